@@ -1,0 +1,255 @@
+#include "platform/text_file.h"
+
+#include "platform/codepage.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+    std::string SystemReason(int error) { return std::strerror(error); }
+
+    // Closes the descriptor when it goes out of scope, on every path.
+    class FileDescriptor {
+    public:
+        explicit FileDescriptor(int fd)
+            : m_fd(fd)
+        {
+        }
+        ~FileDescriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        FileDescriptor(const FileDescriptor&) = delete;
+        FileDescriptor& operator=(const FileDescriptor&) = delete;
+        int get() const { return m_fd; }
+        bool valid() const { return m_fd >= 0; }
+        // Closes now and reports the result, because close can be the call that reports a
+        // failed write-back.
+        bool close()
+        {
+            int fd = m_fd;
+            m_fd = -1;
+            return ::close(fd) == 0;
+        }
+
+    private:
+        int m_fd;
+    };
+
+    bool WriteAll(int fd, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            ssize_t written = ::write(fd, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            bytes.remove_prefix(static_cast<size_t>(written));
+        }
+        return true;
+    }
+
+    std::string ParentDirectory(const std::string& path)
+    {
+        size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return ".";
+        if (slash == 0)
+            return "/";
+        return path.substr(0, slash);
+    }
+
+    std::string TemporaryName(const std::string& path)
+    {
+        static std::atomic<unsigned> counter { 0 };
+        return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    }
+
+    // Writes the whole temporary file and makes it durable; returns the errno of a failure or 0.
+    int WriteTemporary(const std::string& tmpPath, std::string_view bytes)
+    {
+        FileDescriptor fd(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd.valid())
+            return errno;
+        if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+            return errno;
+        if (!fd.close())
+            return errno;
+        return 0;
+    }
+
+    // Makes the rename itself durable; a failure here no longer endangers either content.
+    void SyncDirectory(const std::string& dir)
+    {
+        FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.valid())
+            ::fsync(fd.get());
+    }
+
+} // namespace
+
+FileWriteError::FileWriteError(const std::string& path, std::string reason)
+    : std::runtime_error("Unable to write to " + path)
+    , m_path(path)
+    , m_reason(std::move(reason))
+{
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes)
+{
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return false;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false; // EISDIR lands here too
+        if (got == 0)
+            break;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    bytes = std::move(content);
+    return true;
+}
+
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return false;
+    lines = SplitLines(Cp1250ToUtf8(bytes));
+    return true;
+}
+
+std::string JoinLinesCrLf(const std::vector<std::string>& utf8Lines)
+{
+    std::string text;
+    for (const std::string& line : utf8Lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return Utf8ToCp1250(text);
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    std::string tmpPath = TemporaryName(path);
+    int error = WriteTemporary(tmpPath, bytes);
+    if (error == 0 && ::rename(tmpPath.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(tmpPath.c_str());
+        throw FileWriteError(path, SystemReason(error));
+    }
+    SyncDirectory(ParentDirectory(path));
+}
+
+void WriteTextLines(const std::string& path, const std::vector<std::string>& utf8Lines)
+{
+    WriteFileAtomically(path, JoinLinesCrLf(utf8Lines));
+}
+
+bool AppendTextLine(const std::string& path, std::string_view utf8Line, bool createIfMissing)
+{
+    int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (createIfMissing ? O_CREAT : 0);
+    FileDescriptor fd(::open(path.c_str(), flags, 0666));
+    if (!fd.valid())
+        return false;
+    std::string bytes = Utf8ToCp1250(utf8Line);
+    bytes += "\r\n";
+    // One write call: with O_APPEND the kernel places it as a whole at the end of the file. A
+    // short write is reported as a failure rather than completed by a second, interleavable call.
+    ssize_t written;
+    do {
+        written = ::write(fd.get(), bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    bool whole = written == static_cast<ssize_t>(bytes.size());
+    return fd.close() && whole;
+}
+
+bool TruncateFile(const std::string& path)
+{
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    return fd.valid() && fd.close();
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool EnsureDirectory(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (DirectoryExists(path))
+        return true;
+    std::string parent = ParentDirectory(path);
+    if (parent != path && parent != "." && !EnsureDirectory(parent))
+        return false;
+    // Another thread or process may have made it in the meantime; that counts as success.
+    return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(path));
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string JoinPath(std::string_view dir, std::string_view name)
+{
+    if (dir.empty())
+        return std::string(name);
+    std::string path(dir);
+    if (path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+std::string CurrentDirectory()
+{
+    std::string buffer(256, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+} // namespace korvane
