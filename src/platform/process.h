@@ -1,0 +1,99 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// Splits a command line on runs of blanks (space, tab). There is no quoting and no shell:
+// brain names are file names, and a shell would turn them into a way to run anything.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// Finds the executable a brain name stands for. A name with "/" is taken as a path (relative
+// to homeDir when relative); a bare name is looked up in homeDir first, then in PATH. Returns
+// the path of an executable regular file, or empty when there is none.
+std::string ResolveExecutable(std::string_view name, const std::string& homeDir);
+
+// True when the file begins with the "MZ" signature of a DOS/Windows executable.
+bool IsWindowsExecutable(const std::string& path);
+
+// The command that runs Windows executables here: "wine" when it is on the PATH, else empty.
+std::string DefaultWindowsRunner();
+
+// The argument vector that starts resolvedPath with args: a Windows executable goes through
+// the runner's words when a runner is given, anything else is started directly.
+std::vector<std::string> BuildLaunchArgv(const std::string& resolvedPath,
+    const std::vector<std::string>& args, const std::string& windowsRunner);
+
+// Makes a write to a pipe whose reader has gone fail with EPIPE instead of killing the
+// organiser. Called once at program start.
+void IgnoreSigpipe();
+
+struct ProcessOptions {
+    bool idlePriority = false;
+    bool mergeStderr = true; // otherwise the child's stderr goes to /dev/null
+    std::string workingDir; // empty: inherit ours
+};
+
+enum class ReadStatus { Data, EndOfFile, Error, Cancelled };
+
+// A child process with its standard input and output on pipes, in a session of its own so
+// that killing its process group also kills everything it started.
+// Threads: one reader thread calls Read; Write is called by one thread at a time; Kill,
+// CancelRead, WaitForExit, HasExited and Pid may be called from any thread, also while the
+// reader is blocked. The destructor runs when no other thread uses the object any more.
+class ChildProcess {
+public:
+    // argv[0] is a path, or a bare name looked up in PATH; nothing goes through a shell.
+    // Returns null with a text in *error when the program cannot be started.
+    static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv,
+        const ProcessOptions& options, std::string* error);
+
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // The process id; it names this child only until the child has been reaped.
+    int Pid() const { return m_pid; }
+
+    // Writes all bytes to the child's standard input; false when that failed (e.g. the child
+    // closed its input). Never raises SIGPIPE, whatever the signal disposition.
+    bool Write(std::string_view bytes);
+
+    // Blocks until output, end of file, an error, or cancellation (CancelRead or Kill).
+    ReadStatus Read(char* buf, std::size_t size, std::size_t* got);
+
+    // Wakes a blocked Read at once; every later Read returns Cancelled.
+    void CancelRead();
+
+    // Waits at most timeoutMs (negative: no limit) for the child to exit and reaps it. The
+    // exit status is the exit code, or 128 + signal number for a child killed by a signal.
+    bool WaitForExit(int timeoutMs, int* exitStatus = nullptr);
+
+    // Kills the whole process group, reaps the child and cancels reads. Idempotent.
+    void Kill();
+
+    bool HasExited();
+
+private:
+    ChildProcess() = default;
+    bool ReapIfExitedLocked();
+    void FinishLocked(bool killChild);
+
+    int m_pid = -1;
+    int m_stdinFd = -1;
+    int m_stdoutFd = -1;
+    int m_cancelFd = -1;
+    int m_pidFd = -1;
+    std::atomic<bool> m_cancelled { false };
+    std::mutex m_reapMutex;
+    bool m_reaped = false;
+    int m_exitStatus = -1;
+};
+
+} // namespace korvane
