@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace korvane {
+
+// Memory a process holds: its peak and current resident set, in bytes.
+struct ProcessMemory {
+    std::uint64_t peakBytes = 0;
+    std::uint64_t currentBytes = 0;
+};
+
+// Reads the memory counters of a live process; false, with out untouched, when the process is
+// gone (or already a zombie) or the counters cannot be read.
+bool QueryProcessMemory(int pid, ProcessMemory& out);
+
+// The machine's physical memory and its commit (RAM plus swap the kernel promises), in bytes.
+struct SystemMemory {
+    std::uint64_t totalPhys = 0;
+    std::uint64_t availPhys = 0;
+    std::uint64_t totalCommit = 0;
+    std::uint64_t availCommit = 0;
+};
+
+bool QuerySystemMemory(SystemMemory& out);
+
+} // namespace korvane
