@@ -10,80 +10,86 @@
 namespace korvane {
 namespace {
 
-    constexpr size_t npos = std::string::npos;
-    // General format switches to the exponent form outside 1E-5 <= |x| < 1E15.
-    constexpr int kSignificantDigits = 15;
-    constexpr int kSmallestPlainExponent = -4;
+constexpr size_t npos = std::string::npos;
+// General format switches to the exponent form outside 1E-5 <= |x| < 1E15.
+constexpr int kSignificantDigits = 15;
+constexpr int kSmallestPlainExponent = -4;
 
-    bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-    std::string_view Trim(std::string_view text)
-    {
-        while (!text.empty() && IsBlank(text.front()))
-            text.remove_prefix(1);
-        while (!text.empty() && IsBlank(text.back()))
-            text.remove_suffix(1);
-        return text;
-    }
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 
-    char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-    bool SameName(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (LowerAscii(a[i]) != LowerAscii(b[i]))
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
-    // A line break inside a name or value would split it into lines of a different meaning.
-    std::string SingleLine(std::string_view text)
-    {
-        std::string line(text);
-        for (char& c : line) {
-            if (c == '\r' || c == '\n')
-                c = ' ';
-        }
-        return line;
+// A line break inside a name or value would split it into lines of a different meaning.
+std::string SingleLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
     }
+    return line;
+}
 
-    bool IsDigits(std::string_view text, bool hex)
-    {
-        if (text.empty())
+bool IsDigits(std::string_view text, bool hex)
+{
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        bool digit
+            = (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+        if (!digit)
             return false;
-        for (char c : text) {
-            bool digit = (c >= '0' && c <= '9')
-                || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-            if (!digit)
-                return false;
-        }
-        return true;
     }
+    return true;
+}
 
-    // Mantissa digits without trailing zeros and the decimal exponent of a finite non-zero value,
-    // rounded to the significant digits of the general format.
-    void Decompose(double value, std::string& digits, int& exponent)
-    {
-        char buffer[64];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-            std::chars_format::scientific, kSignificantDigits - 1);
-        std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
-        size_t e = text.find('e');
-        std::string_view exponentText = text.substr(e + 1);
-        if (exponentText.front() == '+')
-            exponentText.remove_prefix(1);
-        std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-        digits.clear();
-        for (char c : text.substr(0, e)) {
-            if (c != '.')
-                digits += c;
-        }
-        while (digits.size() > 1 && digits.back() == '0')
-            digits.pop_back();
+// Mantissa digits without trailing zeros and the decimal exponent of a finite non-zero value,
+// rounded to the significant digits of the general format.
+void Decompose(double value, std::string& digits, int& exponent)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+        std::chars_format::scientific, kSignificantDigits - 1);
+    std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    size_t e = text.find('e');
+    std::string_view exponentText = text.substr(e + 1);
+    if (exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    digits.clear();
+    for (char c : text.substr(0, e)) {
+        if (c != '.')
+            digits += c;
     }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+}
 
 } // namespace
 
@@ -108,7 +114,10 @@ bool IniFile::Load()
     return true;
 }
 
-void IniFile::Save() const { WriteFileAtomically(m_path, Utf8ToCp1250(Text())); }
+void IniFile::Save() const
+{
+    WriteFileAtomically(m_path, Utf8ToCp1250(Text()));
+}
 
 std::string IniFile::Text() const
 {
@@ -261,7 +270,10 @@ double IniFile::ReadFloat(std::string_view section, std::string_view key, double
     return value;
 }
 
-bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) != npos; }
+bool IniFile::SectionExists(std::string_view section) const
+{
+    return FindSection(section) != npos;
+}
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const
 {
@@ -338,7 +350,8 @@ bool IniFile::ParseInteger(std::string_view text, int32_t& value)
     uint64_t limit = negative ? uint64_t { 1 } << 31 : (uint64_t { 1 } << 31) - 1;
     if (magnitude > limit)
         return false;
-    value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+    value = static_cast<int32_t>(
+        negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
     return true;
 }
 

@@ -33,7 +33,8 @@ public:
     void EraseSection(std::string_view section);
 
     // Trimmed of blanks; a value enclosed in matching double or single quotes loses them.
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    std::string ReadString(
+        std::string_view section, std::string_view key, std::string_view def) const;
     // Decimal with an optional sign, or hexadecimal after "0x" or "$"; anything else gives def.
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;

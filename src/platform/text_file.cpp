@@ -12,87 +12,90 @@
 namespace korvane {
 namespace {
 
-    std::string SystemReason(int error) { return std::strerror(error); }
+std::string SystemReason(int error)
+{
+    return std::strerror(error);
+}
 
-    // Closes the descriptor when it goes out of scope, on every path.
-    class FileDescriptor {
-    public:
-        explicit FileDescriptor(int fd)
-            : m_fd(fd)
-        {
+// Closes the descriptor when it goes out of scope, on every path.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Closes now and reports the result, because close can be the call that reports a
+    // failed write-back.
+    bool close()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
         }
-        ~FileDescriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        FileDescriptor(const FileDescriptor&) = delete;
-        FileDescriptor& operator=(const FileDescriptor&) = delete;
-        int get() const { return m_fd; }
-        bool valid() const { return m_fd >= 0; }
-        // Closes now and reports the result, because close can be the call that reports a
-        // failed write-back.
-        bool close()
-        {
-            int fd = m_fd;
-            m_fd = -1;
-            return ::close(fd) == 0;
-        }
-
-    private:
-        int m_fd;
-    };
-
-    bool WriteAll(int fd, std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            ssize_t written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            bytes.remove_prefix(static_cast<size_t>(written));
-        }
-        return true;
+        bytes.remove_prefix(static_cast<size_t>(written));
     }
+    return true;
+}
 
-    std::string ParentDirectory(const std::string& path)
-    {
-        size_t slash = path.find_last_of('/');
-        if (slash == std::string::npos)
-            return ".";
-        if (slash == 0)
-            return "/";
-        return path.substr(0, slash);
-    }
+std::string ParentDirectory(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
 
-    std::string TemporaryName(const std::string& path)
-    {
-        static std::atomic<unsigned> counter { 0 };
-        return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    }
+std::string TemporaryName(const std::string& path)
+{
+    static std::atomic<unsigned> counter { 0 };
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
 
-    // Writes the whole temporary file and makes it durable; returns the errno of a failure or 0.
-    int WriteTemporary(const std::string& tmpPath, std::string_view bytes)
-    {
-        FileDescriptor fd(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!fd.valid())
-            return errno;
-        if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
-            return errno;
-        if (!fd.close())
-            return errno;
-        return 0;
-    }
+// Writes the whole temporary file and makes it durable; returns the errno of a failure or 0.
+int WriteTemporary(const std::string& tmpPath, std::string_view bytes)
+{
+    FileDescriptor fd(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.valid())
+        return errno;
+    if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+        return errno;
+    if (!fd.close())
+        return errno;
+    return 0;
+}
 
-    // Makes the rename itself durable; a failure here no longer endangers either content.
-    void SyncDirectory(const std::string& dir)
-    {
-        FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.valid())
-            ::fsync(fd.get());
-    }
+// Makes the rename itself durable; a failure here no longer endangers either content.
+void SyncDirectory(const std::string& dir)
+{
+    FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        ::fsync(fd.get());
+}
 
 } // namespace
 
@@ -227,7 +230,10 @@ bool EnsureDirectory(const std::string& path)
     return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(path));
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::string JoinPath(std::string_view dir, std::string_view name)
 {
