@@ -1,0 +1,242 @@
+#include "platform/text_file.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+// A fresh folder under /tmp for one test, removed with everything in it afterwards.
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/korvane-textio-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::string command = "chmod -R u+rwx '" + m_dir + "' && rm -rf '" + m_dir + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string Path(const std::string& name) const { return JoinPath(m_dir, name); }
+
+    static std::string Read(const std::string& path)
+    {
+        std::string bytes;
+        EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
+        return bytes;
+    }
+
+    static std::set<std::string> Entries(const std::string& dir)
+    {
+        std::set<std::string> names;
+        DIR* handle = ::opendir(dir.c_str());
+        EXPECT_NE(handle, nullptr) << dir;
+        while (dirent* entry = handle ? ::readdir(handle) : nullptr) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.insert(name);
+        }
+        if (handle)
+            ::closedir(handle);
+        return names;
+    }
+
+    std::string m_dir;
+};
+
+TEST(SplitLines, EveryLineEndCountsAndALastLineNeedsNone)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        { "", {} },
+        { "a", { "a" } },
+        { "a\r\n", { "a" } },
+        { "a\r\nb", { "a", "b" } },
+        { "a\nb\rc\r\nd", { "a", "b", "c", "d" } },
+        { "\r\n", { "" } },
+        { "\n\n", { "", "" } },
+        { "a\r\rb", { "a", "", "b" } },
+        { "a\n\r", { "a", "" } }, // LF CR is two line ends, not one
+        { "a\r\n\r\n", { "a", "" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(SplitLines(c.text), c.lines);
+    }
+}
+
+TEST_F(TextFileTest, LinesAreCp1250WithCrLfOnDiskAndUtf8InMemory)
+{
+    std::string path = Path("List.cfg");
+    WriteTextLines(path, { "pbrain-hráč", "", "Zahájení" });
+    EXPECT_EQ(Read(path), "pbrain-hr\xE1\xE8\r\n\r\nZah\xE1jen\xED\r\n");
+
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(path, lines));
+    EXPECT_EQ(lines, (std::vector<std::string> { "pbrain-hráč", "", "Zahájení" }));
+
+    std::vector<std::string> untouched = { "keep" };
+    EXPECT_FALSE(ReadTextLines(Path("missing.cfg"), untouched));
+    EXPECT_FALSE(ReadTextLines(m_dir, untouched));
+    EXPECT_EQ(untouched, std::vector<std::string> { "keep" });
+    EXPECT_EQ(JoinLinesCrLf({}), "");
+}
+
+TEST_F(TextFileTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile)
+{
+    std::string path = Path("Brondel.trn");
+    WriteFileAtomically(path, "old");
+    WriteFileAtomically(path, std::string(200000, 'x'));
+    EXPECT_EQ(Read(path), std::string(200000, 'x'));
+    WriteFileAtomically(path, "");
+    EXPECT_EQ(Read(path), "");
+    EXPECT_EQ(Entries(m_dir), std::set<std::string> { "Brondel.trn" });
+}
+
+TEST_F(TextFileTest, AtomicWriteOverADirectoryFailsAndCleansUp)
+{
+    std::string target = Path("Brondel.trn");
+    ASSERT_TRUE(EnsureDirectory(target));
+    ASSERT_TRUE(TruncateFile(JoinPath(target, "inside")));
+    try {
+        WriteFileAtomically(target, "new");
+        FAIL() << "no error";
+    } catch (const FileWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + target);
+        EXPECT_FALSE(error.reason().empty());
+    }
+    EXPECT_TRUE(DirectoryExists(target));
+    EXPECT_EQ(Entries(m_dir), std::set<std::string> { "Brondel.trn" });
+    EXPECT_EQ(Entries(target), std::set<std::string> { "inside" });
+
+    EXPECT_THROW(WriteFileAtomically(Path("no/such/dir/file"), "x"), FileWriteError);
+    EXPECT_EQ(Entries(m_dir), std::set<std::string> { "Brondel.trn" });
+}
+
+// Root writes into any folder, so the attempt runs in a child that gives up root first.
+TEST_F(TextFileTest, AtomicWriteIntoAnUnwritableFolderKeepsTheOldFile)
+{
+    std::string dir = Path("locked");
+    std::string path = JoinPath(dir, "Brondel.cfg");
+    ASSERT_TRUE(EnsureDirectory(dir));
+    WriteFileAtomically(path, "old content");
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        try {
+            WriteFileAtomically(path, "new content");
+        } catch (const FileWriteError& error) {
+            ::_exit(std::string(error.what()) == "Unable to write to " + path ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: wrong message, 3: setuid failed";
+    EXPECT_EQ(Read(path), "old content");
+    EXPECT_EQ(Entries(dir), std::set<std::string> { "Brondel.cfg" });
+}
+
+TEST_F(TextFileTest, ConcurrentAppendersNeverSplitALine)
+{
+    constexpr int kThreads = 8;
+    constexpr int kLines = 500;
+    std::string path = Path("KorvaneMsg.log");
+    auto lineText = [](int t, int i) {
+        return "thread " + std::to_string(t) + " line " + std::to_string(i) + " Hráč "
+            + std::string(
+                static_cast<size_t>(100 + (t * 37 + i) % 300), static_cast<char>('a' + t));
+    };
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i)
+                failures[static_cast<size_t>(t)] += !AppendTextLine(path, lineText(t, i), true);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+
+    std::string bytes = Read(path);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(path, lines));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
+    std::set<std::string> expected;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kLines; ++i)
+            expected.insert(lineText(t, i));
+    }
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+TEST_F(TextFileTest, AppendCreatesAMissingFileOnlyWhenAsked)
+{
+    std::string path = Path("Brondel.err");
+    EXPECT_FALSE(AppendTextLine(path, "lost", false));
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_TRUE(AppendTextLine(path, "START TURNAJE", true));
+    EXPECT_TRUE(AppendTextLine(path, "Sem se zapisují Errors", false));
+    EXPECT_EQ(Read(path), "START TURNAJE\r\nSem se zapisuj\xED Errors\r\n");
+    EXPECT_FALSE(AppendTextLine(m_dir, "into a folder", true));
+
+    EXPECT_TRUE(TruncateFile(path));
+    EXPECT_EQ(Read(path), "");
+    EXPECT_TRUE(TruncateFile(Path("new.err")));
+    EXPECT_TRUE(FileExists(Path("new.err")));
+    EXPECT_FALSE(TruncateFile(Path("no/such/file")));
+}
+
+TEST_F(TextFileTest, DirectoriesAndFiles)
+{
+    std::string nested = Path("a/b/c");
+    EXPECT_FALSE(DirectoryExists(nested));
+    EXPECT_TRUE(EnsureDirectory(nested));
+    EXPECT_TRUE(EnsureDirectory(nested + "/"));
+    EXPECT_TRUE(DirectoryExists(nested));
+    EXPECT_FALSE(FileExists(nested));
+
+    std::string file = JoinPath(nested, "x.rec");
+    ASSERT_TRUE(TruncateFile(file));
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(DirectoryExists(file));
+    EXPECT_FALSE(EnsureDirectory(JoinPath(file, "sub")));
+    EXPECT_TRUE(RemoveFile(file));
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_FALSE(RemoveFile(file));
+    EXPECT_TRUE(DirectoryExists(CurrentDirectory()));
+}
+
+TEST(JoinPath, JoinsWithOneSlash)
+{
+    EXPECT_EQ(JoinPath("", "List.cfg"), "List.cfg");
+    EXPECT_EQ(JoinPath("/opt/korvane", "Test"), "/opt/korvane/Test");
+    EXPECT_EQ(JoinPath("/opt/korvane/", "Test"), "/opt/korvane/Test");
+    EXPECT_EQ(JoinPath("/", "Test"), "/Test");
+}
+
+} // namespace
+} // namespace korvane
