@@ -1,0 +1,50 @@
+# Our own brains: the engine they share, the real opponent in both protocols and the test brains.
+# They use the standard library only and nothing of the organiser's code.
+set(BRAINS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+file(GLOB BRAIN_ENGINE_SOURCES CONFIGURE_DEPENDS ${BRAINS_DIR}/engine/*.cpp)
+add_library(korvane_brain_engine STATIC ${BRAIN_ENGINE_SOURCES})
+target_include_directories(korvane_brain_engine PUBLIC ${BRAINS_DIR})
+
+add_executable(pbrain-korvane ${BRAINS_DIR}/korvane_main.cpp)
+add_executable(korvane-filebrain ${BRAINS_DIR}/filebrain_main.cpp)
+add_executable(pbrain-test ${BRAINS_DIR}/test_brains/pipe_test_main.cpp
+  ${BRAINS_DIR}/test_brains/pipe_test_brains.cpp ${BRAINS_DIR}/test_brains/test_environment.cpp)
+add_executable(filetest ${BRAINS_DIR}/test_brains/file_test_main.cpp
+  ${BRAINS_DIR}/test_brains/test_environment.cpp)
+
+set(BRAIN_TARGETS korvane_brain_engine pbrain-korvane korvane-filebrain pbrain-test filetest)
+set_target_properties(${BRAIN_TARGETS} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+foreach(brain pbrain-korvane korvane-filebrain pbrain-test filetest)
+  target_link_libraries(${brain} PRIVATE korvane_brain_engine)
+endforeach()
+
+# One test brain program plays many parts: the name it is started under picks the part.
+set(PIPE_TEST_BEHAVIOURS instant slow hang crash refuse-start garbage suggest chatty crlf cr lf
+  split longline memhog occupied nomove random flood message-flood)
+set(FILE_TEST_BEHAVIOURS instant hang noanswer bad message memhog)
+
+function(add_brain_aliases target)
+  set(links)
+  foreach(behaviour ${ARGN})
+    list(APPEND links ${target}-${behaviour})
+  endforeach()
+  set(commands)
+  set(byproducts)
+  foreach(link ${links})
+    list(APPEND commands COMMAND ln -sf ${target} ${link})
+    list(APPEND byproducts ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${link})
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD ${commands}
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    BYPRODUCTS ${byproducts}
+    COMMENT "Linking the names of ${target}"
+    VERBATIM)
+endfunction()
+
+add_brain_aliases(pbrain-test ${PIPE_TEST_BEHAVIOURS})
+add_brain_aliases(filetest ${FILE_TEST_BEHAVIOURS})
+
+# Everything a test of the organiser needs to find in the bin folder.
+add_custom_target(all_brains)
+add_dependencies(all_brains pbrain-korvane korvane-filebrain pbrain-test filetest)

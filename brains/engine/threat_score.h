@@ -1,0 +1,19 @@
+#pragma once
+
+#include "line_table.h"
+
+#include <array>
+
+namespace korvane::brain {
+
+// Scores of one empty cell for one side: what a stone there would make.
+constexpr int kFiveScore = 10000000; // completes five
+constexpr int kWinningScore = 1000000; // an open four or two fours: unstoppable next move
+constexpr int kFourThreeScore = 200000;
+constexpr int kDoubleThreeScore = 50000;
+
+// Combines the classes of the four lines through a cell into one score; combinations of threats
+// (two fours, a four and an open three, two open threes) are worth far more than their parts.
+int threatScore(const std::array<LineClass, 4>& classes);
+
+} // namespace korvane::brain
