@@ -1,0 +1,210 @@
+#include "pipe_test_brains.h"
+
+#include "engine/candidates.h"
+#include "engine/move_text.h"
+#include "test_environment.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace korvane::brain {
+namespace {
+
+    constexpr long long kDefaultDelayMs = 300;
+    constexpr long long kDefaultMemHogMb = 100;
+    constexpr long long kSplitPauseMs = 20;
+    constexpr long long kMessageFloodPauseMs = 50;
+    constexpr std::size_t kLongLine = 300;
+    constexpr int kCrashStatus = 3;
+
+    unsigned seedFromEnvironment()
+    {
+        const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+        return static_cast<unsigned>(environmentNumber("KORVANE_TEST_SEED", now));
+    }
+
+} // namespace
+
+std::optional<PipeTestBehaviour> pipeTestBehaviour(const std::string& name)
+{
+    using enum PipeTestBehaviour;
+    static const std::map<std::string, PipeTestBehaviour> names {
+        { "", Instant }, { "instant", Instant }, { "slow", Slow }, { "hang", Hang },
+        { "crash", Crash }, { "refuse-start", RefuseStart }, { "garbage", Garbage },
+        { "suggest", Suggest }, { "chatty", Chatty }, { "crlf", CrLf }, { "cr", Cr }, { "lf", Lf },
+        { "split", Split }, { "longline", LongLine }, { "memhog", MemHog },
+        { "occupied", Occupied }, { "nomove", NoMove }, { "random", Random }, { "flood", Flood },
+        { "message-flood", MessageFlood },
+    };
+    const auto found = names.find(name);
+    if (found == names.end())
+        return std::nullopt;
+    return found->second;
+}
+
+LineEnding lineEndingOf(PipeTestBehaviour behaviour)
+{
+    switch (behaviour) {
+    case PipeTestBehaviour::Cr:
+        return LineEnding::Cr;
+    case PipeTestBehaviour::Lf:
+        return LineEnding::Lf;
+    default:
+        return LineEnding::CrLf;
+    }
+}
+
+PipeTestBrain::PipeTestBrain(std::string name, PipeTestBehaviour behaviour)
+    : PipeBrain(std::move(name))
+    , m_behaviour(behaviour)
+    , m_random(behaviour == PipeTestBehaviour::Random ? seedFromEnvironment() : 0)
+{
+}
+
+void PipeTestBrain::onStart()
+{
+    sleepMs(environmentNumber("KORVANE_TEST_START_DELAY_MS", 0));
+    answer(m_behaviour == PipeTestBehaviour::RefuseStart ? "ERROR no" : "OK");
+}
+
+void PipeTestBrain::onMoveRequest()
+{
+    if (misbehaveOnMove())
+        return;
+    if (m_behaviour == PipeTestBehaviour::Suggest || m_behaviour == PipeTestBehaviour::Chatty) {
+        const Move move = chooseMove();
+        answer(move.isValid() ? "SUGGEST " + formatMove(move) : "ERROR the board is full");
+        return;
+    }
+    PipeBrain::onMoveRequest();
+}
+
+// The parts that do something other than answer a move; true when the request is dealt with.
+bool PipeTestBrain::misbehaveOnMove()
+{
+    switch (m_behaviour) {
+    case PipeTestBehaviour::Hang:
+        return true;
+    case PipeTestBehaviour::Crash:
+        std::fflush(stdout);
+        std::exit(kCrashStatus);
+    case PipeTestBehaviour::Garbage:
+        answer("hello world");
+        return true;
+    case PipeTestBehaviour::NoMove:
+        answer("-1,-1");
+        return true;
+    case PipeTestBehaviour::Flood:
+        flood();
+    case PipeTestBehaviour::MessageFlood:
+        floodMessages();
+    case PipeTestBehaviour::Slow:
+        sleepMs(environmentNumber("KORVANE_TEST_DELAY_MS", kDefaultDelayMs));
+        return false;
+    case PipeTestBehaviour::LongLine:
+        answer("DEBUG " + std::string(kLongLine - 6, 'x'));
+        return false;
+    case PipeTestBehaviour::MemHog:
+        if (m_memory.empty())
+            m_memory = touchMemory(environmentNumber("KORVANE_TEST_MEMHOG_MB", kDefaultMemHogMb));
+        return false;
+    default:
+        return false;
+    }
+}
+
+Move PipeTestBrain::chooseMove()
+{
+    switch (m_behaviour) {
+    case PipeTestBehaviour::Occupied:
+        return occupiedCell();
+    case PipeTestBehaviour::Random:
+        return randomCell();
+    default:
+        return chooseGreedy(position(), kOwn);
+    }
+}
+
+// Its own last stone, else the opponent's last stone; only the very first move of a game, on an
+// empty board, has no taken cell to repeat and is played normally.
+Move PipeTestBrain::occupiedCell()
+{
+    if (lastOwnMove().isValid() && !position().isFree(lastOwnMove()))
+        return lastOwnMove();
+    if (lastOpponentMove().isValid() && !position().isFree(lastOpponentMove()))
+        return lastOpponentMove();
+    return chooseGreedy(position(), kOwn);
+}
+
+Move PipeTestBrain::randomCell()
+{
+    std::vector<Move> free;
+    for (int cell : Position::boardCells())
+        if (position().isFreeCell(cell))
+            free.push_back(Position::moveOf(cell));
+    if (free.empty())
+        return {};
+    std::uniform_int_distribution<std::size_t> pick(0, free.size() - 1);
+    return free[pick(m_random)];
+}
+
+void PipeTestBrain::writeMove(Move move)
+{
+    if (m_behaviour == PipeTestBehaviour::Split)
+        writeInPieces(move);
+    else
+        PipeBrain::writeMove(move);
+}
+
+// "10,10" goes out as "1", "0,", "10" and the line end, each flushed on its own.
+void PipeTestBrain::writeInPieces(Move move)
+{
+    const std::string text = formatMove(move);
+    const std::size_t comma = text.find(',');
+    const std::string pieces[] = { text.substr(0, 1), text.substr(1, comma), text.substr(comma + 1), "\r\n" };
+    bool first = true;
+    for (const std::string& piece : pieces) {
+        if (piece.empty())
+            continue;
+        if (!first)
+            sleepMs(kSplitPauseMs);
+        output().writeRaw(piece);
+        first = false;
+    }
+}
+
+void PipeTestBrain::answer(const std::string& line)
+{
+    if (m_behaviour == PipeTestBehaviour::Chatty) {
+        PipeBrain::answer("MESSAGE chatty brain is about to answer");
+        PipeBrain::answer("DEBUG chatty brain internals");
+    }
+    PipeBrain::answer(line);
+}
+
+void PipeTestBrain::onEndOfInput()
+{
+    if (m_behaviour == PipeTestBehaviour::Hang)
+        sleepMs(kStrayLifetimeMs);
+}
+
+void PipeTestBrain::flood()
+{
+    const std::string chunk(4096, 'x');
+    while (!output().failed())
+        output().writeRaw(chunk);
+    std::exit(0);
+}
+
+void PipeTestBrain::floodMessages()
+{
+    while (!output().failed()) {
+        PipeBrain::answer("MESSAGE still thinking");
+        sleepMs(kMessageFloodPauseMs);
+    }
+    std::exit(0);
+}
+
+} // namespace korvane::brain

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/pipe_brain.h"
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace korvane::brain {
+
+// The parts a pipe test brain can play; each is a way a real brain behaves or misbehaves.
+enum class PipeTestBehaviour {
+    Instant,
+    Slow,
+    Hang,
+    Crash,
+    RefuseStart,
+    Garbage,
+    Suggest,
+    Chatty,
+    CrLf,
+    Cr,
+    Lf,
+    Split,
+    LongLine,
+    MemHog,
+    Occupied,
+    NoMove,
+    Random,
+    Flood,
+    MessageFlood,
+};
+
+// The part for a name such as "slow" or "refuse-start"; the empty name is Instant.
+std::optional<PipeTestBehaviour> pipeTestBehaviour(const std::string& name);
+
+LineEnding lineEndingOf(PipeTestBehaviour behaviour);
+
+// A pipe brain for the organiser's tests. Unless its part says otherwise it plays the engine's
+// one-ply choice, which is legal, deterministic and instant. Knobs from the environment:
+// KORVANE_TEST_START_DELAY_MS (pause before the start answer), KORVANE_TEST_DELAY_MS (the slow
+// brain's pause, 300 ms), KORVANE_TEST_MEMHOG_MB (100 MB), KORVANE_TEST_SEED (random brain).
+// Runs on the program's only thread.
+class PipeTestBrain : public PipeBrain {
+public:
+    PipeTestBrain(std::string name, PipeTestBehaviour behaviour);
+
+protected:
+    void onStart() override;
+    void onMoveRequest() override;
+    Move chooseMove() override;
+    void writeMove(Move move) override;
+    void answer(const std::string& line) override;
+    void onEndOfInput() override;
+
+private:
+    bool misbehaveOnMove();
+    Move occupiedCell();
+    Move randomCell();
+    void writeInPieces(Move move);
+    [[noreturn]] void flood();
+    [[noreturn]] void floodMessages();
+
+    PipeTestBehaviour m_behaviour;
+    std::mt19937 m_random;
+    std::vector<char> m_memory;
+};
+
+} // namespace korvane::brain
