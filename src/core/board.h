@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+constexpr int BoardSize = 20;
+
+// 0 = empty, 1 and 2 = the marks of the two sides.
+using TMark = std::uint8_t;
+
+// One square of the board. Only Mark means anything outside the evaluator; the score fields hold
+// whatever the last evaluation of this cell left there.
+struct TCell {
+    TMark Mark = 0;
+    std::int32_t Score = 0;
+    std::int32_t SideScore[2] = { 0, 0 };
+};
+
+// The board, indexed [x][y]: x is the column (0 = left), y the row (0 = top). The controller owns
+// the one board of the program and touches it from the main thread only.
+using TBoard = std::array<std::array<TCell, BoardSize>, BoardSize>;
+
+// A move as a coordinate pair; (-1, -1) is the no-move value.
+struct Move {
+    int x = -1;
+    int y = -1;
+
+    bool IsReal() const { return x != -1 || y != -1; }
+    friend bool operator==(const Move&, const Move&) = default;
+};
+
+// "-", "x" or "o" for marks 0, 1 and 2; "?" for anything else.
+char MarkChar(TMark mark);
+
+// True when (x, y) lies on the board and holds no stone; never throws.
+bool IsFreeCell(const TBoard& board, int x, int y);
+
+// Checked cell access: throws RangeError for coordinates outside 0..19.
+TCell& CellAt(TBoard& board, int x, int y);
+const TCell& CellAt(const TBoard& board, int x, int y);
+
+// Empties every cell; the score fields are left alone.
+void ClearMarks(TBoard& board);
+
+// The move-list line "%3d. %s [%2d,%2d]", such as " 12. x [ 9,10]".
+std::string FormatMoveListLine(int moveCount, TMark mark, int x, int y);
+
+// The game-record line "x,y,timeMs".
+std::string FormatRecordLine(int x, int y, int timeMs);
+
+// Reads "x,y" or "x,y,t". Returns false and leaves the outputs untouched when the line holds no
+// comma; t is 0 for the two-field form. Throws ConversionError for a field that is not an integer
+// and RangeError for x or y outside -128..127; the outputs are written only on success.
+bool ParseMoveLine(std::string_view line, std::int8_t& x, std::int8_t& y, std::int32_t& t);
+
+} // namespace korvane
