@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -17,206 +15,205 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane {
 
 namespace {
 
-    constexpr int kIdleNice = 19;
-    // Upper bound of the descriptor sweep when close_range is missing.
-    constexpr rlim_t kMaxFdSweep = 65536;
-    // How often WaitForExit looks again when the kernel offers no pidfd to wait on.
-    constexpr auto kExitPollStep = std::chrono::milliseconds(5);
+constexpr int kIdleNice = 19;
+// Upper bound of the descriptor sweep when close_range is missing.
+constexpr rlim_t kMaxFdSweep = 65536;
+// How often WaitForExit looks again when the kernel offers no pidfd to wait on.
+constexpr auto kExitPollStep = std::chrono::milliseconds(5);
 
-    // What the child reports through the status pipe when it cannot become the program.
-    enum class ExecStage : int { Exec, WorkingDir, Redirect };
-    struct ExecFailure {
-        ExecStage stage;
-        int error;
-    };
+// What the child reports through the status pipe when it cannot become the program.
+enum class ExecStage : int { Exec, WorkingDir, Redirect };
+struct ExecFailure {
+    ExecStage stage;
+    int error;
+};
 
-    void CloseFd(int& fd)
-    {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
 
-    std::string JoinPath(const std::string& dir, const std::string& name)
-    {
-        if (dir.empty() || dir.back() == '/')
-            return dir + name;
-        return dir + "/" + name;
-    }
+std::string JoinPath(const std::string& dir, const std::string& name)
+{
+    if (dir.empty() || dir.back() == '/')
+        return dir + name;
+    return dir + "/" + name;
+}
 
-    bool IsExecutableFile(const std::string& path)
-    {
-        struct stat st { };
-        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-            && access(path.c_str(), X_OK) == 0;
-    }
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st { };
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
 
-    int ExitCodeOf(int waitStatus)
-    {
-        if (WIFEXITED(waitStatus))
-            return WEXITSTATUS(waitStatus);
-        if (WIFSIGNALED(waitStatus))
-            return 128 + WTERMSIG(waitStatus);
-        return -1;
-    }
+int ExitCodeOf(int waitStatus)
+{
+    if (WIFEXITED(waitStatus))
+        return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus))
+        return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
 
-    int OpenPidFd(pid_t pid)
-    {
+int OpenPidFd(pid_t pid)
+{
 #ifdef SYS_pidfd_open
-        return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 #else
-        (void)pid;
-        return -1;
+    (void)pid;
+    return -1;
 #endif
-    }
+}
 
-    // The pipes of one start; every descriptor is close-on-exec, so a child started by another
-    // thread at the same moment inherits none of them.
-    struct LaunchFds {
-        int in[2] = { -1, -1 };
-        int out[2] = { -1, -1 };
-        int status[2] = { -1, -1 };
-        int devNull = -1;
-        int cancel = -1;
+// The pipes of one start; every descriptor is close-on-exec, so a child started by another
+// thread at the same moment inherits none of them.
+struct LaunchFds {
+    int in[2] = { -1, -1 };
+    int out[2] = { -1, -1 };
+    int status[2] = { -1, -1 };
+    int devNull = -1;
+    int cancel = -1;
 
-        ~LaunchFds()
-        {
-            for (int* fd : { &in[0], &in[1], &out[0], &out[1], &status[0], &status[1], &devNull,
-                     &cancel })
-                CloseFd(*fd);
-        }
-        bool Open(bool needDevNull)
-        {
-            if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0
-                || pipe2(status, O_CLOEXEC) != 0)
-                return false;
-            cancel = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-            if (cancel < 0)
-                return false;
-            if (needDevNull)
-                devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-            return !needDevNull || devNull >= 0;
-        }
-    };
-
-    void CloseOnExecFrom(int first)
+    ~LaunchFds()
     {
+        for (int* fd :
+            { &in[0], &in[1], &out[0], &out[1], &status[0], &status[1], &devNull, &cancel })
+            CloseFd(*fd);
+    }
+    bool Open(bool needDevNull)
+    {
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0
+            || pipe2(status, O_CLOEXEC) != 0)
+            return false;
+        cancel = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (cancel < 0)
+            return false;
+        if (needDevNull)
+            devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        return !needDevNull || devNull >= 0;
+    }
+};
+
+void CloseOnExecFrom(int first)
+{
 #ifdef CLOSE_RANGE_CLOEXEC
-        if (close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0)
-            return;
+    if (close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
 #endif
-        rlimit limit {};
-        const rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-        for (rlim_t fd = static_cast<rlim_t>(first); fd < last && fd < kMaxFdSweep; ++fd)
-            fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
-    }
+    rlimit limit {};
+    const rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    for (rlim_t fd = static_cast<rlim_t>(first); fd < last && fd < kMaxFdSweep; ++fd)
+        fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+}
 
-    [[noreturn]] void FailInChild(int statusFd, ExecStage stage)
+[[noreturn]] void FailInChild(int statusFd, ExecStage stage)
+{
+    ExecFailure failure { stage, errno };
+    ssize_t ignored = write(statusFd, &failure, sizeof failure);
+    (void)ignored;
+    _exit(127);
+}
+
+// Runs between fork and exec, so only async-signal-safe calls are allowed here.
+[[noreturn]] void RunChild(const LaunchFds& fds, int errFd, const ProcessOptions& options,
+    const char* path, char* const* argv)
+{
+    setsid();
+    // Ignored signals and the signal mask survive exec; the organiser ignores SIGPIPE,
+    // but a brain must get the ordinary dispositions.
+    struct sigaction dfl { };
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP)
+            sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options.idlePriority) {
+        sched_param param {};
+        if (sched_setscheduler(0, SCHED_IDLE, &param) != 0)
+            setpriority(PRIO_PROCESS, 0, kIdleNice);
+    }
+    // Lift the sources above 2 first, so that no dup2 overwrites a source still needed.
+    int in = fcntl(fds.in[0], F_DUPFD_CLOEXEC, 3);
+    int out = fcntl(fds.out[1], F_DUPFD_CLOEXEC, 3);
+    int err = fcntl(errFd, F_DUPFD_CLOEXEC, 3);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+        FailInChild(fds.status[1], ExecStage::Redirect);
+    // Descriptors the organiser got without close-on-exec (inherited ones, library sockets)
+    // are no business of a brain.
+    CloseOnExecFrom(3);
+    if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0)
+        FailInChild(fds.status[1], ExecStage::WorkingDir);
+    execv(path, argv);
+    FailInChild(fds.status[1], ExecStage::Exec);
+}
+
+// Reads the child's report: false with *failure filled when exec did not happen.
+bool ExecSucceeded(int statusFd, ExecFailure* failure)
+{
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(failure);
+    while (got < sizeof *failure) {
+        ssize_t n = read(statusFd, bytes + got, sizeof *failure - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got < sizeof *failure;
+}
+
+std::string FailureText(const ExecFailure& failure, const ProcessOptions& options)
+{
+    std::string text = "createprocess: ";
+    if (failure.stage == ExecStage::WorkingDir)
+        text += options.workingDir + ": ";
+    return text + std::strerror(failure.error);
+}
+
+// Blocks SIGPIPE in the calling thread for one write and swallows the SIGPIPE that write
+// may raise, so a failed write never reaches a handler or the default action.
+class SigpipeGuard {
+public:
+    SigpipeGuard()
     {
-        ExecFailure failure { stage, errno };
-        ssize_t ignored = write(statusFd, &failure, sizeof failure);
-        (void)ignored;
-        _exit(127);
+        sigset_t pipeSet;
+        sigemptyset(&pipeSet);
+        sigaddset(&pipeSet, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSet, &m_oldMask);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
     }
-
-    // Runs between fork and exec, so only async-signal-safe calls are allowed here.
-    [[noreturn]] void RunChild(const LaunchFds& fds, int errFd, const ProcessOptions& options,
-        const char* path, char* const* argv)
+    ~SigpipeGuard()
     {
-        setsid();
-        // Ignored signals and the signal mask survive exec; the organiser ignores SIGPIPE,
-        // but a brain must get the ordinary dispositions.
-        struct sigaction dfl { };
-        dfl.sa_handler = SIG_DFL;
-        for (int sig = 1; sig < NSIG; ++sig)
-            if (sig != SIGKILL && sig != SIGSTOP)
-                sigaction(sig, &dfl, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (options.idlePriority) {
-            sched_param param {};
-            if (sched_setscheduler(0, SCHED_IDLE, &param) != 0)
-                setpriority(PRIO_PROCESS, 0, kIdleNice);
-        }
-        // Lift the sources above 2 first, so that no dup2 overwrites a source still needed.
-        int in = fcntl(fds.in[0], F_DUPFD_CLOEXEC, 3);
-        int out = fcntl(fds.out[1], F_DUPFD_CLOEXEC, 3);
-        int err = fcntl(errFd, F_DUPFD_CLOEXEC, 3);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0
-            || dup2(err, 2) < 0)
-            FailInChild(fds.status[1], ExecStage::Redirect);
-        // Descriptors the organiser got without close-on-exec (inherited ones, library sockets)
-        // are no business of a brain.
-        CloseOnExecFrom(3);
-        if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0)
-            FailInChild(fds.status[1], ExecStage::WorkingDir);
-        execv(path, argv);
-        FailInChild(fds.status[1], ExecStage::Exec);
-    }
-
-    // Reads the child's report: false with *failure filled when exec did not happen.
-    bool ExecSucceeded(int statusFd, ExecFailure* failure)
-    {
-        std::size_t got = 0;
-        auto* bytes = reinterpret_cast<char*>(failure);
-        while (got < sizeof *failure) {
-            ssize_t n = read(statusFd, bytes + got, sizeof *failure - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        return got < sizeof *failure;
-    }
-
-    std::string FailureText(const ExecFailure& failure, const ProcessOptions& options)
-    {
-        std::string text = "createprocess: ";
-        if (failure.stage == ExecStage::WorkingDir)
-            text += options.workingDir + ": ";
-        return text + std::strerror(failure.error);
-    }
-
-    // Blocks SIGPIPE in the calling thread for one write and swallows the SIGPIPE that write
-    // may raise, so a failed write never reaches a handler or the default action.
-    class SigpipeGuard {
-    public:
-        SigpipeGuard()
-        {
+        if (!m_wasPending) {
             sigset_t pipeSet;
             sigemptyset(&pipeSet);
             sigaddset(&pipeSet, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &pipeSet, &m_oldMask);
-            sigset_t pending;
-            sigpending(&pending);
-            m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+            timespec zero {};
+            while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) { }
         }
-        ~SigpipeGuard()
-        {
-            if (!m_wasPending) {
-                sigset_t pipeSet;
-                sigemptyset(&pipeSet);
-                sigaddset(&pipeSet, SIGPIPE);
-                timespec zero {};
-                while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) { }
-            }
-            pthread_sigmask(SIG_SETMASK, &m_oldMask, nullptr);
-        }
-        SigpipeGuard(const SigpipeGuard&) = delete;
-        SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+        pthread_sigmask(SIG_SETMASK, &m_oldMask, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
 
-    private:
-        sigset_t m_oldMask;
-        bool m_wasPending = false;
-    };
+private:
+    sigset_t m_oldMask;
+    bool m_wasPending = false;
+};
 
 } // namespace
 

@@ -51,8 +51,8 @@ class ChildProcess {
 public:
     // argv[0] is a path, or a bare name looked up in PATH; nothing goes through a shell.
     // Returns null with a text in *error when the program cannot be started.
-    static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv,
-        const ProcessOptions& options, std::string* error);
+    static std::unique_ptr<ChildProcess> Start(
+        const std::vector<std::string>& argv, const ProcessOptions& options, std::string* error);
 
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -9,26 +9,26 @@ namespace korvane {
 
 namespace {
 
-    constexpr std::uint64_t kBytesPerKb = 1024;
+constexpr std::uint64_t kBytesPerKb = 1024;
 
-    // Reads "Key:  1234 kB" lines of a /proc file into kilobyte values by key.
-    std::map<std::string, std::uint64_t> ReadKbFields(const std::string& path)
-    {
-        std::map<std::string, std::uint64_t> fields;
-        std::ifstream file(path);
-        std::string line;
-        while (std::getline(file, line)) {
-            const std::size_t colon = line.find(':');
-            if (colon == std::string::npos)
-                continue;
-            std::istringstream value(line.substr(colon + 1));
-            std::uint64_t kb = 0;
-            std::string unit;
-            if (value >> kb >> unit && unit == "kB")
-                fields[line.substr(0, colon)] = kb;
-        }
-        return fields;
+// Reads "Key:  1234 kB" lines of a /proc file into kilobyte values by key.
+std::map<std::string, std::uint64_t> ReadKbFields(const std::string& path)
+{
+    std::map<std::string, std::uint64_t> fields;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream value(line.substr(colon + 1));
+        std::uint64_t kb = 0;
+        std::string unit;
+        if (value >> kb >> unit && unit == "kB")
+            fields[line.substr(0, colon)] = kb;
     }
+    return fields;
+}
 
 } // namespace
 

@@ -5,50 +5,49 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <thread>
-#include <vector>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace korvane {
 
 namespace {
 
-    constexpr auto kPowerOffWait = std::chrono::seconds(5);
-    constexpr auto kPowerOffPollStep = std::chrono::milliseconds(20);
+constexpr auto kPowerOffWait = std::chrono::seconds(5);
+constexpr auto kPowerOffPollStep = std::chrono::milliseconds(20);
 
-    // Spawns argv with no standard streams in a new session; -1 when it cannot be started.
-    pid_t SpawnDetached(const std::string& path, std::vector<std::string> argv)
-    {
-        std::vector<char*> cargv;
-        for (std::string& arg : argv)
-            cargv.push_back(arg.data());
-        cargv.push_back(nullptr);
+// Spawns argv with no standard streams in a new session; -1 when it cannot be started.
+pid_t SpawnDetached(const std::string& path, std::vector<std::string> argv)
+{
+    std::vector<char*> cargv;
+    for (std::string& arg : argv)
+        cargv.push_back(arg.data());
+    cargv.push_back(nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        for (int fd = 0; fd <= 2; ++fd)
-            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        sigset_t signals;
-        sigemptyset(&signals);
-        posix_spawnattr_setsigmask(&attr, &signals);
-        sigaddset(&signals, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attr, &signals);
-        posix_spawnattr_setflags(
-            &attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, path.c_str(), &actions, &attr, cargv.data(), environ) != 0)
-            pid = -1;
-        posix_spawnattr_destroy(&attr);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attr, &signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &signals);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.c_str(), &actions, &attr, cargv.data(), environ) != 0)
+        pid = -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
 
 } // namespace
 

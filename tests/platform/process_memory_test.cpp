@@ -1,65 +1,62 @@
+#include "platform/process.h"
 #include "platform/process_memory.h"
 
-#include "platform/process.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
-
 #include <unistd.h>
 
 namespace korvane {
 namespace {
 
-    constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kMiB = 1024 * 1024;
 
-    TEST(ProcessMemoryTest, MeasuresAChildThatHoldsMemoryAndNotOnceItIsGone)
-    {
-        std::string error;
-        auto child = ChildProcess::Start(
-            { std::string(KORVANE_BIN_DIR) + "/fixture-child", "memhog", "64" }, {}, &error);
-        ASSERT_TRUE(child) << error;
-        std::string text;
-        char buf[16];
-        std::size_t got = 0;
-        while (text.find("ready") == std::string::npos
-            && child->Read(buf, sizeof buf, &got) == ReadStatus::Data)
-            text.append(buf, got);
-        ASSERT_NE(text.find("ready"), std::string::npos);
+TEST(ProcessMemoryTest, MeasuresAChildThatHoldsMemoryAndNotOnceItIsGone)
+{
+    std::string error;
+    auto child = ChildProcess::Start(
+        { std::string(KORVANE_BIN_DIR) + "/fixture-child", "memhog", "64" }, {}, &error);
+    ASSERT_TRUE(child) << error;
+    std::string text;
+    char buf[16];
+    std::size_t got = 0;
+    while (text.find("ready") == std::string::npos
+        && child->Read(buf, sizeof buf, &got) == ReadStatus::Data)
+        text.append(buf, got);
+    ASSERT_NE(text.find("ready"), std::string::npos);
 
-        ProcessMemory memory;
-        ASSERT_TRUE(QueryProcessMemory(child->Pid(), memory));
-        EXPECT_GE(memory.peakBytes, 64 * kMiB);
-        EXPECT_GE(memory.currentBytes, 64 * kMiB);
-        EXPECT_LE(memory.currentBytes, memory.peakBytes);
+    ProcessMemory memory;
+    ASSERT_TRUE(QueryProcessMemory(child->Pid(), memory));
+    EXPECT_GE(memory.peakBytes, 64 * kMiB);
+    EXPECT_GE(memory.currentBytes, 64 * kMiB);
+    EXPECT_LE(memory.currentBytes, memory.peakBytes);
 
-        const int pid = child->Pid();
-        child.reset();
-        ProcessMemory untouched { 7, 9 };
-        EXPECT_FALSE(QueryProcessMemory(pid, untouched));
-        EXPECT_EQ(untouched.peakBytes, 7u);
-        EXPECT_EQ(untouched.currentBytes, 9u);
-        EXPECT_FALSE(QueryProcessMemory(0, untouched));
-        EXPECT_FALSE(QueryProcessMemory(-1, untouched));
-    }
+    const int pid = child->Pid();
+    child.reset();
+    ProcessMemory untouched { 7, 9 };
+    EXPECT_FALSE(QueryProcessMemory(pid, untouched));
+    EXPECT_EQ(untouched.peakBytes, 7u);
+    EXPECT_EQ(untouched.currentBytes, 9u);
+    EXPECT_FALSE(QueryProcessMemory(0, untouched));
+    EXPECT_FALSE(QueryProcessMemory(-1, untouched));
+}
 
-    TEST(ProcessMemoryTest, OwnProcessIsReadable)
-    {
-        ProcessMemory memory;
-        ASSERT_TRUE(QueryProcessMemory(getpid(), memory));
-        EXPECT_GT(memory.currentBytes, 0u);
-        EXPECT_GE(memory.peakBytes, memory.currentBytes);
-    }
+TEST(ProcessMemoryTest, OwnProcessIsReadable)
+{
+    ProcessMemory memory;
+    ASSERT_TRUE(QueryProcessMemory(getpid(), memory));
+    EXPECT_GT(memory.currentBytes, 0u);
+    EXPECT_GE(memory.peakBytes, memory.currentBytes);
+}
 
-    TEST(SystemMemoryTest, CountersAreConsistent)
-    {
-        SystemMemory memory;
-        ASSERT_TRUE(QuerySystemMemory(memory));
-        EXPECT_GT(memory.totalPhys, 64 * kMiB);
-        EXPECT_LE(memory.availPhys, memory.totalPhys);
-        EXPECT_GT(memory.totalCommit, 0u);
-        EXPECT_LE(memory.availCommit, memory.totalCommit);
-    }
+TEST(SystemMemoryTest, CountersAreConsistent)
+{
+    SystemMemory memory;
+    ASSERT_TRUE(QuerySystemMemory(memory));
+    EXPECT_GT(memory.totalPhys, 64 * kMiB);
+    EXPECT_LE(memory.availPhys, memory.totalPhys);
+    EXPECT_GT(memory.totalCommit, 0u);
+    EXPECT_LE(memory.availCommit, memory.totalCommit);
+}
 
 } // namespace
 } // namespace korvane
