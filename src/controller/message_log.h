@@ -1,0 +1,39 @@
+#pragma once
+
+// The log queue and the message file: any thread may add a line; the main thread moves the
+// queued lines to the message view. A line enters the queue and the file in one locked step,
+// so both keep the same order. The main thread keeps the copies of the light mode, the replay
+// mode and the message file path that other threads read here.
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class MessageLog {
+public:
+    // Any thread.
+    void QueueLog(const std::string& line);
+
+    // Main thread: the queued lines, oldest first, taken out of the queue.
+    std::vector<std::string> TakeQueued();
+
+    // Main thread: the copies that QueueLog reads.
+    void SetLightMode(bool on);
+    void SetReplayMode(bool on);
+    void SetMessageFile(const std::string& path);
+
+    bool LightMode() const;
+    std::size_t QueuedCount() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::deque<std::string> m_queue;
+    std::string m_messageFile;
+    bool m_lightMode = false;
+    bool m_replayMode = false;
+};
+
+} // namespace korvane

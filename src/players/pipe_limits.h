@@ -1,0 +1,16 @@
+#pragma once
+
+// The limits every pipe brain is told when it starts; the controller's settings handlers keep
+// them current. Main thread writes them; a brain start (also on the main thread) reads them.
+
+#include <cstdint>
+
+namespace korvane {
+
+struct PipeLimits {
+    std::int32_t p_timeout_match = 300000; // ms
+    std::int32_t p_timeout_turn = 10000; // ms
+    std::int64_t p_max_memory = 83886080; // bytes
+};
+
+} // namespace korvane

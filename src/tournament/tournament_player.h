@@ -1,0 +1,38 @@
+#pragma once
+
+// The statistics of one brain of the roster: match and game counters, moves, errors, think
+// times. Owned by the roster; main thread only.
+
+#include <cstdint>
+#include <string>
+
+namespace korvane {
+
+class TTournamentPlayer {
+public:
+    explicit TTournamentPlayer(std::string name) : Name(std::move(name)) {}
+
+    // Every counter and both times back to zero; the name stays.
+    void Reset()
+    {
+        std::string name = std::move(Name);
+        *this = TTournamentPlayer(std::move(name));
+    }
+
+    std::int32_t WinStart = 0;
+    std::int32_t WinStartSum = 0;
+    std::int32_t WinNotStart = 0;
+    std::int32_t WinNotStartSum = 0;
+    std::int32_t Lose = 0;
+    std::int32_t LoseSum = 0;
+    std::int32_t Tie = 0;
+    std::int32_t MovesCount = 0;
+    std::int32_t ErrCount = 0;
+    std::int32_t TOCOunt = 0;
+    std::int32_t GamesCount = 0;
+    double ThinkTime = 0; // days
+    double MaxThink = 0; // days
+    std::string Name;
+};
+
+} // namespace korvane

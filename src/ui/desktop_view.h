@@ -1,0 +1,29 @@
+#pragma once
+
+// The desktop program's face for the controller: modal message boxes, beeps, pending events,
+// screen pictures. Main thread only.
+
+#include "controller/view.h"
+
+class QWidget;
+
+namespace korvane {
+
+class DesktopView : public View {
+public:
+    explicit DesktopView(QWidget* window) : m_window(window) {}
+
+    void ShowMessage(const std::string& text) override;
+    void Beep(int frequencyHz, int durationMs) override;
+    void ProcessMessages() override;
+    void RestoreApplication() override;
+    bool SaveScreenBitmap(const std::string& path) override;
+    void SetApplicationTitle(const std::string& title) override;
+    void DrawCell(const CellDrawing&) override {}
+    void RepaintBoard() override {}
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace korvane

@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers shared by the tests: a temporary folder that removes itself, the folder of the built
+// programs, a Qt application object for tests that run timers, and an event-loop wait.
+
+#include <functional>
+#include <string>
+
+namespace korvane::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Folder of the built brains, fixtures and programs.
+std::string BinDir();
+
+// Makes sure a Qt application object exists (a QCoreApplication unless one exists already).
+void EnsureQtApp();
+
+// Runs the event loop until done() holds or timeoutMs passes; returns done().
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+// Runs the event loop for ms milliseconds.
+void PumpEvents(int ms);
+
+// Whole content of a file as bytes; empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+
+} // namespace korvane::test
