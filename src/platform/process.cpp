@@ -158,6 +158,21 @@ void CloseOnExecFrom(int first)
     FailInChild(fds.status[1], ExecStage::Exec);
 }
 
+// Everything the child needs is prepared before fork: after it, no allocation is safe.
+pid_t ForkChild(const LaunchFds& fds, const ProcessOptions& options, const std::string& path,
+    std::vector<std::string> args)
+{
+    std::vector<char*> cargv;
+    for (std::string& arg : args)
+        cargv.push_back(arg.data());
+    cargv.push_back(nullptr);
+    const int errFd = options.mergeStderr ? fds.out[1] : fds.devNull;
+    const pid_t pid = fork();
+    if (pid == 0)
+        RunChild(fds, errFd, options, path.c_str(), cargv.data());
+    return pid;
+}
+
 // Reads the child's report: false with *failure filled when exec did not happen.
 bool ExecSucceeded(int statusFd, ExecFailure* failure)
 {
@@ -310,21 +325,12 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     if (path.empty())
         return fail(std::strerror(ENOENT));
 
-    std::vector<std::string> args = argv;
-    std::vector<char*> cargv;
-    for (std::string& arg : args)
-        cargv.push_back(arg.data());
-    cargv.push_back(nullptr);
-
     LaunchFds fds;
     if (!fds.Open(!options.mergeStderr))
         return fail(std::strerror(errno));
-    const int errFd = options.mergeStderr ? fds.out[1] : fds.devNull;
-    pid_t pid = fork();
+    const pid_t pid = ForkChild(fds, options, path, argv);
     if (pid < 0)
         return fail(std::strerror(errno));
-    if (pid == 0)
-        RunChild(fds, errFd, options, path.c_str(), cargv.data());
 
     // Our copies of the child's ends go at once: the child's death is then end of file.
     for (int* fd : { &fds.in[0], &fds.out[1], &fds.status[1], &fds.devNull })
