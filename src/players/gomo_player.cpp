@@ -1,0 +1,269 @@
+#include "players/gomo_player.h"
+
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane {
+
+TGomoPlayer::TGomoPlayer(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment)
+    : m_idlePriority(idlePriority)
+    , m_tolerance(tolerance)
+    , m_environment(std::move(environment))
+{
+    // The thread starts asleep: it waits for a request or for the end.
+    m_thread = std::thread([this] { Execute(); });
+}
+
+TGomoPlayer::~TGomoPlayer()
+{
+    // Subclasses end the thread before their own parts go (Terminate + Join); this is the last
+    // guard for a player that was never asked to.
+    Terminate();
+    Join();
+}
+
+void TGomoPlayer::Execute()
+{
+    for (;;) {
+        {
+            std::unique_lock guard(m_lock);
+            m_wake.wait(guard, [this] { return m_busy || m_terminated; });
+            if (m_terminated)
+                break;
+        }
+        ThinkCycle();
+    }
+    std::lock_guard guard(m_lock);
+    m_finished = true;
+}
+
+void TGomoPlayer::ThinkCycle()
+{
+    bool forced;
+    {
+        std::lock_guard guard(m_lock);
+        m_thinkStart = HPNow();
+        m_thinking = true;
+        forced = m_forced;
+    }
+    if (forced)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    else
+        ComputeMove();
+    int x, y;
+    {
+        std::lock_guard guard(m_lock);
+        m_busy = false;
+        m_timeUsed += DaysToMs(HPNow() - m_thinkStart);
+        m_thinking = false;
+        x = m_moveX;
+        y = m_moveY;
+    }
+    HandOver([this, x, y] {
+        if (OnMove)
+            OnMove(x, y);
+    });
+}
+
+void TGomoPlayer::HandOver(const std::function<void()>& fn)
+{
+    // The check runs on the main thread, where players are released: a released player never
+    // delivers into a later game.
+    auto guarded = [this, &fn] {
+        if (!Terminated())
+            fn();
+    };
+    if (m_environment.invoker)
+        m_environment.invoker->RunSync(guarded);
+    else
+        guarded();
+}
+
+void TGomoPlayer::KillBrain(bool)
+{
+    std::lock_guard guard(m_lock);
+}
+
+void TGomoPlayer::HumanMove(int, int) {}
+
+std::string TGomoPlayer::GetErrorText() { return {}; }
+
+bool TGomoPlayer::StartBrain(const std::string& name)
+{
+    std::lock_guard guard(m_lock);
+    m_timeUsed = 0;
+    m_brainName = name;
+    return true;
+}
+
+bool TGomoPlayer::StopBrain() { return true; }
+
+void TGomoPlayer::SetOpponentMove(int x, int y)
+{
+    std::lock_guard guard(m_lock);
+    m_oppX = x;
+    m_oppY = y;
+}
+
+bool TGomoPlayer::RequestMove()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_forced = false;
+        m_busy = true;
+    }
+    Resume();
+    return false;
+}
+
+bool TGomoPlayer::PlayForcedMove(int x, int y)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_forced = true;
+        m_busy = true;
+        m_moveX = x;
+        m_moveY = y;
+    }
+    Resume();
+    return false;
+}
+
+std::uint32_t TGomoPlayer::QueryMemory()
+{
+    std::lock_guard guard(m_lock);
+    m_currentMemory = 0;
+    return 0;
+}
+
+void TGomoPlayer::SetMoveLimit(std::int32_t ms)
+{
+    std::lock_guard guard(m_lock);
+    m_moveLimit = ms;
+}
+
+void TGomoPlayer::SetGameLimit(std::int32_t ms)
+{
+    std::lock_guard guard(m_lock);
+    m_gameLimit = ms;
+}
+
+std::int32_t TGomoPlayer::GetGameLimit() const
+{
+    std::lock_guard guard(m_lock);
+    return m_gameLimit;
+}
+
+std::int32_t TGomoPlayer::GetTimeUsed() const
+{
+    std::lock_guard guard(m_lock);
+    if (!m_thinking)
+        return m_timeUsed;
+    return m_timeUsed + DaysToMs(HPNow() - m_thinkStart);
+}
+
+double TGomoPlayer::GetThinkStart() const
+{
+    std::lock_guard guard(m_lock);
+    return m_thinkStart;
+}
+
+std::string TGomoPlayer::GetBrainName() const
+{
+    std::lock_guard guard(m_lock);
+    return m_brainName;
+}
+
+void TGomoPlayer::SetBrainName(const std::string& name)
+{
+    std::lock_guard guard(m_lock);
+    m_brainName = name;
+}
+
+bool TGomoPlayer::IsBusy() const
+{
+    std::lock_guard guard(m_lock);
+    return m_busy;
+}
+
+std::int32_t TGomoPlayer::GetWaitLimit() const
+{
+    std::lock_guard guard(m_lock);
+    const std::int64_t left = std::min<std::int64_t>(m_moveLimit, std::int64_t(m_gameLimit) - m_timeUsed);
+    return std::int32_t(std::clamp<std::int64_t>(left + m_tolerance, 1, NoGameLimit));
+}
+
+bool TGomoPlayer::OutOfTimeLocked() const
+{
+    const std::int64_t elapsed = std::int64_t(DaysToMs(HPNow() - m_thinkStart)) - m_tolerance;
+    return elapsed > m_moveLimit || m_timeUsed + elapsed > m_gameLimit;
+}
+
+std::string TGomoPlayer::BrainMessage() const
+{
+    std::lock_guard guard(m_lock);
+    return m_brainMessage;
+}
+
+std::uint32_t TGomoPlayer::PeakMemory() const
+{
+    std::lock_guard guard(m_lock);
+    return m_peakMemory;
+}
+
+void TGomoPlayer::SetPeakMemory(std::uint32_t value)
+{
+    std::lock_guard guard(m_lock);
+    m_peakMemory = value;
+}
+
+std::uint32_t TGomoPlayer::CurrentMemory() const
+{
+    std::lock_guard guard(m_lock);
+    return m_currentMemory;
+}
+
+bool TGomoPlayer::MemoryExceeded() const
+{
+    std::lock_guard guard(m_lock);
+    return m_memoryExceeded;
+}
+
+void TGomoPlayer::SetMemoryExceeded(bool on)
+{
+    std::lock_guard guard(m_lock);
+    m_memoryExceeded = on;
+}
+
+void TGomoPlayer::Resume() { m_wake.notify_all(); }
+
+void TGomoPlayer::Terminate()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_terminated = true;
+    }
+    m_wake.notify_all();
+}
+
+bool TGomoPlayer::Terminated() const
+{
+    std::lock_guard guard(m_lock);
+    return m_terminated;
+}
+
+bool TGomoPlayer::Finished() const
+{
+    std::lock_guard guard(m_lock);
+    return m_finished;
+}
+
+void TGomoPlayer::Join()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+} // namespace korvane

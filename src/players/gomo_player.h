@@ -1,0 +1,128 @@
+#pragma once
+
+// TGomoPlayer plays one side of one game in a worker thread of its own: it obtains a move when
+// asked (ComputeMove of a subclass), keeps the side's game time, and hands the move over to the
+// main thread synchronously. The main thread creates, asks, checks, stops and releases players;
+// the worker thread runs only the think. Every field is guarded by the player's lock.
+
+#include "controller/main_thread_invoker.h"
+#include "players/pipe_limits.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace korvane {
+
+class MessageLog;
+
+// What a player needs of the organiser around it.
+struct PlayerEnvironment {
+    // Hand-over to the main thread; without one, callbacks run on the player's thread.
+    MainThreadInvoker* invoker = nullptr;
+    // Any-thread log queue for brain messages; may be null.
+    MessageLog* log = nullptr;
+    // The organiser's home folder: brains are looked up and file brains run here.
+    std::string homeDir;
+    // Runs Windows executables (files beginning "MZ"); empty: start them directly.
+    std::string windowsRunner;
+    PipeLimits limits;
+};
+
+constexpr std::int32_t NoGameLimit = 2147483647;
+constexpr std::int32_t DefaultMoveLimit = 30000;
+constexpr std::int32_t DefaultGameLimit = 180000;
+
+class TGomoPlayer {
+public:
+    TGomoPlayer(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment);
+    virtual ~TGomoPlayer();
+    TGomoPlayer(const TGomoPlayer&) = delete;
+    TGomoPlayer& operator=(const TGomoPlayer&) = delete;
+
+    // The class name that error texts carry.
+    virtual const char* ClassName() const = 0;
+
+    virtual void ThinkCycle();
+    virtual void ComputeMove() = 0;
+    virtual void KillBrain(bool keepReader);
+    virtual void ExternalCheckTO() {}
+    virtual void HumanMove(int x, int y);
+    virtual std::string GetErrorText();
+    virtual bool StartBrain(const std::string& name);
+    virtual bool StopBrain();
+    void SetOpponentMove(int x, int y);
+    virtual bool RequestMove();
+    bool PlayForcedMove(int x, int y);
+    virtual std::uint32_t QueryMemory();
+    void KillBrainDefault() { KillBrain(false); }
+
+    void SetMoveLimit(std::int32_t ms);
+    void SetGameLimit(std::int32_t ms);
+    std::int32_t GetGameLimit() const;
+    std::int32_t GetTimeUsed() const;
+    double GetThinkStart() const;
+    std::string GetBrainName() const;
+    void SetBrainName(const std::string& name);
+    bool IsBusy() const;
+    std::int32_t GetWaitLimit() const;
+
+    // Results the controller reads when it judges a move.
+    std::string BrainMessage() const;
+    std::uint32_t PeakMemory() const;
+    void SetPeakMemory(std::uint32_t value);
+    std::uint32_t CurrentMemory() const;
+    bool MemoryExceeded() const;
+    void SetMemoryExceeded(bool on);
+
+    // Callbacks, run on the main thread. Set before the first request.
+    std::function<void(int, int)> OnMove;
+    std::function<void()> OnTimeout;
+
+    // Thread control, main thread only. Resume wakes the thread; Terminate asks its loop to end
+    // and stops any hand-over of this player that has not begun; Join waits for the end.
+    void Resume();
+    void Terminate();
+    bool Terminated() const;
+    bool Finished() const;
+    void Join();
+
+protected:
+    // Runs fn on the main thread and waits for it, unless the player was released meanwhile.
+    void HandOver(const std::function<void()>& fn);
+    // The time check shared by the pipe and human players; call under the lock.
+    bool OutOfTimeLocked() const;
+    const PlayerEnvironment& Environment() const { return m_environment; }
+
+    mutable std::recursive_mutex m_lock;
+    std::string m_brainName;
+    std::int32_t m_moveLimit = DefaultMoveLimit;
+    std::int32_t m_gameLimit = DefaultGameLimit;
+    bool m_thinking = false;
+    bool m_busy = false;
+    std::int32_t m_timeUsed = 0;
+    double m_thinkStart = 0;
+    bool m_idlePriority;
+    int m_moveX = -1, m_moveY = -1;
+    int m_oppX = -1, m_oppY = -1;
+    std::int32_t m_tolerance;
+    std::string m_brainMessage;
+    std::uint32_t m_peakMemory = 0;
+    bool m_memoryExceeded = false;
+    std::uint32_t m_currentMemory = 0;
+    bool m_forced = false;
+
+private:
+    void Execute();
+
+    PlayerEnvironment m_environment;
+    std::condition_variable_any m_wake;
+    bool m_terminated = false;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+} // namespace korvane
