@@ -1,0 +1,49 @@
+#pragma once
+
+// The files of the file protocol: the texts the organiser writes before every move, the writer
+// that puts them in place, the brain's command line and the reading of its answer. Pure
+// functions, safe from any thread; the writers run on the main thread.
+
+#include "core/board.h"
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Written by the organiser before every move.
+inline constexpr const char* BoardFileName = "Plocha.dat";
+inline constexpr const char* TimeoutsFileName = "TimeOuts.dat";
+inline constexpr const char* SideFileName = "Tah.dat";
+// Written by the brain. "tah.dat" differs from "Tah.dat" only in case, which makes it a file of
+// its own here: the answer is read from this exact name.
+inline constexpr const char* AnswerFileName = "tah.dat";
+inline constexpr const char* MessageFileName = "msg.dat";
+
+// Longest command line a file brain is started with; longer ones are cut.
+constexpr std::size_t MaxFileBrainCommandLine = 179;
+
+// 20 lines y = 0..19 of 20 cells x = 0..19 ("-", "x", "o"), each ended by CR LF.
+std::string BoardFileText(const TBoard& board);
+
+// Line 1: the move timeout in whole seconds; line 2: the game time left in milliseconds.
+std::string TimeoutsFileText(int moveTimeoutSeconds, int gameTimeLeftMs);
+
+// "x" for mark 1, "o" for mark 2, ended by CR LF.
+std::string SideFileText(TMark mark);
+
+// Replaces dir/name with bytes so that a brain never reads a half-written file: the bytes go to
+// a temporary file that is then renamed over the old one. Nothing is forced to disk (the files
+// are rewritten before every move), and failures are ignored: the old file simply stays.
+void WriteProtocolFile(const std::string& dir, const char* name, const std::string& bytes);
+
+// The command line of a file brain: the name, ".exe" when the name does not contain ".exe" in
+// any letter case, a blank, then the parameters; cut to MaxFileBrainCommandLine characters.
+std::string FileBrainCommandLine(std::string_view brainName, std::string_view params);
+
+// Reads a brain's answer "x,y" or "x,y,t". Without a comma returns false and leaves x and y as
+// they are. A field that is not an integer, or x or y outside -128..127, sets x = y = -1 and
+// returns false. t is 0 for the two-field form.
+bool ParseMoveText(std::string_view text, int& x, int& y, int& t);
+
+} // namespace korvane
