@@ -1,0 +1,183 @@
+#include "players/file_player.h"
+
+#include "platform/process.h"
+#include "platform/process_memory.h"
+#include "platform/text_file.h"
+#include "players/protocol_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view ExeSuffix = ".exe";
+
+bool EndsWithExe(const std::string& word)
+{
+    if (word.size() < ExeSuffix.size())
+        return false;
+    return std::equal(ExeSuffix.begin(), ExeSuffix.end(), word.end() - ExeSuffix.size(),
+        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// "X.exe" when such a file is there (home folder first, then PATH), otherwise the bare "X".
+// The path is made absolute because the brain starts in the home folder.
+std::string ResolveBrainProgram(const std::string& program, const std::string& homeDir)
+{
+    std::string path = ResolveExecutable(program, homeDir);
+    if (path.empty() && EndsWithExe(program))
+        path = ResolveExecutable(program.substr(0, program.size() - ExeSuffix.size()), homeDir);
+    if (path.empty())
+        return path;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+std::uint32_t ClampToUInt32(std::uint64_t bytes)
+{
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
+}
+
+} // namespace
+
+TGomoPlayer_File::TGomoPlayer_File(std::int32_t tolerance, bool idlePriority,
+    PlayerEnvironment environment, std::string brainParams)
+    : TGomoPlayer(tolerance, idlePriority, std::move(environment))
+    , m_brainParams(std::move(brainParams))
+{
+}
+
+TGomoPlayer_File::~TGomoPlayer_File()
+{
+    // Killing the brain ends the thread's wait at once.
+    Terminate();
+    KillBrain(false);
+    Join();
+}
+
+std::string TGomoPlayer_File::CommandLine() const
+{
+    std::lock_guard guard(m_lock);
+    return FileBrainCommandLine(m_brainName, m_brainParams);
+}
+
+void TGomoPlayer_File::ComputeMove()
+{
+    // Nothing may escape: a file player has no time check of its own, so a lost move would
+    // leave the game waiting for ever.
+    int x = -1, y = -1;
+    std::string message;
+    try {
+        RunBrain();
+        ReadBrainFiles(x, y, message);
+    } catch (...) {
+        KillBrain(false);
+        x = -1;
+        y = -1;
+        message.clear();
+    }
+    std::lock_guard guard(m_lock);
+    m_moveX = x;
+    m_moveY = y;
+    m_brainMessage = message;
+}
+
+void TGomoPlayer_File::RunBrain()
+{
+    const std::shared_ptr<ChildProcess> process = StartProcess();
+    if (!process)
+        return;
+    const bool exited = process->WaitForExit(GetWaitLimit());
+    if (!exited)
+        process->Kill();
+    {
+        std::lock_guard guard(m_lock);
+        if (m_process == process)
+            m_process.reset();
+    }
+    if (!exited)
+        HandOver([this] {
+            if (OnTimeout)
+                OnTimeout();
+        });
+}
+
+std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess()
+{
+    // Names differ in case here, so the organiser's "Tah.dat" does not overwrite the last
+    // answer: without this, a brain that writes nothing would deliver its previous move.
+    RemoveFile(HomeFile(AnswerFileName));
+    const std::string& homeDir = Environment().homeDir;
+    std::lock_guard guard(m_lock);
+    // A player released meanwhile starts nothing: its KillBrain has already run.
+    if (Terminated())
+        return nullptr;
+    const std::vector<std::string> words = SplitCommandLine(CommandLine());
+    if (words.empty())
+        return nullptr;
+    const std::string path = ResolveBrainProgram(words.front(), homeDir);
+    if (path.empty())
+        return nullptr;
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    ProcessOptions options;
+    options.idlePriority = m_idlePriority;
+    options.mergeStderr = false;
+    options.workingDir = homeDir;
+    m_process = ChildProcess::Start(
+        BuildLaunchArgv(path, args, Environment().windowsRunner), options, nullptr);
+    return m_process;
+}
+
+void TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& message) const
+{
+    x = -1;
+    y = -1;
+    message.clear();
+    std::vector<std::string> answer;
+    const bool answered = ReadTextLines(HomeFile(AnswerFileName), answer) && !answer.empty();
+    const std::string messagePath = HomeFile(MessageFileName);
+    if (FileExists(messagePath)) {
+        std::vector<std::string> lines;
+        if (ReadTextLines(messagePath, lines) && !lines.empty())
+            message = lines.front();
+        TruncateFile(messagePath);
+    }
+    int t = 0;
+    if (answered)
+        ParseMoveText(answer.front(), x, y, t);
+}
+
+void TGomoPlayer_File::KillBrain(bool)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_process)
+        return;
+    m_process->Kill();
+    m_process.reset();
+}
+
+std::uint32_t TGomoPlayer_File::QueryMemory()
+{
+    std::lock_guard guard(m_lock);
+    // With no brain running, or one that is already gone, the counters read 0.
+    ProcessMemory memory;
+    if (m_process && !m_process->HasExited())
+        QueryProcessMemory(m_process->Pid(), memory);
+    m_peakMemory = std::max(m_peakMemory, ClampToUInt32(memory.peakBytes));
+    m_currentMemory = ClampToUInt32(memory.currentBytes);
+    return m_peakMemory;
+}
+
+std::string TGomoPlayer_File::HomeFile(const char* name) const
+{
+    return JoinPath(Environment().homeDir, name);
+}
+
+} // namespace korvane

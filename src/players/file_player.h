@@ -1,0 +1,43 @@
+#pragma once
+
+// TGomoPlayer_File plays a file brain: for every move it runs the brain once in the home folder,
+// waits for it to exit within the wait limit, and reads its answer from "tah.dat" and its
+// message from "msg.dat". ComputeMove runs on the player's thread; KillBrain and QueryMemory run
+// on the main thread, also while the brain runs.
+
+#include "players/gomo_player.h"
+
+#include <memory>
+#include <string>
+
+namespace korvane {
+
+class ChildProcess;
+
+class TGomoPlayer_File : public TGomoPlayer {
+public:
+    TGomoPlayer_File(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment,
+        std::string brainParams);
+    ~TGomoPlayer_File() override;
+
+    const char* ClassName() const override { return "TGomoPlayer_File"; }
+    void ComputeMove() override;
+    void KillBrain(bool keepReader) override;
+    std::uint32_t QueryMemory() override;
+
+    // The command line the next run starts the brain with.
+    std::string CommandLine() const;
+
+private:
+    void RunBrain();
+    std::shared_ptr<ChildProcess> StartProcess();
+    void ReadBrainFiles(int& x, int& y, std::string& message) const;
+    std::string HomeFile(const char* name) const;
+
+    // The brain run of the move in progress; shared with the waiting thread, so that the main
+    // thread can kill it while the player's thread still waits on it.
+    std::shared_ptr<ChildProcess> m_process;
+    std::string m_brainParams;
+};
+
+} // namespace korvane
