@@ -1,0 +1,168 @@
+#include "tournament/results_text.h"
+
+#include "core/text_util.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace korvane {
+
+namespace {
+
+constexpr double MicrosecondsPerDay = MsPerDay * 1000.0;
+// Beyond this a day count is not a think time but damage; it reads as zero, as the clock does.
+constexpr double LargestDays = 1e8;
+
+int GamesWon(const TTournamentPlayer& player) { return player.WinStartSum + player.WinNotStartSum; }
+
+int GameBalance(const TTournamentPlayer& player) { return GamesWon(player) - player.LoseSum; }
+
+// Microseconds of a day count, rounded half to even.
+std::int64_t DaysToMicroseconds(double days)
+{
+    days = std::fabs(days);
+    if (!std::isfinite(days) || days > LargestDays)
+        return 0;
+    return static_cast<std::int64_t>(std::nearbyint(days * MicrosecondsPerDay));
+}
+
+} // namespace
+
+int GetPoints(const TTournamentPlayer& player)
+{
+    return (player.WinStart + player.WinNotStart) * 3 + player.Tie;
+}
+
+int MatchPoints(int a, int b)
+{
+    if (a > b)
+        return 3;
+    return a == b ? 1 : 0;
+}
+
+std::string CrossCellText(int myWins, int theirWins)
+{
+    return StrFormat("%02d %02d %02d", myWins, theirWins, MatchPoints(myWins, theirWins));
+}
+
+std::string StartSideCellText(int p1Win, int p2Win, int drawnGames)
+{
+    return StrFormat("%02d+%02d %02d", p1Win, p2Win, drawnGames);
+}
+
+std::string ScorePanelText(int p1Win, int p2Win) { return StrFormat("%d(%d+%d)", p1Win + p2Win, p1Win, p2Win); }
+
+std::string GetSumStr(const TTournamentPlayer& player)
+{
+    return StrFormat("%02d %02d %02d", GamesWon(player), player.LoseSum, GetPoints(player));
+}
+
+std::string ErrorsCellText(const TTournamentPlayer& player)
+{
+    return StrFormat("%02d %02d", player.ErrCount, player.TOCOunt);
+}
+
+std::string MovesCellText(const TTournamentPlayer& player)
+{
+    if (player.GamesCount <= 0)
+        return StrFormat("%4d", player.MovesCount);
+    // One decimal, an exact half going to the even neighbour (123 moves in 4 games: 30.8).
+    const double tenths = std::nearbyint(double(player.MovesCount) / player.GamesCount * 10);
+    return StrFormat("%4d/%g", player.MovesCount, tenths / 10);
+}
+
+std::string GetThinkTimeStr(const TTournamentPlayer& player)
+{
+    const TimeOfDay t = DecodeTimeOfDay(player.ThinkTime);
+    return StrFormat("%02d:%02d:%02d.%d", t.hours, t.minutes, t.seconds, t.ms / 100);
+}
+
+std::string GetAvgThinkTimeStr(const TTournamentPlayer& player)
+{
+    if (player.MovesCount <= 0)
+        return {};
+    const std::int64_t total = DaysToMicroseconds(player.ThinkTime / player.MovesCount);
+    const int seconds = int(total / 1000000 % 60);
+    const int microseconds = int(total % 1000000);
+    return StrFormat(" %02d.%06d", seconds, microseconds);
+}
+
+std::string GetMaxThinkTimeStr(const TTournamentPlayer& player)
+{
+    if (player.MovesCount <= 0)
+        return {};
+    const TimeOfDay t = DecodeTimeOfDay(player.MaxThink);
+    return StrFormat("%02d:%02d.%03d", t.hours * 60 + t.minutes, t.seconds, t.ms);
+}
+
+int CompareResults(const TTournamentPlayer& p, const TTournamentPlayer& q)
+{
+    int d = GetPoints(p) - GetPoints(q);
+    if (d == 0)
+        d = GameBalance(p) - GameBalance(q);
+    if (d == 0)
+        d = q.MovesCount - p.MovesCount;
+    return -d;
+}
+
+std::string RankingScoreText(const TTournamentPlayer& player)
+{
+    return StrFormat("%3d %3d", GamesWon(player), player.LoseSum);
+}
+
+std::string WinLoseRatioText(const TTournamentPlayer& player)
+{
+    if (player.LoseSum <= 0)
+        return GamesWon(player) <= 0 ? "Undefined" : "+Infinity";
+    return StrFormat("%2.2g", double(GamesWon(player)) / player.LoseSum);
+}
+
+std::string RankingHintText(const TTournamentPlayer& player)
+{
+    const TTournamentPlayer& p = player;
+    return StrFormat("%s %s\r", "AI", p.Name.c_str()) + StrFormat("%s %d\r", "Rank", GetPoints(p))
+        + StrFormat("%s (%d+%d)/%d/%d\r", "Win/Lose/Tie", p.WinStartSum, p.WinNotStartSum, p.LoseSum, p.Tie)
+        + StrFormat("%s %s\r", "Avg", WinLoseRatioText(p).c_str())
+        + StrFormat("%s %d\r", "Moves", p.MovesCount)
+        + StrFormat("%s %s/%s/%s", "time sum/avg/max", GetThinkTimeStr(p).c_str(),
+            GetAvgThinkTimeStr(p).c_str(), GetMaxThinkTimeStr(p).c_str());
+}
+
+CellColors ResultsCellColors(int col, int row, int rowCount)
+{
+    using namespace gridcolors;
+    if (col == row)
+        return { White, Navy, true };
+    if (row == 0)
+        return { White, Navy, false };
+    // The six summary rows keep their colours in the header column too.
+    switch (rowCount - row) {
+    case 6:
+        return { White, Red, false };
+    case 5:
+    case 3:
+    case 2:
+    case 1:
+        return { Silver, Black, false };
+    case 4:
+        return { White, Gray, false };
+    default:
+        break;
+    }
+    if (col == 0)
+        return { White, Navy, false };
+    return { Navy, (col + row) % 2 != 0 ? Silver : White, false };
+}
+
+CellColors RankingCellColors(int row, int rowCount)
+{
+    using namespace gridcolors;
+    if (row <= 0 || rowCount <= 0)
+        return { White, Black, false };
+    const Rgb background = MakeRgb(255, std::clamp(row * 255 / rowCount, 0, 255), 0);
+    return { row < std::max(2, rowCount / 3) ? White : Black, background, false };
+}
+
+} // namespace korvane

@@ -1,0 +1,72 @@
+#pragma once
+
+// The texts, numbers and colours of the results tables: points, cross cells, summary rows,
+// think times, the ranking order and the ranking hint. Pure functions of the records, so the
+// tables, the HTML page and the tests all spell them the same way; any thread may call them.
+
+#include "controller/controls.h"
+#include "tournament/tournament_player.h"
+
+#include <string>
+
+namespace korvane {
+
+// Three per match won, one per match drawn.
+int GetPoints(const TTournamentPlayer& player);
+// Points of a match score seen from the side with `a` game wins.
+int MatchPoints(int a, int b);
+
+// A cross-table cell: "02 01 03" (my wins, their wins, my match points).
+std::string CrossCellText(int myWins, int theirWins);
+// A cell of the start-side table: "01+02 03" (wins as starter, wins as second, drawn games).
+std::string StartSideCellText(int p1Win, int p2Win, int drawnGames);
+// A score panel of the current match: "3(2+1)".
+std::string ScorePanelText(int p1Win, int p2Win);
+
+// The six summary rows of a brain's column, top to bottom.
+std::string GetSumStr(const TTournamentPlayer& player);
+std::string ErrorsCellText(const TTournamentPlayer& player);
+std::string MovesCellText(const TTournamentPlayer& player);
+std::string GetThinkTimeStr(const TTournamentPlayer& player);
+std::string GetAvgThinkTimeStr(const TTournamentPlayer& player);
+std::string GetMaxThinkTimeStr(const TTournamentPlayer& player);
+
+// Labels of the summary rows in column 0 of the cross table.
+inline constexpr const char* SummaryRowLabels[6] = { "Sum", "Errors+TO", "Tahy", "time", "time/move",
+    "time-max" };
+
+// Negative when p ranks before q: more points, then a better game balance, then fewer moves.
+int CompareResults(const TTournamentPlayer& p, const TTournamentPlayer& q);
+
+// "Skóre" column of the ranking grid: games won and lost.
+std::string RankingScoreText(const TTournamentPlayer& player);
+// Games won per game lost: "2.5", "+Infinity" or "Undefined".
+std::string WinLoseRatioText(const TTournamentPlayer& player);
+// The tooltip of a ranking row, its lines ended by a carriage return.
+std::string RankingHintText(const TTournamentPlayer& player);
+
+// How one cell of a grid is painted; a crossed cell is a filled cell with a diagonal line and
+// no text.
+struct CellColors {
+    Rgb text = 0;
+    Rgb background = 0;
+    bool crossed = false;
+
+    bool operator==(const CellColors&) const = default;
+};
+
+namespace gridcolors {
+constexpr Rgb White = MakeRgb(255, 255, 255);
+constexpr Rgb Black = MakeRgb(0, 0, 0);
+constexpr Rgb Red = MakeRgb(255, 0, 0);
+constexpr Rgb Silver = MakeRgb(192, 192, 192);
+constexpr Rgb Gray = MakeRgb(128, 128, 128);
+constexpr Rgb Navy = MakeRgb(0, 0, 128);
+} // namespace gridcolors
+
+// Colours of a cell of the cross table with rowCount rows.
+CellColors ResultsCellColors(int col, int row, int rowCount);
+// Colours of a row of the ranking grid with rowCount rows.
+CellColors RankingCellColors(int row, int rowCount);
+
+} // namespace korvane
