@@ -1,30 +1,31 @@
 // korvane-cli: the headless organiser.
 
 #include "app/cli_options.h"
+#include "app/cli_runner.h"
+#include "controller/board_renderer.h"
 #include "controller/console_view.h"
 #include "controller/controller.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "platform/text_file.h"
 
 #include <QGuiApplication>
-#include <QTimer>
 #include <cstdio>
-#include <unistd.h>
+#include <string>
 
 using namespace korvane;
 
 namespace {
 
-// Runs the start-up as the window does, lets its one-shot timers fire, then shuts down.
-int RunStartUp(TForm_Ostrevan& form, QGuiApplication& app)
+// Pictures are rendered off screen: no display is needed.
+void PrepareOffscreenQt()
 {
-    form.FormCreate();
-    QTimer::singleShot(50, &app, [&] { app.quit(); });
-    app.exec();
-    form.tiLogMessTimer();
-    form.FreePlayers();
-    return 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        qputenv("XDG_RUNTIME_DIR", PrivateRuntimeDirectory().c_str());
+    }
 }
 
 } // namespace
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     std::string error;
     auto options = ParseCliOptions(args, error);
     if (!options) {
-        std::fprintf(stderr, "korvane-cli: %s\n%s", error.c_str(), CliUsage().c_str());
+        std::fprintf(stderr, "korvane-cli: %s\nTry korvane-cli --help.\n", error.c_str());
         return 2;
     }
     if (options->help) {
@@ -49,17 +50,10 @@ int main(int argc, char** argv)
     }
 
     IgnoreSigpipe();
+    CatchStopSignals();
     HPSync();
     HPCalibrate();
-
-    // No display is needed: pictures are rendered off screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const std::string runtime = "/tmp/korvane-runtime-" + std::to_string(getuid());
-        EnsureDirectory(runtime);
-        qputenv("XDG_RUNTIME_DIR", runtime.c_str());
-    }
+    PrepareOffscreenQt();
     QGuiApplication app(argc, argv);
 
     ConsoleView view;
@@ -68,9 +62,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "message: %s\n", text.c_str());
         form.QueueLog(text);
     };
+    view.boardPicture = [&form](const std::string& path) { return SaveBoardPicture(form, path); };
     form.controls.mmLog.observe([&form](ChangeKind kind, int) {
         if (kind == ChangeKind::LineAppended)
             std::fprintf(stderr, "%s\n", form.controls.mmLog.lines().back().c_str());
     });
-    return RunStartUp(form, app);
+    if (options->command == "game")
+        form.controls.mmMsg.observe([&form](ChangeKind kind, int) {
+            if (kind == ChangeKind::LineAppended)
+                std::fprintf(stderr, "%s\n", form.controls.mmMsg.lines().back().c_str());
+        });
+    CliRunner runner(form, *options, app);
+    return runner.Run();
 }

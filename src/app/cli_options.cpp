@@ -1,5 +1,7 @@
 #include "app/cli_options.h"
 
+#include "core/int_text.h"
+
 #include <functional>
 #include <map>
 
@@ -7,27 +9,112 @@ namespace korvane {
 
 namespace {
 
+using Apply = std::function<bool(CliOptions&, const std::string&)>;
+
 struct OptionSpec {
-    bool takesValue;
-    std::function<bool(CliOptions&, const std::string&)> apply;
+    const char* value; // name of the value in the help text; nullptr for a flag
+    Apply apply;
     const char* help;
 };
+
+// An integer within [low, high].
+Apply Number(std::optional<int> CliOptions::*field, int low, int high)
+{
+    return [=](CliOptions& o, const std::string& v) {
+        auto n = TryStrToInt(v);
+        if (!n || *n < low || *n > high || v.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        o.*field = *n;
+        return true;
+    };
+}
+
+// An integer within [low, high], or "off" (stored as 0).
+Apply NumberOrOff(std::optional<int> CliOptions::*field, int low, int high)
+{
+    return [=](CliOptions& o, const std::string& v) {
+        if (v == "off") {
+            o.*field = 0;
+            return true;
+        }
+        return Number(field, low, high)(o, v);
+    };
+}
+
+Apply Flag(bool CliOptions::*field)
+{
+    return [=](CliOptions& o, const std::string&) {
+        o.*field = true;
+        return true;
+    };
+}
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::string item;
+    for (char c : text + ",") {
+        if (c != ',') {
+            item += c;
+            continue;
+        }
+        if (!item.empty())
+            items.push_back(item);
+        item.clear();
+    }
+    return items;
+}
 
 const std::map<std::string, OptionSpec>& OptionTable()
 {
     static const std::map<std::string, OptionSpec> table {
-        { "--help", { false, [](CliOptions& o, const std::string&) { o.help = true; return true; },
-                        "show this text" } },
-        { "--home", { true, [](CliOptions& o, const std::string& v) { o.home = v; return !v.empty(); },
-                        "DIR  the organiser's home folder (default: the current directory)" } },
+        { "--help", { nullptr, Flag(&CliOptions::help), "show this text" } },
+        { "--home", { "DIR", [](CliOptions& o, const std::string& v) { o.home = v; return !v.empty(); },
+                        "the organiser's home folder (default: the current directory)" } },
+        { "--games", { "N", Number(&CliOptions::games, 1, 10000), "games per pair (1..10000)" } },
+        { "--move-timeout", { "S", Number(&CliOptions::moveTimeout, 1, 10000), "time for one move in seconds" } },
+        { "--game-timeout", { "S|off", NumberOrOff(&CliOptions::gameTimeout, 1, 10000),
+                                "game time of each side in seconds, or off" } },
+        { "--tolerance", { "MS", Number(&CliOptions::tolerance, 0, 1000000), "extra time on both limits in ms" } },
+        { "--memory", { "MB|off", NumberOrOff(&CliOptions::memory, 1, 1024), "memory limit of a brain, or off" } },
+        { "--dir", { "NAME", [](CliOptions& o, const std::string& v) {
+                         o.dir = v;
+                         return !v.empty() && v.find('/') == std::string::npos && v != "." && v != "..";
+                     },
+                       "tournament folder below the home folder" } },
+        { "--brains", { "A,B,C", [](CliOptions& o, const std::string& v) {
+                           o.brains = SplitList(v);
+                           return !o.brains->empty();
+                       },
+                          "brain list to use instead of List.cfg" } },
+        { "--random-order", { nullptr, Flag(&CliOptions::randomOrder), "shuffle the brain list at the start" } },
+        { "--break-on-tie", { nullptr, Flag(&CliOptions::breakOnTie), "end hopeless games after move 300 as ties" } },
+        { "--light", { nullptr, Flag(&CliOptions::light), "light mode: no message log, no state saves after start" } },
+        { "--no-paint", { nullptr, Flag(&CliOptions::noPaint), "no board painting (records keep no moves)" } },
+        { "--idle", { nullptr, Flag(&CliOptions::idle), "start brains at idle priority" } },
+        { "--save-settings", { nullptr, Flag(&CliOptions::saveSettings), "write List.cfg and Brondel.cfg at the end" } },
+        { "--opening", { "N", Number(&CliOptions::opening, 0, 10000), "game: force line N of the openings" } },
+        { "--swap-marks", { nullptr, Flag(&CliOptions::swapMarks), "game: side 1 plays 'o', side 2 plays 'x'" } },
+        { "--starts", { "1|2", Number(&CliOptions::starts, 1, 2), "game: the side that moves first" } },
     };
     return table;
 }
 
-const std::vector<std::string>& Commands()
+struct CommandSpec {
+    std::size_t arguments;
+    const char* help;
+};
+
+const std::map<std::string, CommandSpec>& CommandTable()
 {
-    static const std::vector<std::string> commands {};
-    return commands;
+    static const std::map<std::string, CommandSpec> table {
+        { "tournament", { 0, "run a round robin of the brain list and print the ranking" } },
+        { "load", { 0, "load the tournament of --dir and print its tables" } },
+        { "continue", { 0, "load the tournament of --dir and play it to the end" } },
+        { "replay", { 0, "load the finished tournament of --dir and replay it from its records" } },
+        { "game", { 2, "BRAIN1 BRAIN2: play one game and print its moves and result" } },
+    };
+    return table;
 }
 
 } // namespace
@@ -38,36 +125,41 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto spec = OptionTable().find(arg);
-        if (spec != OptionTable().end()) {
-            std::string value;
-            if (spec->second.takesValue) {
-                if (i + 1 >= args.size()) {
-                    error = "option " + arg + " needs a value";
-                    return std::nullopt;
-                }
-                value = args[++i];
-            }
-            if (!spec->second.apply(options, value)) {
-                error = "bad value for " + arg + ": '" + value + "'";
+        if (spec == OptionTable().end()) {
+            if (arg.rfind("--", 0) == 0) {
+                error = "unknown option " + arg;
                 return std::nullopt;
             }
-        } else if (arg.rfind("--", 0) == 0) {
-            error = "unknown option " + arg;
+            (options.command.empty() ? options.command : options.arguments.emplace_back()) = arg;
+            continue;
+        }
+        std::string value;
+        if (spec->second.value) {
+            if (i + 1 >= args.size()) {
+                error = "option " + arg + " needs a value (" + spec->second.value + ")";
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        if (!spec->second.apply(options, value)) {
+            error = "bad value for " + arg + ": '" + value + "' (expected " + spec->second.value + ")";
             return std::nullopt;
-        } else if (options.command.empty()) {
-            options.command = arg;
-        } else {
-            options.arguments.push_back(arg);
         }
     }
     if (!options.command.empty()) {
-        bool known = false;
-        for (const auto& command : Commands())
-            known = known || command == options.command;
-        if (!known) {
+        auto command = CommandTable().find(options.command);
+        if (command == CommandTable().end()) {
             error = "unknown command " + options.command;
             return std::nullopt;
         }
+        if (options.arguments.size() != command->second.arguments) {
+            error = "command " + options.command + " takes " + std::to_string(command->second.arguments)
+                + " argument(s)";
+            return std::nullopt;
+        }
+    } else if (!options.arguments.empty()) {
+        error = "unexpected argument " + options.arguments.front();
+        return std::nullopt;
     }
     return options;
 }
@@ -75,11 +167,22 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
 std::string CliUsage()
 {
     std::string usage = "usage: korvane-cli [COMMAND] [OPTIONS]\n\n"
-                        "Korvane organises tournaments between gomoku brains without a window.\n"
-                        "Without a command it starts up as the desktop program does and exits.\n\n"
-                        "options:\n";
-    for (const auto& [name, spec] : OptionTable())
-        usage += "  " + name + " " + spec.help + "\n";
+                        "Korvane organises tournaments between gomoku brains without a window. It reads\n"
+                        "List.cfg and Brondel.cfg from the home folder and writes them back only with\n"
+                        "--save-settings. Without a command it starts up as the desktop program does:\n"
+                        "with Restart above 0 it loads and continues the saved tournament, else it exits.\n\n"
+                        "commands:\n";
+    for (const auto& [name, spec] : CommandTable())
+        usage += "  " + name + std::string(12 - name.size(), ' ') + spec.help + "\n";
+    usage += "\noptions:\n";
+    for (const auto& [name, spec] : OptionTable()) {
+        std::string left = name + (spec.value ? std::string(" ") + spec.value : std::string());
+        usage += "  " + left + std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') + spec.help + "\n";
+    }
+    usage += "\nThe game command prints every move line on standard output as it is played, the\n"
+             "log on standard error, and as its last line: result: KIND winner=W moves=M\n"
+             "(KIND five, tie, error or timeout; W the winning side 1 or 2, 0 for a tie).\n"
+             "Exit status: 0 when the job ran (whatever the results), 2 on wrong input.\n";
     return usage;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The headless organiser's command line: a command and options, parsed by a table of small
-// handlers. Wrong input gives a message and no half-set options.
+// handlers. Wrong input gives a message; nothing is started or written before it is checked.
 
 #include <optional>
 #include <string>
@@ -11,9 +11,26 @@ namespace korvane {
 
 struct CliOptions {
     std::string command; // empty: behave as the program does at start-up
+    std::vector<std::string> arguments; // the command's own arguments (brains of "game")
     std::string home; // empty: the current directory
     bool help = false;
-    std::vector<std::string> arguments; // the command's own arguments
+    bool saveSettings = false;
+
+    std::optional<int> games;
+    std::optional<int> moveTimeout; // s
+    std::optional<int> gameTimeout; // s; 0 = off
+    std::optional<int> tolerance; // ms
+    std::optional<int> memory; // MB; 0 = off
+    std::optional<std::string> dir;
+    std::optional<std::vector<std::string>> brains;
+    bool randomOrder = false;
+    bool breakOnTie = false;
+    bool light = false;
+    bool noPaint = false;
+    bool idle = false;
+    std::optional<int> opening;
+    bool swapMarks = false;
+    std::optional<int> starts;
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

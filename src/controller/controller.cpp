@@ -20,8 +20,11 @@ TForm_Ostrevan::TForm_Ostrevan(std::string appDir, View& view)
 
 TForm_Ostrevan::~TForm_Ostrevan()
 {
-    // Player threads waiting in a hand-over are released before anything they might touch goes.
+    // Player threads waiting in a hand-over are released before anything they might touch goes;
+    // then every brain is stopped and every player thread joined.
     m_invoker.Shutdown();
+    FreePlayers();
+    ReapRetiredPlayers(true);
 }
 
 void TForm_Ostrevan::wireControls()
@@ -49,6 +52,35 @@ void TForm_Ostrevan::wireControls()
         boardView.DeformationLevel = std::max(0, controls.RadioGroup_Deformation.itemIndex());
     };
     c.SpeedButton2.onClick = [this] { controls.chbxChange.setChecked(!controls.chbxChange.checked()); };
+    c.chbxPaint.onClick = [this] { chbxPaintClick(); };
+    c.rbP1.onClick = [this] { rbP1Click(); };
+    c.rbP2.onClick = [this] { rbP1Click(); };
+    c.sbPause.onClick = [this] { sbPauseClick(); };
+    c.bbContinueGame.onClick = [this] { bbContinueGameClick(); };
+    c.bbContinueGames.onClick = [this] { ContinueGamesReal(); };
+    c.bbStopTournament.onClick = [this] { bbStopTournamentClick(); };
+    c.BitBtn1.onClick = [this] { bbStopTournamentClick(); };
+    c.bbStart.onClick = [this] { bbStartClick(); };
+    c.bbTournament.onClick = [this] { bbTournamentClick(); };
+    c.bbLoadTournament.onClick = [this] { bbLoadTournamentClick(); };
+    c.bbContinueTournament.onClick = [this] { bbContinueTournamentClick(); };
+    c.bbReplay.onClick = [this] { bbReplayClick(); };
+    c.BitBtn2.onClick = [this] { BitBtn2Click(); };
+    c.BitBtn3.onClick = [this] { BitBtn3Click(); };
+    c.tiTO.onTimer = [this] { tiTOTimer(); };
+    c.tiAftercheckError.onTimer = [this] { tiAftercheckErrorTimer(); };
+    c.tiContinueGame.onTimer = [this] { tiContinueGameTimer(); };
+    c.tiContinueGamesPause.onTimer = [this] { tiContinueGamesPauseTimer(); };
+    c.tiTournamentRestart.onTimer = [this] { tiTournamentRestartTimer(); };
+    c.tiShutDownPC.onTimer = [this] { tiShutDownPCTimer(); };
+    c.tiStartGame.onTimer = [this] {
+        controls.tiStartGame.setEnabled(false);
+        StartGame();
+    };
+    c.tiStartGames.onTimer = [this] {
+        controls.tiStartGames.setEnabled(false);
+        StartGames();
+    };
     c.Timer1.onTimer = [this] { Timer1Timer(); };
     c.tiLogMess.onTimer = [this] { tiLogMessTimer(); };
     c.tiMem.onTimer = [this] { tiMemTimer(); };
@@ -168,7 +200,7 @@ void TForm_Ostrevan::edTournamentDirChange()
     // Other threads append to the message file through this copy; the folder itself is made
     // by the next use on the main thread.
     const std::string& name = controls.edTournamentDir.text();
-    m_log.SetMessageFile(JoinPath(name.empty() ? m_appDir : JoinPath(m_appDir, name), MessageFileName));
+    m_log.SetMessageFile(JoinPath(name.empty() ? m_appDir : JoinPath(m_appDir, name), MessageLogFileName));
 }
 
 void TForm_Ostrevan::SetReplayMode(bool on)

@@ -11,6 +11,8 @@
 #include "controller/message_log.h"
 #include "controller/view.h"
 #include "core/board.h"
+#include "core/evaluator.h"
+#include "players/gomo_player.h"
 #include "players/pipe_limits.h"
 #include "tournament/tournament_player.h"
 
@@ -22,8 +24,6 @@
 #include <vector>
 
 namespace korvane {
-
-class TGomoPlayer;
 
 // One seat of the current game.
 struct TPlayerSlot {
@@ -37,10 +37,23 @@ struct TPlayerSlot {
     std::int32_t Tie = 0;
 };
 
+// How a game ended: kind, the winning side (0 for a tie) and the stones on the board.
+struct GameOutcome {
+    enum class Kind { None, Five, Tie, Error, Timeout };
+    Kind kind = Kind::None;
+    int winner = 0;
+    int moves = 0;
+};
+
+// The memory label: "800 kB" up to 1024 kB, above it megabytes with up to two decimals ("1.5 MB").
+std::string MemoryLabelText(std::uint32_t kilobytes);
+// A brain is over its limit when its peak is strictly greater than the limit.
+bool MemoryOverLimit(std::uint32_t peakKB, int limitMB);
+
 constexpr std::size_t MaxSlotNameLength = 200;
 constexpr int LogMemoKeep = 500;
 constexpr int MessageMemoKeep = 1000;
-constexpr const char* MessageFileName = "KorvaneMsg.log";
+constexpr const char* MessageLogFileName = "KorvaneMsg.log";
 constexpr const char* ErrorFileName = "Brondel.err";
 constexpr const char* BackgroundFileName = "Korvane.bmp";
 
@@ -60,6 +73,13 @@ public:
     void Timer1Timer();
     // Stops and releases both players of the current game.
     void FreePlayers();
+    // Builds the player for a side from the brain's name.
+    void CreatePlayer(int slot, const std::string& name);
+    // What a new player gets of the organiser around it.
+    PlayerEnvironment MakePlayerEnvironment();
+    // Players released and not yet ended; their threads are joined as they finish.
+    std::size_t RetiredPlayerCount() const { return m_retiredPlayers.size(); }
+    void ReapRetiredPlayers(bool waitForAll);
 
     // Seats.
     void edP1Change();
@@ -103,6 +123,69 @@ public:
     void LoadSettings();
     void SaveSettings();
     void edRecFileNameChange();
+
+    // Games.
+    void StartGame();
+    void StartPlayer();
+    void ChckMove(int x, int y);
+    void ContinueGame();
+    void ContinueGames();
+    void PrepareLoadedPair();
+    void rbP1Click();
+    void sbPauseClick();
+    void bbContinueGameClick();
+    void bbStopTournamentClick();
+    void tiAftercheckErrorTimer();
+    void tiContinueGameTimer();
+    void WriteBoardFiles();
+    void WriteSideFile();
+    // How the last game ended, for the headless program and the tests.
+    const GameOutcome& LastOutcome() const { return m_lastOutcome; }
+    std::vector<std::function<void(const GameOutcome&)>> gameEndedObservers;
+
+    // Time control.
+    void tiTOTimer();
+    void OnTimeoutEvent();
+    std::int32_t GameTimeLeft();
+    void chbxPaintClick();
+
+    // Game records.
+    void WriteGameRecord();
+    std::string RecordFileName(int gameNumber) const;
+    void ReadNextMove(int& x, int& y, std::int32_t& t);
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+    // Tournament sequence.
+    void bbTournamentClick();
+    void StartTournament();
+    void ShuffleRoster();
+    void bbStartClick();
+    void StartGames();
+    void ContinueGamesReal();
+    void DealNextPair();
+    void ChooseOpening();
+    void bbLoadTournamentClick();
+    void bbContinueTournamentClick();
+    void bbReplayClick();
+    void tiTournamentRestartTimer();
+    void tiContinueGamesPauseTimer();
+    void tiShutDownPCTimer();
+
+    // State file.
+    void SaveNewTournament();
+    void SaveTournament(int p, int q);
+    void LoadTournament();
+
+    // Results tables and ranking.
+    void SetupResultTables();
+    void ShowGameResult();
+    void ShowCompleteGameResult();
+    void CreateResults();
+    void Frame_Results1StringGrid1SelectCell(int row);
+    std::vector<TTournamentPlayer*> RankingList;
+    // Called when the tournament has finished, after the end steps.
+    std::vector<std::function<void()>> tournamentEndedObservers;
 
     // Modes whose copies other threads read.
     bool ReplayMode() const { return m_replayMode; }
@@ -157,6 +240,22 @@ public:
 
 private:
     void wireControls();
+    void runMoveClock();
+    void stopMoveClock();
+    // Steps of the move check.
+    void checkMoveSteps(int x, int y);
+    std::string illegalMoveText(int x, int y);
+    void chargeThinkTime(double t);
+    void acceptMove(int x, int y, double t);
+    void rejectMove(const std::string& errorText);
+    void applyOutcome(GameOutcome::Kind kind);
+    void highlightFive(const FiveCells& five, TMark mark);
+    void memoryTick(TGomoPlayer& player, int side);
+    void setGameTimeDisplay(int side, std::int32_t usedMs);
+    void loadReplayRecord();
+    void endTournament();
+    void creditMatch();
+    TGomoPlayer* playerOf(int side) const;
     void drawCell(int x, int y, Rgb frame, Rgb markColor, int markType);
     std::string slotNamePrefix(int side) const;
 
@@ -168,6 +267,9 @@ private:
     bool m_replayMode = false;
     std::string m_tournamentDir;
     bool m_tournamentDirKnown = false;
+    std::vector<std::shared_ptr<TGomoPlayer>> m_retiredPlayers;
+    GameOutcome m_lastOutcome;
+    bool m_boardAcceptsClicks = false;
 };
 
 } // namespace korvane

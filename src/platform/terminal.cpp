@@ -1,0 +1,43 @@
+#include "platform/terminal.h"
+
+#include <atomic>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+std::atomic<bool> g_stopRequested { false };
+
+void OnStopSignal(int) { g_stopRequested = true; }
+
+} // namespace
+
+bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopRequested() { return g_stopRequested.load(); }
+
+} // namespace korvane
+
+namespace korvane {
+
+std::string PrivateRuntimeDirectory()
+{
+    const std::string path = "/tmp/korvane-runtime-" + std::to_string(getuid());
+    mkdir(path.c_str(), 0700);
+    chmod(path.c_str(), 0700);
+    return path;
+}
+
+} // namespace korvane
