@@ -42,19 +42,6 @@ void CloseFd(int& fd)
     fd = -1;
 }
 
-std::string JoinPath(const std::string& dir, const std::string& name)
-{
-    if (dir.empty() || dir.back() == '/')
-        return dir + name;
-    return dir + "/" + name;
-}
-
-bool IsExecutableFile(const std::string& path)
-{
-    struct stat st { };
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 int ExitCodeOf(int waitStatus)
 {
     if (WIFEXITED(waitStatus))
@@ -232,75 +219,6 @@ private:
 
 } // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view commandLine)
-{
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (pos < commandLine.size()) {
-        pos = commandLine.find_first_not_of(" \t", pos);
-        if (pos == std::string_view::npos)
-            break;
-        std::size_t end = commandLine.find_first_of(" \t", pos);
-        if (end == std::string_view::npos)
-            end = commandLine.size();
-        words.emplace_back(commandLine.substr(pos, end - pos));
-        pos = end;
-    }
-    return words;
-}
-
-std::string ResolveExecutable(std::string_view name, const std::string& homeDir)
-{
-    if (name.empty())
-        return {};
-    const std::string file(name);
-    if (file.find('/') != std::string::npos) {
-        std::string path = file.front() == '/' ? file : JoinPath(homeDir, file);
-        return IsExecutableFile(path) ? path : std::string();
-    }
-    if (!homeDir.empty() && IsExecutableFile(JoinPath(homeDir, file)))
-        return JoinPath(homeDir, file);
-    const char* env = std::getenv("PATH");
-    std::string_view dirs = env ? env : "/usr/bin:/bin";
-    while (true) {
-        std::size_t colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
-        std::string path = JoinPath(dir.empty() ? "." : dir, file);
-        if (IsExecutableFile(path))
-            return path;
-        if (colon == std::string_view::npos)
-            return {};
-        dirs.remove_prefix(colon + 1);
-    }
-}
-
-bool IsWindowsExecutable(const std::string& path)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char magic[2] = {};
-    ssize_t n = read(fd, magic, sizeof magic);
-    close(fd);
-    return n == 2 && magic[0] == 'M' && magic[1] == 'Z';
-}
-
-std::string DefaultWindowsRunner()
-{
-    return ResolveExecutable("wine", std::string()).empty() ? std::string() : "wine";
-}
-
-std::vector<std::string> BuildLaunchArgv(const std::string& resolvedPath,
-    const std::vector<std::string>& args, const std::string& windowsRunner)
-{
-    std::vector<std::string> argv;
-    if (!windowsRunner.empty() && IsWindowsExecutable(resolvedPath))
-        argv = SplitCommandLine(windowsRunner);
-    argv.push_back(resolvedPath);
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
 void IgnoreSigpipe()
 {
     struct sigaction ignore { };
@@ -359,34 +277,52 @@ ChildProcess::~ChildProcess()
         CloseFd(*fd);
 }
 
-bool ChildProcess::Write(std::string_view bytes)
+bool ChildProcess::Write(std::string_view bytes, std::string* error)
 {
-    SigpipeGuard guard;
-    while (!bytes.empty()) {
-        ssize_t n = write(m_stdinFd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    int failure = 0;
+    {
+        SigpipeGuard guard;
+        while (!bytes.empty()) {
+            ssize_t n = write(m_stdinFd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failure = n < 0 ? errno : EIO;
+                break;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
     }
-    return true;
+    // The guard's cleanup changes errno, so the write's own error was kept aside.
+    if (failure != 0 && error)
+        *error = std::strerror(failure);
+    return failure == 0;
 }
 
-ReadStatus ChildProcess::Read(char* buf, std::size_t size, std::size_t* got)
+ReadStatus ChildProcess::Read(char* buf, std::size_t size, std::size_t* got, int timeoutMs)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     *got = 0;
     if (size == 0)
         return ReadStatus::Error;
     while (true) {
         if (m_cancelled.load())
             return ReadStatus::Cancelled;
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            wait = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+        }
         pollfd fds[2] = { { m_stdoutFd, POLLIN, 0 }, { m_cancelFd, POLLIN, 0 } };
-        if (poll(fds, 2, -1) < 0) {
+        const int ready = poll(fds, 2, wait);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return ReadStatus::Error;
         }
+        if (ready == 0)
+            return ReadStatus::Timeout;
         if (fds[1].revents != 0)
             return ReadStatus::Cancelled;
         if (fds[0].revents & (POLLIN | POLLHUP)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/command_line.h"
+
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -9,26 +11,6 @@
 #include <vector>
 
 namespace korvane {
-
-// Splits a command line on runs of blanks (space, tab). There is no quoting and no shell:
-// brain names are file names, and a shell would turn them into a way to run anything.
-std::vector<std::string> SplitCommandLine(std::string_view commandLine);
-
-// Finds the executable a brain name stands for. A name with "/" is taken as a path (relative
-// to homeDir when relative); a bare name is looked up in homeDir first, then in PATH. Returns
-// the path of an executable regular file, or empty when there is none.
-std::string ResolveExecutable(std::string_view name, const std::string& homeDir);
-
-// True when the file begins with the "MZ" signature of a DOS/Windows executable.
-bool IsWindowsExecutable(const std::string& path);
-
-// The command that runs Windows executables here: "wine" when it is on the PATH, else empty.
-std::string DefaultWindowsRunner();
-
-// The argument vector that starts resolvedPath with args: a Windows executable goes through
-// the runner's words when a runner is given, anything else is started directly.
-std::vector<std::string> BuildLaunchArgv(const std::string& resolvedPath,
-    const std::vector<std::string>& args, const std::string& windowsRunner);
 
 // Makes a write to a pipe whose reader has gone fail with EPIPE instead of killing the
 // organiser. Called once at program start.
@@ -40,7 +22,7 @@ struct ProcessOptions {
     std::string workingDir; // empty: inherit ours
 };
 
-enum class ReadStatus { Data, EndOfFile, Error, Cancelled };
+enum class ReadStatus { Data, EndOfFile, Error, Cancelled, Timeout };
 
 // A child process with its standard input and output on pipes, in a session of its own so
 // that killing its process group also kills everything it started.
@@ -62,11 +44,15 @@ public:
     int Pid() const { return m_pid; }
 
     // Writes all bytes to the child's standard input; false when that failed (e.g. the child
-    // closed its input). Never raises SIGPIPE, whatever the signal disposition.
-    bool Write(std::string_view bytes);
+    // closed its input), with the system's text in *error when given. Never raises SIGPIPE,
+    // whatever the signal disposition.
+    bool Write(std::string_view bytes, std::string* error = nullptr);
 
-    // Blocks until output, end of file, an error, or cancellation (CancelRead or Kill).
-    ReadStatus Read(char* buf, std::size_t size, std::size_t* got);
+    // Blocks until output, end of file, an error, or cancellation (CancelRead or Kill), or
+    // until timeoutMs has passed (Timeout; negative: no limit). Output that carries no bytes
+    // does not extend the time.
+    ReadStatus Read(char* buf, std::size_t size, std::size_t* got, int timeoutMs = -1);
+
 
     // Wakes a blocked Read at once; every later Read returns Cancelled.
     void CancelRead();

@@ -317,8 +317,28 @@ TEST_F(ProcessTest, WriteToClosedInputFailsWithoutSignal)
     ASSERT_TRUE(child->WaitForExit(20000));
     EXPECT_FALSE(child->Write("TURN 10,10\r\n"));
     EXPECT_FALSE(child->Write(std::string(200000, 'x')));
+    std::string error;
+    EXPECT_FALSE(child->Write("x", &error));
+    EXPECT_EQ(error, "Broken pipe");
     sigaction(SIGPIPE, &old, nullptr);
 }
+
+TEST_F(ProcessTest, ReadWithTimeLimitTimesOutAndLeavesTheStreamIntact)
+{
+    auto child = StartChild({ "echo" });
+    ASSERT_TRUE(child);
+    char buf[16];
+    std::size_t got = 7;
+    EXPECT_EQ(child->Read(buf, sizeof buf, &got, 50), ReadStatus::Timeout);
+    EXPECT_EQ(got, 0u);
+    ASSERT_TRUE(child->Write("hi\n"));
+    ASSERT_EQ(child->Read(buf, sizeof buf, &got, 20000), ReadStatus::Data);
+    EXPECT_EQ(std::string(buf, got), "hi\n");
+    EXPECT_EQ(child->Read(buf, sizeof buf, &got, 0), ReadStatus::Timeout);
+    child->CancelRead();
+    EXPECT_EQ(child->Read(buf, sizeof buf, &got, 20000), ReadStatus::Cancelled);
+}
+
 
 TEST_F(ProcessTest, ChildDoesNotInheritIgnoredSigpipe)
 {

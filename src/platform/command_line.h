@@ -1,0 +1,32 @@
+#pragma once
+
+// How a brain's command line becomes the argument vector of a process: splitting, looking the
+// program up, and running Windows executables through a runner. Safe from any thread.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// Splits a command line on runs of blanks (space, tab). There is no quoting and no shell:
+// brain names are file names, and a shell would turn them into a way to run anything.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// Finds the executable a brain name stands for. A name with "/" is taken as a path (relative
+// to homeDir when relative); a bare name is looked up in homeDir first, then in PATH. Returns
+// the path of an executable regular file, or empty when there is none.
+std::string ResolveExecutable(std::string_view name, const std::string& homeDir);
+
+// True when the file begins with the "MZ" signature of a DOS/Windows executable.
+bool IsWindowsExecutable(const std::string& path);
+
+// The command that runs Windows executables here: "wine" when it is on the PATH, else empty.
+std::string DefaultWindowsRunner();
+
+// The argument vector that starts resolvedPath with args: a Windows executable goes through
+// the runner's words when a runner is given, anything else is started directly.
+std::vector<std::string> BuildLaunchArgv(const std::string& resolvedPath,
+    const std::vector<std::string>& args, const std::string& windowsRunner);
+
+} // namespace korvane
