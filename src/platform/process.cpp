@@ -85,7 +85,7 @@ struct LaunchFds {
         if (cancel < 0)
             return false;
         if (needDevNull)
-            devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
         return !needDevNull || devNull >= 0;
     }
 };
@@ -131,8 +131,8 @@ void CloseOnExecFrom(int first)
             setpriority(PRIO_PROCESS, 0, kIdleNice);
     }
     // Lift the sources above 2 first, so that no dup2 overwrites a source still needed.
-    int in = fcntl(fds.in[0], F_DUPFD_CLOEXEC, 3);
-    int out = fcntl(fds.out[1], F_DUPFD_CLOEXEC, 3);
+    int in = fcntl(options.nullStdio ? fds.devNull : fds.in[0], F_DUPFD_CLOEXEC, 3);
+    int out = fcntl(options.nullStdio ? fds.devNull : fds.out[1], F_DUPFD_CLOEXEC, 3);
     int err = fcntl(errFd, F_DUPFD_CLOEXEC, 3);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         FailInChild(fds.status[1], ExecStage::Redirect);
@@ -153,7 +153,7 @@ pid_t ForkChild(const LaunchFds& fds, const ProcessOptions& options, const std::
     for (std::string& arg : args)
         cargv.push_back(arg.data());
     cargv.push_back(nullptr);
-    const int errFd = options.mergeStderr ? fds.out[1] : fds.devNull;
+    const int errFd = options.mergeStderr && !options.nullStdio ? fds.out[1] : fds.devNull;
     const pid_t pid = fork();
     if (pid == 0)
         RunChild(fds, errFd, options, path.c_str(), cargv.data());
@@ -244,7 +244,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
         return fail(std::strerror(ENOENT));
 
     LaunchFds fds;
-    if (!fds.Open(!options.mergeStderr))
+    if (!fds.Open(!options.mergeStderr || options.nullStdio))
         return fail(std::strerror(errno));
     const pid_t pid = ForkChild(fds, options, path, argv);
     if (pid < 0)

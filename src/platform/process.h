@@ -19,6 +19,10 @@ void IgnoreSigpipe();
 struct ProcessOptions {
     bool idlePriority = false;
     bool mergeStderr = true; // otherwise the child's stderr goes to /dev/null
+    // Standard input, output and error all on /dev/null, for a child that talks to nobody: its
+    // output can never fill a pipe that no one reads. Read then gives end of file at once and
+    // Write fails.
+    bool nullStdio = false;
     std::string workingDir; // empty: inherit ours
 };
 
@@ -52,7 +56,6 @@ public:
     // until timeoutMs has passed (Timeout; negative: no limit). Output that carries no bytes
     // does not extend the time.
     ReadStatus Read(char* buf, std::size_t size, std::size_t* got, int timeoutMs = -1);
-
 
     // Wakes a blocked Read at once; every later Read returns Cancelled.
     void CancelRead();

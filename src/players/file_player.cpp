@@ -128,7 +128,9 @@ std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess()
     const std::vector<std::string> args(words.begin() + 1, words.end());
     ProcessOptions options;
     options.idlePriority = m_idlePriority;
-    options.mergeStderr = false;
+    // The file protocol has no dialogue on the standard streams; a brain that prints anyway
+    // must not stall on a pipe nobody reads.
+    options.nullStdio = true;
     options.workingDir = homeDir;
     m_process = ChildProcess::Start(
         BuildLaunchArgv(path, args, Environment().windowsRunner), options, nullptr);
@@ -142,7 +144,7 @@ void TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& message) cons
     message.clear();
     std::vector<std::string> answer;
     const bool answered = ReadTextLines(HomeFile(AnswerFileName), answer) && !answer.empty();
-    const std::string messagePath = HomeFile(MessageFileName);
+    const std::string messagePath = HomeFile(BrainMessageFileName);
     if (FileExists(messagePath)) {
         std::vector<std::string> lines;
         if (ReadTextLines(messagePath, lines) && !lines.empty())

@@ -18,7 +18,7 @@ inline constexpr const char* SideFileName = "Tah.dat";
 // Written by the brain. "tah.dat" differs from "Tah.dat" only in case, which makes it a file of
 // its own here: the answer is read from this exact name.
 inline constexpr const char* AnswerFileName = "tah.dat";
-inline constexpr const char* MessageFileName = "msg.dat";
+inline constexpr const char* BrainMessageFileName = "msg.dat";
 
 // Longest command line a file brain is started with; longer ones are cut.
 constexpr std::size_t MaxFileBrainCommandLine = 179;

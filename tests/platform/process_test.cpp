@@ -170,6 +170,27 @@ TEST_F(ProcessTest, StderrIsMergedOrDropped)
     EXPECT_EQ(last, ReadStatus::EndOfFile);
 }
 
+TEST_F(ProcessTest, NullStdioNeverHoldsAChildOnItsOutputOrInput)
+{
+    // More output than a pipe holds on both streams, then a read of the whole input: on pipes
+    // that nobody serves this child would wait for ever.
+    ProcessOptions options;
+    options.nullStdio = true;
+    std::string error;
+    auto child = ChildProcess::Start({ "/bin/sh", "-c",
+                                         "head -c 1048576 /dev/zero; head -c 1048576 /dev/zero >&2; "
+                                         "cat; exit 7" },
+        options, &error);
+    ASSERT_TRUE(child) << error;
+    int status = -1;
+    EXPECT_TRUE(child->WaitForExit(20000, &status));
+    EXPECT_EQ(status, 7);
+    char buf[16];
+    std::size_t got = 0;
+    EXPECT_EQ(child->Read(buf, sizeof buf, &got), ReadStatus::EndOfFile);
+    EXPECT_FALSE(child->Write("x"));
+}
+
 TEST_F(ProcessTest, FailedStartGivesErrorAndLeavesNoProcess)
 {
     const std::string script = WriteFile("noshebang", "echo should-not-run\n", true);
@@ -338,7 +359,6 @@ TEST_F(ProcessTest, ReadWithTimeLimitTimesOutAndLeavesTheStreamIntact)
     child->CancelRead();
     EXPECT_EQ(child->Read(buf, sizeof buf, &got, 20000), ReadStatus::Cancelled);
 }
-
 
 TEST_F(ProcessTest, ChildDoesNotInheritIgnoredSigpipe)
 {
