@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace korvane {
 
@@ -15,6 +16,7 @@ namespace {
 
     constexpr std::int32_t OccupiedScore = -1000000;
     constexpr int FiveClass = 8;
+    constexpr int NoClass = -1; // a window that holds no stone or both colours
     // Positions of a line are 0..10; the evaluated cell sits at 5.
     constexpr int Centre = 5;
     constexpr unsigned LineBits = 0x7FF;
@@ -48,34 +50,69 @@ namespace {
         }
     }
 
-    // Window s covers positions s..s+4; kMin..kMax is the on-board stretch of the line.
+    struct WindowClass {
+        int side = 0; // 0 = the evaluated side's stones, 1 = the opponent's
+        int cls = NoClass;
+    };
+
+    // Classes window s (positions s..s+4) as a window of the colour it holds; NoClass for a
+    // window with no stone or with both colours. An own window includes the evaluated cell.
+    WindowClass classifyWindow(
+        const LineMasks& line, unsigned openForOwn, unsigned openForOpp, int s)
+    {
+        const unsigned ownWindow = (line.own >> s) & 31u;
+        const unsigned oppWindow = (line.opp >> s) & 31u;
+        if ((ownWindow == 0) == (oppWindow == 0))
+            return {};
+        const int side = ownWindow != 0 ? 0 : 1;
+        const unsigned pattern = side == 0 ? (ownWindow | (1u << (Centre - s))) : oppWindow;
+        const unsigned open = side == 0 ? openForOwn : openForOpp;
+        const unsigned ends = ((open >> (s - 1)) & 1u) | ((open >> (s + 4)) & 2u);
+        return WindowClass { side, g_patternClass[pattern][ends] };
+    }
+
+    template <int dx, int dy>
+    void writeFive(int x, int y, int s, FiveCells* five)
+    {
+        if (five == nullptr)
+            return;
+        for (int b = 0; b < 5; ++b) {
+            const int k = s + b - Centre;
+            five->cells[b] = Move { x + k * dx, y + k * dy };
+        }
+    }
+
+    // kMin..kMax is the on-board stretch of the line. One run state serves both colours of a
+    // direction, so an opponent window can end or replace a run of own windows.
     template <int dx, int dy>
     bool scanWindows(int x, int y, const LineMasks& line, int kMin, int kMax, ClassCounts& counts,
         FiveCells* five)
     {
         bool found = false;
         int last = 0;
+        const unsigned openForOwn = ~(line.off | line.opp);
+        const unsigned openForOpp = ~(line.off | line.own);
+        const auto window = [&](int s) {
+            const WindowClass w = classifyWindow(line, openForOwn, openForOpp, s);
+            if (w.cls == NoClass)
+                return;
+            if (w.cls == FiveClass && w.side == 0) {
+                found = true;
+                writeFive<dx, dy>(x, y, s, five);
+            }
+            mergeRun(counts[w.side], last, w.cls);
+        };
         const int sFirst = std::max(1, kMin + Centre);
         const int sLast = std::min(5, kMax + 1);
-        for (int s = sFirst; s <= sLast; ++s) {
-            const unsigned ownWindow = (line.own >> s) & 31u;
-            const unsigned oppWindow = (line.opp >> s) & 31u;
-            if ((ownWindow == 0) == (oppWindow == 0))
-                continue; // no stone at all, or both colours
-            const int side = ownWindow != 0 ? 0 : 1;
-            const unsigned pattern = side == 0 ? (ownWindow | (1u << (Centre - s))) : oppWindow;
-            const unsigned closed = line.off | (side == 0 ? line.opp : line.own);
-            const unsigned ends = ((~closed >> (s - 1)) & 1u) | (((~closed >> (s + 5)) & 1u) << 1);
-            const int cls = g_patternClass[pattern][ends];
-            if (cls == FiveClass && side == 0) {
-                found = true;
-                if (five != nullptr)
-                    for (int b = 0; b < 5; ++b) {
-                        const int k = s + b - Centre;
-                        five->cells[b] = Move { x + k * dx, y + k * dy };
-                    }
-            }
-            mergeRun(counts[side], last, cls);
+        if (sFirst == 1 && sLast == 5) { // unrolled, so that every shift is a constant
+            window(1);
+            window(2);
+            window(3);
+            window(4);
+            window(5);
+        } else {
+            for (int s = sFirst; s <= sLast; ++s)
+                window(s);
         }
         return found;
     }
@@ -98,15 +135,24 @@ namespace {
             kMin = std::max(kMin, -y);
             kMax = std::min(kMax, BoardSize - 1 - y);
         }
-        LineMasks line;
         const TMark q = static_cast<TMark>(3 - p);
-        for (int k = kMin; k <= kMax; ++k) {
-            const TMark m = board[x + k * dx][y + k * dy].Mark;
-            line.own |= static_cast<unsigned>(m == p) << (k + Centre);
-            line.opp |= static_cast<unsigned>(m == q) << (k + Centre);
+        unsigned own = 0;
+        unsigned opp = 0;
+        const auto take = [&](int k, TMark m) {
+            own |= static_cast<unsigned>(m == p) << (k + Centre);
+            opp |= static_cast<unsigned>(m == q) << (k + Centre);
+        };
+        if (kMin == -5 && kMax == 5) {
+            // Away from the edges: constant offsets and no bounds to check.
+            [&]<int... K>(std::integer_sequence<int, K...>) {
+                (take(K - 5, board[x + (K - 5) * dx][y + (K - 5) * dy].Mark), ...);
+            }(std::integer_sequence<int, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10> {});
+        } else {
+            for (int k = kMin; k <= kMax; ++k)
+                take(k, board[x + k * dx][y + k * dy].Mark);
         }
         const unsigned onBoard = (LineBits >> (10 - (kMax - kMin))) << (kMin + Centre);
-        line.off = LineBits & ~onBoard;
+        const LineMasks line { own, opp, LineBits & ~onBoard };
         return scanWindows<dx, dy>(x, y, line, kMin, kMax, counts, five);
     }
 

@@ -182,6 +182,29 @@ namespace {
         }
     }
 
+    // Near the edge only the windows wholly on the board count, and the edge closes a line.
+    TEST_F(Evaluator, HandCheckedScoresNearTheEdge)
+    {
+        const struct {
+            const char* name;
+            Move cell;
+            Stone stone;
+            std::int32_t side0;
+        } cases[] = {
+            { "corner: one window, closed at the edge", { 0, 0 }, { 1, 0, 1 }, 1 },
+            { "two from the edge: three windows", { 2, 10 }, { 3, 10, 1 }, 3 * 10 },
+            { "bottom edge, diagonal", { 10, 19 }, { 9, 18, 1 }, 1 },
+            { "right edge, anti-diagonal", { 19, 10 }, { 18, 11, 1 }, 1 },
+        };
+        for (const auto& c : cases) {
+            TBoard board {};
+            board[c.stone.x][c.stone.y].Mark = c.stone.mark;
+            EvaluateCell(board, c.cell.x, c.cell.y, 1, nullptr);
+            EXPECT_EQ(board[c.cell.x][c.cell.y].SideScore[0], c.side0) << c.name;
+            EXPECT_EQ(board[c.cell.x][c.cell.y].SideScore[1], 0) << c.name;
+        }
+    }
+
     TEST_F(Evaluator, RejectsCoordinatesOffTheBoardAndBadMarks)
     {
         TBoard board {};
