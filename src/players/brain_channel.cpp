@@ -1,0 +1,315 @@
+#include "players/brain_channel.h"
+
+#include "controller/message_log.h"
+#include "core/int_text.h"
+#include "core/text_util.h"
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view NoName = "Noname";
+constexpr std::string_view MessageFileName = "KorvaneMsg.log";
+constexpr std::string_view LogKeyword = "message";
+// The data folder every brain is told; "í" goes out as the single byte 0xED.
+constexpr std::string_view DataFolder = "C:\\Documents and Settings\\All Users\\Data aplikací";
+
+// Position of the first "message" in any letter case, without building a lower-case copy.
+std::size_t FindKeyword(std::string_view text)
+{
+    if (text.size() < LogKeyword.size())
+        return std::string_view::npos;
+    for (std::size_t at = 0; at + LogKeyword.size() <= text.size(); ++at) {
+        if (EqualsNoCase(text.substr(at, LogKeyword.size()), LogKeyword))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// Length in bytes of the UTF-8 character that begins at text[at].
+std::size_t CharLength(std::string_view text, std::size_t at)
+{
+    std::size_t length = 1;
+    while (
+        at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+        ++length;
+    return length;
+}
+
+// Milliseconds left to the deadline (-1: none); 0 once it has passed, even when output waits,
+// so that a brain that keeps talking cannot push the deadline back.
+int WaitMs(BrainDeadline deadline)
+{
+    if (deadline == NoDeadline)
+        return -1;
+    const auto left
+        = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1 << 30));
+}
+
+bool ReadMore(TBrainChannel& channel, BrainDeadline deadline)
+{
+    const int wait = WaitMs(deadline);
+    std::size_t got = 0;
+    if (!channel.process || wait == 0
+        || channel.process->Read(channel.buffer.data(), channel.buffer.size(), &got, wait)
+            != ReadStatus::Data)
+        return false;
+    channel.head = 0;
+    channel.count = got;
+    plog(channel.log, "> readfile: buf=" + std::to_string(got), NoName);
+    return true;
+}
+
+std::shared_ptr<TBrainChannel> LaunchBrain(
+    const std::string& commandLine, const BrainStartOptions& options)
+{
+    const std::vector<std::string> words = SplitCommandLine(commandLine);
+    const std::string path = ResolveExecutable(words.front(), options.homeDir);
+    if (path.empty())
+        return nullptr;
+    ProcessOptions processOptions;
+    processOptions.idlePriority = options.idlePriority;
+    processOptions.mergeStderr = true;
+    processOptions.workingDir = options.homeDir;
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    auto process = ChildProcess::Start(
+        BuildLaunchArgv(path, args, options.windowsRunner), processOptions, nullptr);
+    if (!process)
+        return nullptr;
+    auto channel = std::make_shared<TBrainChannel>();
+    channel->name = commandLine;
+    channel->process = std::move(process);
+    channel->log = BrainLog { options.log, options.homeDir };
+    return channel;
+}
+
+bool SendStartSequence(TBrainChannel& channel, const PipeLimits& limits)
+{
+    const std::string lines[] = {
+        "START 20",
+        "INFO timeout_match " + std::to_string(limits.p_timeout_match),
+        "INFO timeout_turn " + std::to_string(limits.p_timeout_turn),
+        "INFO max_memory " + std::to_string(limits.p_max_memory),
+        "INFO game_type 2",
+        "INFO folder " + std::string(DataFolder),
+    };
+    for (const std::string& line : lines) {
+        if (!pwrite(channel, line))
+            return false;
+    }
+    return true;
+}
+
+// Stone lines 'x,y,t' go out as 'x,y,1' (the brain's own) or 'x,y,2', alternating so that the
+// last stone is the opponent's. A line without a comma has no cell and is skipped.
+bool SendBoard(TBrainChannel& channel, const std::vector<std::string>* boardLines)
+{
+    bool ok = pwrite(channel, "BOARD");
+    if (boardLines) {
+        const std::vector<std::string>& lines = *boardLines;
+        char owner = lines.size() % 2 == 0 ? '1' : '2';
+        for (std::size_t i = 2; i < lines.size() && ok; ++i, owner = owner == '1' ? '2' : '1') {
+            const std::size_t comma = lines[i].rfind(',');
+            if (comma != std::string::npos)
+                ok = pwrite(channel, lines[i].substr(0, comma + 1) + owner);
+        }
+    }
+    return pwrite(channel, "DONE");
+}
+
+bool SendRequest(TBrainChannel& channel, int x, int y, bool sendBoard,
+    const std::vector<std::string>* boardLines)
+{
+    if (sendBoard)
+        return SendBoard(channel, boardLines);
+    if (x == -1 && y == -1)
+        return pwrite(channel, "BEGIN");
+    return pwrite(channel, "TURN " + std::to_string(x) + "," + std::to_string(y));
+}
+
+// An answer is two integers around a comma that is not its first character.
+bool ParseMoveAnswer(TBrainChannel& channel, const std::string& answer, int& x, int& y)
+{
+    const std::size_t comma = answer.find(',');
+    if (answer.empty() || comma == std::string::npos || comma == 0)
+        return false;
+    const std::string_view before = std::string_view(answer).substr(0, comma);
+    const std::string_view after = std::string_view(answer).substr(comma + 1);
+    plog(channel.log, "p_getmove out: \"" + std::string(before) + "," + std::string(after) + "\"",
+        NoName);
+    const auto parsedX = TryStrToInt(before);
+    const auto parsedY = TryStrToInt(after);
+    if (!parsedX || !parsedY)
+        return false;
+    x = *parsedX;
+    y = *parsedY;
+    plog(channel.log, StrFormat("p_getmove out: %d,%d", x, y), NoName);
+    plog(channel.log, "p_getmove timestop", NoName);
+    return true;
+}
+
+bool AnswerLoop(TBrainChannel& channel, int& x, int& y, bool ok)
+{
+    for (;;) {
+        if (!ok) {
+            x = -1;
+            y = -1;
+            plog(channel.log, "p_getmove fatal command error", NoName);
+            return false;
+        }
+        if (channel.Stopped())
+            return false;
+        const std::string answer = pread_answer(channel);
+        if (channel.Stopped())
+            return false;
+        if (StartsWithNoCase(answer, "suggest ")) {
+            ok = pwrite(channel, "PLAY " + answer.substr(8));
+            continue;
+        }
+        ok = ParseMoveAnswer(channel, answer, x, y);
+        if (ok)
+            return true;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<TBrainChannel> p_start(
+    const std::string& commandLine, const BrainStartOptions& options, std::string& lastError)
+{
+    const BrainLog log { options.log, options.homeDir };
+    plog(log, "p_start: " + commandLine, NoName);
+    lastError.clear();
+    if (!StartsWithNoCase(commandLine, "pbrain-"))
+        return nullptr;
+    // The deadline is fixed before the process exists, so a slow start counts against it too.
+    const auto deadline = std::chrono::steady_clock::now()
+        + std::chrono::milliseconds(
+            std::int64_t(options.limits.p_timeout_turn) + std::max(options.tolerance, 0));
+    auto channel = LaunchBrain(commandLine, options);
+    if (!channel) {
+        lastError = "createprocess";
+        return nullptr;
+    }
+    if (!SendStartSequence(*channel, options.limits)) {
+        lastError = "Brain info write error (start)";
+        p_stop(*channel);
+        return nullptr;
+    }
+    const std::string answer = pread_answer(*channel, deadline);
+    if (!EqualsNoCase(answer, "ok")) {
+        lastError = "Brain error at start: " + answer;
+        p_stop(*channel);
+        return nullptr;
+    }
+    plog(log, "> brain started: " + std::to_string(channel->Pid()), NoName);
+    return channel;
+}
+
+bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
+    const std::vector<std::string>* boardLines)
+{
+    if (!channel || channel->Stopped())
+        return false;
+    plog(channel->log, StrFormat("p_getmove in: %d,%d", x, y), NoName);
+    const bool written = pwrite(*channel, "INFO time_left " + std::to_string(timeLeft));
+    if (channel->Stopped())
+        return false;
+    if (!written) {
+        x = -1;
+        y = -1;
+        plog(channel->log, "p_getmove fatal cannot write", NoName);
+        return false;
+    }
+    const bool ok = SendRequest(*channel, x, y, sendBoard, boardLines);
+    return AnswerLoop(*channel, x, y, ok);
+}
+
+void TakeOutReader(TBrainChannel& channel)
+{
+    if (channel.process)
+        channel.process->CancelRead();
+}
+
+bool p_stop(TBrainChannel& channel)
+{
+    channel.stopflag.store(true);
+    plog(channel.log, "p_stop: " + std::to_string(channel.Pid()), NoName);
+    // No farewell: the whole group goes at once and is reaped, so nothing of the brain outlives
+    // its game. The pipes close when the last holder of the channel lets it go.
+    if (channel.process)
+        channel.process->Kill();
+    return true;
+}
+
+bool pwrite(TBrainChannel& channel, std::string_view text)
+{
+    plog(channel.log, "pwrite: " + std::string(text), NoName);
+    std::string bytes = Utf8ToCp1250(text);
+    bytes += "\r\n";
+    std::string error;
+    if (channel.process && channel.process->Write(bytes, &error))
+        return true;
+    // A write into a brain we stopped ourselves is expected and not worth a report.
+    if (channel.log.queue && !channel.Stopped())
+        channel.log.queue->QueueLog(HeaderLine("write", error));
+    return false;
+}
+
+std::string pread(TBrainChannel& channel, BrainDeadline deadline)
+{
+    plog(channel.log, "pread, buf=" + std::to_string(channel.count - channel.head), channel.name);
+    std::string line;
+    for (;;) {
+        const char* begin = channel.buffer.data() + channel.head;
+        const char* end = channel.buffer.data() + channel.count;
+        const char* stop = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+        line.append(begin, stop);
+        channel.head = static_cast<std::size_t>(stop - channel.buffer.data());
+        if (line.size() > MaxBrainLine)
+            return {};
+        if (stop != end) {
+            // The line end stays in the buffer; the next read skips it as an empty line.
+            if (!line.empty()) {
+                std::string text = Cp1250ToUtf8(line);
+                plog(channel.log, "> result: " + text, channel.name);
+                return text;
+            }
+            ++channel.head;
+            continue;
+        }
+        if (!ReadMore(channel, deadline))
+            return {};
+    }
+}
+
+std::string pread_answer(TBrainChannel& channel, BrainDeadline deadline)
+{
+    for (;;) {
+        std::string line = pread(channel, deadline);
+        if (!StartsWithNoCase(line, "message ") && !StartsWithNoCase(line, "debug "))
+            return line;
+    }
+}
+
+void plog(const BrainLog& log, std::string_view text, std::string_view source)
+{
+    const std::size_t at = FindKeyword(text);
+    if (at == std::string_view::npos)
+        return;
+    std::size_t rest = at + LogKeyword.size();
+    if (rest < text.size())
+        rest += CharLength(text, rest);
+    const std::string line = HeaderLine(source, text.substr(rest));
+    if (log.queue)
+        log.queue->QueueLog(line);
+    AppendTextLine(JoinPath(log.folder, MessageFileName), line, true);
+}
+
+} // namespace korvane

@@ -1,0 +1,107 @@
+#pragma once
+
+// The pipe unit: a brain of the pipe protocol runs as a child process, and the operations below
+// start it, introduce the game, ask it for moves, log its messages and kill it. The unit knows
+// nothing of players or threads; the pipe player owns one channel per game.
+
+#include "platform/process.h"
+#include "players/pipe_limits.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class MessageLog;
+
+// A brain line longer than this without a line end is not an answer: a brain that floods its
+// output cannot make the organiser hold its text.
+constexpr std::size_t MaxBrainLine = 1024 * 1024;
+// How many bytes one read from the brain's output takes at most.
+constexpr std::size_t ChannelBufferSize = 256;
+
+using BrainDeadline = std::chrono::steady_clock::time_point;
+constexpr BrainDeadline NoDeadline = BrainDeadline::max();
+
+// Where plog writes: the controller's log queue (may be null) and the folder of the message file.
+struct BrainLog {
+    MessageLog* queue = nullptr;
+    std::string folder;
+};
+
+// What p_start needs beyond the command line.
+struct BrainStartOptions {
+    // The brain is looked up here first (then in PATH), runs here, and its messages are
+    // appended to the message file here.
+    std::string homeDir;
+    // Runs Windows executables; empty: they are started directly (and fail).
+    std::string windowsRunner;
+    PipeLimits limits;
+    // Added to p_timeout_turn for the wait for the start answer, ms.
+    std::int32_t tolerance = 0;
+    bool idlePriority = false;
+    MessageLog* log = nullptr;
+};
+
+// One running brain: its process, the bytes received and not yet consumed, and its stop flag.
+// Created by p_start on the main thread; then read from by one thread at a time (the main thread
+// during the start, the player's thread afterwards). p_stop may come from the main thread while
+// a read is blocked, so the channel is shared: whoever holds it last frees it and its pipes.
+struct TBrainChannel {
+    // The command line the brain was started with; the source column of its logged messages.
+    std::string name;
+    std::unique_ptr<ChildProcess> process;
+    BrainLog log;
+    std::array<char, ChannelBufferSize> buffer {};
+    // Valid bytes are buffer[head, count).
+    std::size_t head = 0;
+    std::size_t count = 0;
+    // Set by p_stop; every step of p_getmove that may block is followed by a look at it.
+    std::atomic<bool> stopflag { false };
+
+    bool Stopped() const { return stopflag.load(); }
+    int Pid() const { return process ? process->Pid() : -1; }
+};
+
+// Starts the brain and sends the start sequence; returns the channel once the brain answered
+// "ok" (any letter case) within p_timeout_turn + tolerance, else none with the failed stage in
+// lastError ("createprocess", "Brain info write error (start)", "Brain error at start: " + the
+// answer). A command line that does not begin with "pbrain-" gives none and no error text.
+// Main thread.
+std::shared_ptr<TBrainChannel> p_start(
+    const std::string& commandLine, const BrainStartOptions& options, std::string& lastError);
+
+// Asks for one move: (x, y) holds the opponent's last move, or (-1, -1) when the brain opens;
+// on success it holds the brain's answer. On a failed dialogue (x, y) is (-1, -1); after the
+// channel was stopped it is left as it was. No channel fails at once. Player's thread.
+bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
+    const std::vector<std::string>* boardLines);
+
+// Wakes a read blocked on the channel, so that p_stop may kill the process under it. Any thread.
+void TakeOutReader(TBrainChannel& channel);
+
+// Sets the stop flag and kills the brain's whole process group; always true. Main thread.
+bool p_stop(TBrainChannel& channel);
+
+// Writes text + CR LF in code page 1250; a failed write is reported to the log queue.
+bool pwrite(TBrainChannel& channel, std::string_view text);
+
+// The next non-empty line (UTF-8); empty when the pipe fails, the channel is stopped, the
+// deadline passes or the line grows beyond MaxBrainLine.
+std::string pread(TBrainChannel& channel, BrainDeadline deadline = NoDeadline);
+
+// The next line that is not a MESSAGE or DEBUG line.
+std::string pread_answer(TBrainChannel& channel, BrainDeadline deadline = NoDeadline);
+
+// Logs the part of text after "message" (any case), headed by the source name; texts without
+// the word are not logged. Any thread.
+void plog(const BrainLog& log, std::string_view text, std::string_view source);
+
+} // namespace korvane
