@@ -15,9 +15,15 @@ constexpr double MicrosecondsPerDay = MsPerDay * 1000.0;
 // Beyond this a day count is not a think time but damage; it reads as zero, as the clock does.
 constexpr double LargestDays = 1e8;
 
-int GamesWon(const TTournamentPlayer& player) { return player.WinStartSum + player.WinNotStartSum; }
+int GamesWon(const TTournamentPlayer& player)
+{
+    return player.WinStartSum + player.WinNotStartSum;
+}
 
-int GameBalance(const TTournamentPlayer& player) { return GamesWon(player) - player.LoseSum; }
+int GameBalance(const TTournamentPlayer& player)
+{
+    return GamesWon(player) - player.LoseSum;
+}
 
 // Microseconds of a day count, rounded half to even.
 std::int64_t DaysToMicroseconds(double days)
@@ -52,7 +58,10 @@ std::string StartSideCellText(int p1Win, int p2Win, int drawnGames)
     return StrFormat("%02d+%02d %02d", p1Win, p2Win, drawnGames);
 }
 
-std::string ScorePanelText(int p1Win, int p2Win) { return StrFormat("%d(%d+%d)", p1Win + p2Win, p1Win, p2Win); }
+std::string ScorePanelText(int p1Win, int p2Win)
+{
+    return StrFormat("%d(%d+%d)", p1Win + p2Win, p1Win, p2Win);
+}
 
 std::string GetSumStr(const TTournamentPlayer& player)
 {
@@ -123,7 +132,8 @@ std::string RankingHintText(const TTournamentPlayer& player)
 {
     const TTournamentPlayer& p = player;
     return StrFormat("%s %s\r", "AI", p.Name.c_str()) + StrFormat("%s %d\r", "Rank", GetPoints(p))
-        + StrFormat("%s (%d+%d)/%d/%d\r", "Win/Lose/Tie", p.WinStartSum, p.WinNotStartSum, p.LoseSum, p.Tie)
+        + StrFormat(
+            "%s (%d+%d)/%d/%d\r", "Win/Lose/Tie", p.WinStartSum, p.WinNotStartSum, p.LoseSum, p.Tie)
         + StrFormat("%s %s\r", "Avg", WinLoseRatioText(p).c_str())
         + StrFormat("%s %d\r", "Moves", p.MovesCount)
         + StrFormat("%s %s/%s/%s", "time sum/avg/max", GetThinkTimeStr(p).c_str(),

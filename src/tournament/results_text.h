@@ -32,8 +32,8 @@ std::string GetAvgThinkTimeStr(const TTournamentPlayer& player);
 std::string GetMaxThinkTimeStr(const TTournamentPlayer& player);
 
 // Labels of the summary rows in column 0 of the cross table.
-inline constexpr const char* SummaryRowLabels[6] = { "Sum", "Errors+TO", "Tahy", "time", "time/move",
-    "time-max" };
+inline constexpr const char* SummaryRowLabels[6]
+    = { "Sum", "Errors+TO", "Tahy", "time", "time/move", "time-max" };
 
 // Negative when p ranks before q: more points, then a better game balance, then fewer moves.
 int CompareResults(const TTournamentPlayer& p, const TTournamentPlayer& q);
