@@ -1,0 +1,266 @@
+#include "controller/controller.h"
+#include "core/text_util.h"
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* MainStateFile = "Brondel.trn";
+constexpr const char* BackupStateFile = "BrondelBck.trn";
+constexpr const char* GeneralSection = "General";
+constexpr const char* NotFoundText = "Turnaj nenalezen!";
+// Pairs are keyed by I * 10000 + J, so no roster is larger than this.
+constexpr int MaxRosterSize = 9999;
+
+std::string PlayerSection(int number)
+{
+    return StrFormat("Hráč %d", number);
+}
+
+std::string SideKey(int side, const char* key)
+{
+    return std::to_string(side) + key;
+}
+
+std::string CellKey(int row)
+{
+    return StrFormat("Cell%d", row);
+}
+
+// One player section: the name only, or the name and every counter in their fixed order.
+void SavePlayerSection(
+    IniFile& ini, const std::string& section, const TTournamentPlayer& p, bool full)
+{
+    ini.WriteString(section, "Name", p.Name);
+    if (!full)
+        return;
+    ini.WriteInteger(section, "WinStart", p.WinStart);
+    ini.WriteInteger(section, "WinNotStart", p.WinNotStart);
+    ini.WriteInteger(section, "WinStartSum", p.WinStartSum);
+    ini.WriteInteger(section, "WinNotStartSum", p.WinNotStartSum);
+    ini.WriteInteger(section, "Lose", p.Lose);
+    ini.WriteInteger(section, "LoseSum", p.LoseSum);
+    ini.WriteInteger(section, "Tie", p.Tie);
+    ini.WriteInteger(section, "MovesCount", p.MovesCount);
+    ini.WriteFloat(section, "ThinkTime", p.ThinkTime);
+    ini.WriteFloat(section, "MaxThink", p.MaxThink);
+    ini.WriteInteger(section, "ErrCount", p.ErrCount);
+    ini.WriteInteger(section, "TOCOunt", p.TOCOunt);
+}
+
+// Every field of the record from its section; a missing name leaves the section's own name.
+void LoadPlayerSection(const IniFile& ini, const std::string& section, TTournamentPlayer& p)
+{
+    p.Name = ini.ReadString(section, "Name", section);
+    p.WinStart = ini.ReadInteger(section, "WinStart", 0);
+    p.WinNotStart = ini.ReadInteger(section, "WinNotStart", 0);
+    p.WinStartSum = ini.ReadInteger(section, "WinStartSum", 0);
+    p.WinNotStartSum = ini.ReadInteger(section, "WinNotStartSum", 0);
+    p.Lose = ini.ReadInteger(section, "Lose", 0);
+    p.LoseSum = ini.ReadInteger(section, "LoseSum", 0);
+    p.Tie = ini.ReadInteger(section, "Tie", 0);
+    p.MovesCount = ini.ReadInteger(section, "MovesCount", 0);
+    p.ThinkTime = ini.ReadFloat(section, "ThinkTime", 0);
+    p.MaxThink = ini.ReadFloat(section, "MaxThink", 0);
+    p.ErrCount = ini.ReadInteger(section, "ErrCount", 0);
+    p.TOCOunt = ini.ReadInteger(section, "TOCOunt", 0);
+}
+
+// The state a save starts from: the main file, or the backup when the main file is missing
+// (the same choice a load makes). A file that exists but cannot be read stops the save, so
+// that sections of other brains are never dropped.
+IniFile LoadSaveBase(const std::string& mainPath, const std::string& backupPath)
+{
+    for (const std::string& path : { mainPath, backupPath }) {
+        if (!FileExists(path))
+            continue;
+        IniFile ini(path);
+        if (!ini.Load())
+            throw FileWriteError(mainPath, "cannot read the saved state in " + path);
+        return ini;
+    }
+    return IniFile(mainPath);
+}
+
+// Both files get the same bytes, the backup first; each is replaced as a whole, so at any moment
+// each of them holds a complete old or new state.
+void WriteStateFiles(
+    const IniFile& state, const std::string& mainPath, const std::string& backupPath)
+{
+    const std::string bytes = Utf8ToCp1250(state.Text());
+    WriteFileAtomically(backupPath, bytes);
+    WriteFileAtomically(mainPath, bytes);
+}
+
+// The seats' names and match counters of the saved pair.
+void LoadSlots(TForm_Ostrevan& form, const IniFile& state)
+{
+    for (int side = 1; side <= 2; ++side) {
+        TPlayerSlot& slot = form.PlayerSlots[side];
+        slot.IsAI = state.ReadBool(GeneralSection, "AI", true);
+        slot.Name = Utf8Prefix(
+            state.ReadString(GeneralSection, SideKey(side, "Name"), "???"), MaxSlotNameLength);
+        slot.MovesPlayed = state.ReadInteger(GeneralSection, SideKey(side, "MovesPlayed"), 0);
+        slot.P1Win = state.ReadInteger(GeneralSection, SideKey(side, "P1Win"), 0);
+        slot.P2Win = state.ReadInteger(GeneralSection, SideKey(side, "P2Win"), 0);
+        slot.P1Err = state.ReadInteger(GeneralSection, SideKey(side, "P1Err"), 0);
+        slot.Tie = state.ReadInteger(GeneralSection, SideKey(side, "Tie"), 0);
+    }
+}
+
+// A new roster of n records from the player sections, and the brain list of their names.
+void LoadRoster(TForm_Ostrevan& form, const IniFile& state, int n)
+{
+    form.RankingList.clear();
+    form.TournamentPlayers = {};
+    form.Roster.clear();
+    std::vector<std::string> names;
+    for (int i = 1; i <= n; ++i) {
+        auto player = std::make_unique<TTournamentPlayer>(PlayerSection(i));
+        LoadPlayerSection(state, PlayerSection(i), *player);
+        names.push_back(player->Name);
+        form.Roster.push_back(std::move(player));
+    }
+    form.controls.mmTournament.setLines(std::move(names));
+}
+
+// The cross cells as saved in each brain's section; there is no section for column 0, so the
+// header column is emptied and then named like the header row.
+void LoadCrossCells(TForm_Ostrevan& form, const IniFile& state, int n)
+{
+    auto& grid = form.controls.sgResults;
+    for (int col = 0; col <= n; ++col)
+        for (int row = 0; row <= n; ++row)
+            grid.setCell(col, row, state.ReadString(PlayerSection(col), CellKey(row), ""));
+    for (int i = 0; i < n; ++i) {
+        grid.setCell(0, i + 1, form.Roster[i]->Name);
+        grid.setCell(i + 1, 0, form.Roster[i]->Name);
+    }
+}
+
+// Rebuilds roster, tables and pair from the state. A count or a pair no roster can have raises;
+// the count is checked before anything in memory is replaced.
+void LoadState(TForm_Ostrevan& form, const IniFile& state)
+{
+    auto& c = form.controls;
+    const int n = std::max(state.ReadInteger(GeneralSection, "PCnt", 0), 0);
+    if (n > MaxRosterSize)
+        throw std::runtime_error(StrFormat("Too many brains (%d) in %s", n, state.path().c_str()));
+    c.seGamesCount.setValue(state.ReadInteger(GeneralSection, "GCnt", 10));
+    form.GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
+    form.GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
+    form.TournamentFinished
+        = state.ReadBool(GeneralSection, "TournamentFinished", form.TournamentFinished);
+    LoadSlots(form, state);
+    LoadRoster(form, state, n);
+    form.SetupResultTables();
+    form.ShowCompleteGameResult();
+    form.P1_idx = state.ReadInteger(GeneralSection, "P1_idx", 0);
+    form.P2_idx = state.ReadInteger(GeneralSection, "P2_idx", 1);
+    form.DealP1_idx = 0;
+    form.DealP2_idx = 0;
+    LoadCrossCells(form, state, n);
+    const auto inRoster = [n](int index) { return index >= 0 && index < n; };
+    if (!form.TournamentFinished && !(inRoster(form.P1_idx) && inRoster(form.P2_idx)))
+        throw std::runtime_error(StrFormat("Bad pair %d, %d of %d brains in %s", form.P1_idx,
+            form.P2_idx, n, state.path().c_str()));
+    form.PrepareLoadedPair();
+}
+
+} // namespace
+
+void TForm_Ostrevan::SaveNewTournament()
+{
+    // A single game outside a tournament must not overwrite a saved tournament.
+    if (ReplayMode() || !TournamentMode)
+        return;
+    const std::string mainPath = TournamentFilePath(MainStateFile);
+    const std::string backupPath = TournamentFilePath(BackupStateFile);
+    IniFile state = LoadSaveBase(mainPath, backupPath);
+    state.EraseSection(GeneralSection);
+    state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
+    state.WriteInteger(GeneralSection, "GCnt", controls.seGamesCount.value());
+    state.WriteInteger(GeneralSection, "GamesPlayed", 0);
+    state.WriteBool(GeneralSection, "GameFinished", GameFinished);
+    state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
+    for (int i = 0; i < int(Roster.size()); ++i) {
+        const std::string section = PlayerSection(i + 1);
+        state.EraseSection(section);
+        SavePlayerSection(state, section, *Roster[i], false);
+    }
+    WriteStateFiles(state, mainPath, backupPath);
+}
+
+void TForm_Ostrevan::SaveTournament(int p, int q)
+{
+    auto& c = controls;
+    if (ReplayMode() || LightMode() || !TournamentMode)
+        return;
+    const std::string mainPath = TournamentFilePath(MainStateFile);
+    const std::string backupPath = TournamentFilePath(BackupStateFile);
+    IniFile state = LoadSaveBase(mainPath, backupPath);
+    state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
+    state.WriteInteger(GeneralSection, "GCnt", c.seGamesCount.value());
+    state.WriteBool(GeneralSection, "GameFinished", GameFinished);
+    state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
+    if (!TournamentFinished) {
+        const int n = int(Roster.size());
+        if (p < 0 || p >= n || q < 0 || q >= n)
+            throw std::out_of_range(StrFormat("List index out of bounds (%d, %d)", p, q));
+        state.WriteInteger(GeneralSection, "GamesPlayed", GamesPlayed);
+        state.WriteInteger(GeneralSection, "CurPlayerIndex", CurPlayerIndex);
+        state.WriteInteger(GeneralSection, "P1_idx", p);
+        state.WriteInteger(GeneralSection, "P2_idx", q);
+        state.WriteInteger(GeneralSection, "StartPlayer", c.rbP1.checked() ? 1 : 2);
+        for (int side = 1; side <= 2; ++side) {
+            const TPlayerSlot& slot = PlayerSlots[side];
+            // One key for both sides: the second write wins.
+            state.WriteBool(GeneralSection, "AI", slot.IsAI);
+            state.WriteString(GeneralSection, SideKey(side, "Name"), slot.Name);
+            state.WriteInteger(GeneralSection, SideKey(side, "MovesPlayed"), slot.MovesPlayed);
+            state.WriteInteger(GeneralSection, SideKey(side, "P1Win"), slot.P1Win);
+            state.WriteInteger(GeneralSection, SideKey(side, "P2Win"), slot.P2Win);
+            state.WriteInteger(GeneralSection, SideKey(side, "P1Err"), slot.P1Err);
+            state.WriteInteger(GeneralSection, SideKey(side, "Tie"), slot.Tie);
+        }
+        SavePlayerSection(state, PlayerSection(p + 1), *Roster[p], true);
+        SavePlayerSection(state, PlayerSection(q + 1), *Roster[q], true);
+        for (int row = 0; row <= n; ++row) {
+            state.WriteString(PlayerSection(p + 1), CellKey(row), c.sgResults.cell(p + 1, row));
+            state.WriteString(PlayerSection(q + 1), CellKey(row), c.sgResults.cell(q + 1, row));
+        }
+    }
+    WriteStateFiles(state, mainPath, backupPath);
+}
+
+void TForm_Ostrevan::LoadTournament()
+{
+    const std::string mainPath = TournamentFilePath(MainStateFile);
+    const std::string backupPath = TournamentFilePath(BackupStateFile);
+    // A damaged main file is still the one read: the backup stands in only for a missing one.
+    const std::string path = FileExists(mainPath) ? mainPath
+        : FileExists(backupPath)                  ? backupPath
+                                                  : "";
+    if (path.empty()) {
+        view().ShowMessage(NotFoundText);
+    } else {
+        try {
+            IniFile state(path);
+            if (!state.Load())
+                throw std::runtime_error("Unable to read " + path);
+            LoadState(*this, state);
+        } catch (const std::exception& error) {
+            ReportMessage(std::string(error.what()) + "LoadTournament");
+        }
+    }
+    controls.bbContinueTournament.setEnabled(!TournamentFinished);
+    controls.bbReplay.setEnabled(TournamentFinished);
+}
+
+} // namespace korvane
