@@ -14,7 +14,11 @@ void TForm_Ostrevan::drawCell(int x, int y, Rgb frame, Rgb markColor, int markTy
     cell.fillColor = boardView.BackgroundMask[x][y];
     cell.markColor = markColor;
     cell.markType = markType;
-    m_view.DrawCell(cell);
+    // A drawing failure loses only the picture; the move it shows has been made.
+    try {
+        m_view.DrawCell(cell);
+    } catch (...) {
+    }
 }
 
 void TForm_Ostrevan::ClearBoard()

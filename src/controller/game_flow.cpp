@@ -11,12 +11,12 @@ namespace korvane {
 
 namespace {
 
-// "[10,10]": x from characters 2-3, y from characters 6-7 of the next group.
+// "[10,10]": x from characters 2-3 and y from characters 5-6 of the next group.
 Move TakeOpeningMove(std::string& opening)
 {
     if (opening.size() < 7)
         throw std::runtime_error("Bad opening '" + opening + "'");
-    Move move { StrToInt(opening.substr(1, 2)), StrToInt(opening.substr(5, 2)) };
+    Move move { StrToInt(opening.substr(1, 2)), StrToInt(opening.substr(4, 2)) };
     opening.erase(0, 7);
     return move;
 }

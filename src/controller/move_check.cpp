@@ -208,7 +208,10 @@ void TForm_Ostrevan::highlightFive(const FiveCells& five, TMark mark)
         drawing.fillColor = board_colors::FiveFill;
         drawing.markColor = boardView.HighlightColor(mark);
         drawing.markType = mark;
-        m_view.DrawCell(drawing);
+        try {
+            m_view.DrawCell(drawing);
+        } catch (...) {
+        }
     }
 }
 
