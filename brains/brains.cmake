@@ -15,6 +15,12 @@ add_executable(filetest ${BRAINS_DIR}/test_brains/file_test_main.cpp
 
 set(BRAIN_TARGETS korvane_brain_engine pbrain-korvane korvane-filebrain pbrain-test filetest)
 set_target_properties(${BRAIN_TARGETS} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+# The search reaches its fixed depth well inside its time budget only when optimised, and a move
+# that depends on how far a slow build got would make games unrepeatable; so the brains are
+# optimised in every build type.
+foreach(target ${BRAIN_TARGETS})
+  target_compile_options(${target} PRIVATE -O2)
+endforeach()
 foreach(brain pbrain-korvane korvane-filebrain pbrain-test filetest)
   target_link_libraries(${brain} PRIVATE korvane_brain_engine)
 endforeach()

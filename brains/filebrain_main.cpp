@@ -16,7 +16,9 @@ int main()
         return 2;
     }
     Searcher searcher(turn.position);
-    const Move move = searcher.choose(turn.ownMark, { moveBudgetMs(turn.time), SearchLimits::kDefaultDepth }).move;
+    const Move move
+        = searcher.choose(turn.ownMark, { moveBudgetMs(turn.time), SearchLimits::kDefaultDepth })
+              .move;
     if (!move.isValid()) {
         std::cerr << "korvane-filebrain: the board is full\n";
         return 2;

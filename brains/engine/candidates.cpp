@@ -5,7 +5,6 @@
 #include <algorithm>
 
 namespace korvane::brain {
-
 CellScan scanCells(const Position& position, int mark)
 {
     CellScan scan;
@@ -25,18 +24,31 @@ CellScan scanCells(const Position& position, int mark)
             scan.ownWinning = cell;
         }
         if (attack + defence > 0)
-            scan.candidates.push_back({ cell, attack + defence });
+            scan.candidates.push_back({ cell, attack + defence, position.closeness(cell) });
     }
-    // Ties go to the earlier cell in row order, so the order never depends on the sort.
-    std::stable_sort(scan.candidates.begin(), scan.candidates.end(),
-        [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
     return scan;
 }
 
+namespace {
+
+// Best first: higher value, then nearer to other stones, then earlier in row order. The
+// order is total, so the result never depends on how the sort goes about it.
+bool better(const Candidate& a, const Candidate& b)
+{
+    if (a.value != b.value)
+        return a.value > b.value;
+    if (a.closeness != b.closeness)
+        return a.closeness > b.closeness;
+    return a.cell < b.cell;
+}
+
+} // namespace
+
 void keepBest(std::vector<Candidate>& candidates, std::size_t width)
 {
-    if (candidates.size() > width)
-        candidates.resize(width);
+    const std::size_t kept = std::min(width, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + kept, candidates.end(), better);
+    candidates.resize(kept);
 }
 
 Move chooseGreedy(const Position& position, int mark)
@@ -54,8 +66,10 @@ Move chooseGreedy(const Position& position, int mark)
                 best = cell;
         return Position::moveOf(best);
     }
-    if (!scan.candidates.empty())
-        return Position::moveOf(scan.candidates.front().cell);
+    std::vector<Candidate> best = scan.candidates;
+    keepBest(best, 1);
+    if (!best.empty())
+        return Position::moveOf(best.front().cell);
     if (position.isFree(centre))
         return centre;
     for (int cell : Position::boardCells())

@@ -11,11 +11,12 @@ namespace korvane::brain {
 struct Candidate {
     int cell = 0;
     int value = 0;
+    int closeness = 0; // stones nearby; breaks ties in value, nearer cells first
 };
 
 // One pass over the board from the point of view of the side to move.
 struct CellScan {
-    std::vector<Candidate> candidates; // every empty cell of positive value, best first
+    std::vector<Candidate> candidates; // every empty cell of positive value, in row order
     int ownFive = -1; // a cell that completes five for the side to move, or -1
     int ownWinning = -1; // the best cell that makes an unstoppable threat, or -1
     std::vector<int> opponentFives; // cells where the opponent would complete five
@@ -23,7 +24,7 @@ struct CellScan {
 
 CellScan scanCells(const Position& position, int mark);
 
-// Shortens a best-first candidate list to at most `width` cells.
+// Keeps the `width` best candidates, best first.
 void keepBest(std::vector<Candidate>& candidates, std::size_t width);
 
 // The one-ply choice: win, else stop the opponent's five, else the most valuable cell; the centre

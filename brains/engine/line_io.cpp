@@ -54,6 +54,9 @@ void LineWriter::writeRaw(const std::string& text)
     std::fflush(m_output);
 }
 
-bool LineWriter::failed() const { return std::ferror(m_output) != 0; }
+bool LineWriter::failed() const
+{
+    return std::ferror(m_output) != 0;
+}
 
 } // namespace korvane::brain

@@ -6,25 +6,25 @@
 namespace korvane::brain {
 namespace {
 
-    std::string_view trimmed(std::string_view text)
-    {
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-            text.remove_prefix(1);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-            text.remove_suffix(1);
-        return text;
-    }
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
 
-    std::optional<int> parseInteger(std::string_view text)
-    {
-        text = trimmed(text);
-        int value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (text.empty() || error != std::errc() || stop != end)
-            return std::nullopt;
-        return value;
-    }
+std::optional<int> parseInteger(std::string_view text)
+{
+    text = trimmed(text);
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
 
 } // namespace
 
@@ -57,7 +57,10 @@ std::optional<Move> parseMove(std::string_view text)
     return move;
 }
 
-std::string formatMove(Move move) { return std::to_string(move.x) + "," + std::to_string(move.y); }
+std::string formatMove(Move move)
+{
+    return std::to_string(move.x) + "," + std::to_string(move.y);
+}
 
 std::string_view commandArguments(std::string_view line)
 {

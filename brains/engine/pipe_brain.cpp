@@ -141,7 +141,10 @@ std::string PipeBrain::aboutLine() const
     return "name=\"" + m_name + "\", version=\"1.0\", author=\"Korvane\", country=\"CZ\"";
 }
 
-void PipeBrain::onStart() { answer("OK"); }
+void PipeBrain::onStart()
+{
+    answer("OK");
+}
 
 void PipeBrain::onMoveRequest()
 {
@@ -153,7 +156,10 @@ void PipeBrain::onMoveRequest()
     play(move);
 }
 
-void PipeBrain::onPlay(Move move) { play(move); }
+void PipeBrain::onPlay(Move move)
+{
+    play(move);
+}
 
 Move PipeBrain::chooseMove()
 {
@@ -161,9 +167,15 @@ Move PipeBrain::chooseMove()
     return searcher.choose(kOwn, { budgetMs(), SearchLimits::kDefaultDepth }).move;
 }
 
-void PipeBrain::writeMove(Move move) { answer(formatMove(move)); }
+void PipeBrain::writeMove(Move move)
+{
+    answer(formatMove(move));
+}
 
-void PipeBrain::answer(const std::string& line) { m_output->writeLine(line); }
+void PipeBrain::answer(const std::string& line)
+{
+    m_output->writeLine(line);
+}
 
 void PipeBrain::play(Move move)
 {

@@ -5,21 +5,24 @@
 namespace korvane::brain {
 namespace {
 
-    // Neighbour state of a cell as one side sees it: 0 empty, 1 own, 2 blocked.
-    constexpr std::array<std::array<int, 4>, 2> kStateOf { {
-        { 0, 1, 2, 2 },
-        { 0, 2, 1, 2 },
-    } };
+// Neighbour state of a cell as one side sees it: 0 empty, 1 own, 2 blocked.
+constexpr std::array<std::array<int, 4>, 2> kStateOf { {
+    { 0, 1, 2, 2 },
+    { 0, 2, 1, 2 },
+} };
 
-    constexpr std::array<int, kLineNeighbours> kOffsets { -4, -3, -2, -1, 1, 2, 3, 4 };
+constexpr std::array<int, kLineNeighbours> kOffsets { -4, -3, -2, -1, 1, 2, 3, 4 };
 
 } // namespace
 
-Position::Position() { clear(); }
+Position::Position()
+{
+    clear();
+}
 
 const std::array<int, kBoardSize * kBoardSize>& Position::boardCells()
 {
-    static const std::array<int, kBoardSize * kBoardSize> cells = [] {
+    static const std::array<int, kBoardSize* kBoardSize> cells = [] {
         std::array<int, kBoardSize * kBoardSize> list {};
         for (int y = 0; y < kBoardSize; ++y)
             for (int x = 0; x < kBoardSize; ++x)
@@ -38,11 +41,13 @@ void Position::clear()
     for (auto& side : m_scores)
         side.fill(0);
     m_totals = { 0, 0 };
+    m_closeness.fill(0);
     m_stones = 0;
     for (int cell : boardCells())
         m_marks[cell] = kEmpty;
     for (int cell : boardCells())
-        refreshCell(cell);
+        for (int direction = 0; direction < 4; ++direction)
+            refreshLine(cell, direction);
 }
 
 bool Position::place(Move move, int mark)
@@ -65,6 +70,7 @@ void Position::placeCell(int cell, int mark)
 {
     m_marks[cell] = static_cast<std::uint8_t>(mark);
     ++m_stones;
+    addCloseness(cell, 1);
     refreshAround(cell);
 }
 
@@ -72,33 +78,52 @@ void Position::removeCell(int cell)
 {
     m_marks[cell] = kEmpty;
     --m_stones;
+    addCloseness(cell, -1);
     refreshAround(cell);
 }
 
-// A stone changes the lines of the cells up to four steps away in each direction, and nothing
-// else; the cell itself is refreshed once per direction, which is harmless.
-void Position::refreshAround(int cell)
+// The padding of four cells keeps the 5 x 5 square around any board cell inside the grid.
+void Position::addCloseness(int cell, int sign)
 {
-    for (int step : kSteps) {
-        for (int k = -4; k <= 4; ++k) {
-            const int other = cell + k * step;
-            if (m_marks[other] != kBorder)
-                refreshCell(other);
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const bool inner = dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1;
+            m_closeness[cell + dy * kStride + dx] += sign * (inner ? 2 : 1);
         }
     }
 }
 
-void Position::refreshCell(int cell)
+// A stone changes, for each direction, only that direction's line of the cells up to four steps
+// away along it, and everything about its own cell.
+void Position::refreshAround(int cell)
+{
+    for (int direction = 0; direction < 4; ++direction) {
+        for (int k = -4; k <= 4; ++k) {
+            const int other = cell + k * kSteps[direction];
+            if (k != 0 && m_marks[other] == kEmpty)
+                refreshLine(other, direction);
+        }
+    }
+    for (int direction = 0; direction < 4; ++direction)
+        refreshLine(cell, direction);
+}
+
+void Position::refreshLine(int cell, int direction)
+{
+    const bool empty = m_marks[cell] == kEmpty;
+    for (int side = 0; side < 2; ++side)
+        m_classes[side][direction][cell]
+            = empty ? lineClass(lineIndex(side + 1, direction, cell)) : LineClass::None;
+    refreshScore(cell);
+}
+
+void Position::refreshScore(int cell)
 {
     for (int side = 0; side < 2; ++side) {
-        std::array<LineClass, 4> classes {};
-        if (m_marks[cell] == kEmpty) {
-            for (int direction = 0; direction < 4; ++direction)
-                classes[direction] = lineClass(lineIndex(side + 1, direction, cell));
-        }
-        for (int direction = 0; direction < 4; ++direction)
-            m_classes[side][direction][cell] = classes[direction];
-        const int newScore = m_marks[cell] == kEmpty ? threatScore(classes) : 0;
+        const auto& classes = m_classes[side];
+        const int newScore = m_marks[cell] == kEmpty ? threatScore({ classes[0][cell],
+                                 classes[1][cell], classes[2][cell], classes[3][cell] })
+                                                     : 0;
         m_totals[side] += newScore - m_scores[side][cell];
         m_scores[side][cell] = newScore;
     }

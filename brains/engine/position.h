@@ -48,6 +48,9 @@ public:
     {
         return m_classes[mark - 1][direction][cell];
     }
+    // Stones around a cell: those in the 3 x 3 square count twice, those in the ring around it
+    // once. Breaks ties between cells of equal value in favour of the nearer one.
+    int closeness(int cell) const { return m_closeness[cell]; }
     // Sum of the scores of every empty cell for one side: a cheap measure of its chances.
     std::int64_t totalScore(int mark) const { return m_totals[mark - 1]; }
 
@@ -61,13 +64,16 @@ private:
     static constexpr std::uint8_t kBorder = 3;
 
     void refreshAround(int cell);
-    void refreshCell(int cell);
+    void addCloseness(int cell, int sign);
+    void refreshLine(int cell, int direction);
+    void refreshScore(int cell);
     int lineIndex(int mark, int direction, int cell) const;
 
     std::array<std::uint8_t, kCellCount> m_marks {};
     std::array<std::array<std::array<LineClass, kCellCount>, 4>, 2> m_classes {};
     std::array<std::array<int, kCellCount>, 2> m_scores {};
     std::array<std::int64_t, 2> m_totals {};
+    std::array<int, kCellCount> m_closeness {};
     int m_stones = 0;
 };
 

@@ -8,11 +8,12 @@
 namespace korvane::brain {
 namespace {
 
-    constexpr std::int64_t kWin = 1'000'000'000'000'000;
-    constexpr std::int64_t kInfinity = kWin * 2;
-    // Wins found within this many plies still count as wins after the ply discount.
-    constexpr std::int64_t kSureWin = kWin - 1000;
-    constexpr int kSafetyChecks = 4;
+constexpr std::int64_t kWin = 1'000'000'000'000'000;
+constexpr std::int64_t kInfinity = kWin * 2;
+// Wins found within this many plies still count as wins after the ply discount.
+constexpr std::int64_t kSureWin = kWin - 1000;
+constexpr int kSafetyChecks = 4;
+constexpr long kSafetyNodes = 1500;
 
 } // namespace
 
@@ -32,6 +33,8 @@ SearchResult Searcher::choose(int mark, const SearchLimits& limits)
         return result;
     ThreatSearch threats(m_position, m_deadline);
     result.move = threats.findWin(mark);
+    if (!result.move.isValid())
+        result.move = threats.findThreatWin(mark);
     if (result.move.isValid())
         return result;
 
@@ -146,10 +149,10 @@ std::int64_t Searcher::evaluate(int mark) const
     return own + own / 4 - m_position.totalScore(3 - mark);
 }
 
-// Among the best few moves, the first that leaves the opponent no win by continuous fours.
+// Among the best few moves, the first that leaves the opponent no forced win by threats.
 Move Searcher::safestMove(int mark, const std::vector<RootMove>& moves)
 {
-    if (moves.front().score >= kSureWin)
+    if (moves.front().score >= kSureWin || m_deadline.passed())
         return Position::moveOf(moves.front().cell);
     const int checks = std::min<int>(kSafetyChecks, static_cast<int>(moves.size()));
     for (int i = 0; i < checks; ++i) {
@@ -157,8 +160,8 @@ Move Searcher::safestMove(int mark, const std::vector<RootMove>& moves)
         m_position.placeCell(cell, mark);
         bool safe = true;
         if (scanCells(m_position, mark).ownFive < 0) {
-            ThreatSearch threats(m_position, m_deadline);
-            safe = !threats.findWin(3 - mark).isValid();
+            ThreatSearch threats(m_position, m_deadline, kSafetyNodes);
+            safe = !threats.findThreatWin(3 - mark).isValid();
         }
         m_position.removeCell(cell);
         if (safe)
@@ -169,7 +172,7 @@ Move Searcher::safestMove(int mark, const std::vector<RootMove>& moves)
 
 bool Searcher::timeUp()
 {
-    if (!m_stopped && (m_nodes & 127) == 0 && m_deadline.passed())
+    if (!m_stopped && (m_nodes & 31) == 0 && m_deadline.passed())
         m_stopped = true;
     return m_stopped;
 }

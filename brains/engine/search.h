@@ -35,8 +35,8 @@ public:
     SearchResult choose(int mark, const SearchLimits& limits);
 
 private:
-    static constexpr std::size_t kRootWidth = 12;
-    static constexpr std::size_t kInnerWidth = 8;
+    static constexpr std::size_t kRootWidth = 15;
+    static constexpr std::size_t kInnerWidth = 10;
     static constexpr int kMaxPly = 40;
 
     struct RootMove {

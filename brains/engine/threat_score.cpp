@@ -3,17 +3,17 @@
 namespace korvane::brain {
 namespace {
 
-    constexpr std::array<int, 9> kClassWeight {
-        0, // None
-        1, // One
-        10, // Two
-        40, // OpenTwo
-        50, // Three
-        500, // OpenThree
-        600, // Four
-        kWinningScore, // OpenFour
-        kFiveScore, // Five
-    };
+constexpr std::array<int, 9> kClassWeight {
+    0, // None
+    1, // One
+    10, // Two
+    40, // OpenTwo
+    50, // Three
+    kOpenThreeWeight, // OpenThree
+    kFourWeight, // Four
+    kWinningScore, // OpenFour
+    kFiveScore, // Five
+};
 
 } // namespace
 

@@ -21,9 +21,11 @@ bool readTurnFiles(const std::filesystem::path& folder, FileTurn& turn, std::str
 
 // Replaces "tah.dat" with the move as one CR LF line. The text goes to a temporary file that is
 // then renamed, so a reader sees either the old answer or the whole new one.
-bool writeMoveFile(const std::filesystem::path& folder, const std::string& text, std::string& error);
+bool writeMoveFile(
+    const std::filesystem::path& folder, const std::string& text, std::string& error);
 
 // Writes one CR LF line to "msg.dat" the same way.
-bool writeMessageFile(const std::filesystem::path& folder, const std::string& text, std::string& error);
+bool writeMessageFile(
+    const std::filesystem::path& folder, const std::string& text, std::string& error);
 
 } // namespace korvane::brain

@@ -21,8 +21,13 @@ bool lookUp(const std::string& name, FileTestBehaviour& behaviour)
 {
     using enum FileTestBehaviour;
     static const std::map<std::string, FileTestBehaviour> names {
-        { "", Instant }, { "instant", Instant }, { "hang", Hang }, { "noanswer", NoAnswer },
-        { "bad", Bad }, { "message", Message }, { "memhog", MemHog },
+        { "", Instant },
+        { "instant", Instant },
+        { "hang", Hang },
+        { "noanswer", NoAnswer },
+        { "bad", Bad },
+        { "message", Message },
+        { "memhog", MemHog },
     };
     const auto found = names.find(name);
     if (found == names.end())
@@ -69,7 +74,8 @@ int main(int argc, char** argv)
     case FileTestBehaviour::NoAnswer:
         return 0;
     case FileTestBehaviour::MemHog: {
-        const auto memory = touchMemory(environmentNumber("KORVANE_TEST_MEMHOG_MB", kDefaultMemHogMb));
+        const auto memory
+            = touchMemory(environmentNumber("KORVANE_TEST_MEMHOG_MB", kDefaultMemHogMb));
         sleepMs(kMemHogPauseMs);
         return answerMove(behaviour);
     }

@@ -12,18 +12,18 @@
 namespace korvane::brain {
 namespace {
 
-    constexpr long long kDefaultDelayMs = 300;
-    constexpr long long kDefaultMemHogMb = 100;
-    constexpr long long kSplitPauseMs = 20;
-    constexpr long long kMessageFloodPauseMs = 50;
-    constexpr std::size_t kLongLine = 300;
-    constexpr int kCrashStatus = 3;
+constexpr long long kDefaultDelayMs = 300;
+constexpr long long kDefaultMemHogMb = 100;
+constexpr long long kSplitPauseMs = 20;
+constexpr long long kMessageFloodPauseMs = 50;
+constexpr std::size_t kLongLine = 300;
+constexpr int kCrashStatus = 3;
 
-    unsigned seedFromEnvironment()
-    {
-        const auto now = std::chrono::system_clock::now().time_since_epoch().count();
-        return static_cast<unsigned>(environmentNumber("KORVANE_TEST_SEED", now));
-    }
+unsigned seedFromEnvironment()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    return static_cast<unsigned>(environmentNumber("KORVANE_TEST_SEED", now));
+}
 
 } // namespace
 
@@ -31,11 +31,25 @@ std::optional<PipeTestBehaviour> pipeTestBehaviour(const std::string& name)
 {
     using enum PipeTestBehaviour;
     static const std::map<std::string, PipeTestBehaviour> names {
-        { "", Instant }, { "instant", Instant }, { "slow", Slow }, { "hang", Hang },
-        { "crash", Crash }, { "refuse-start", RefuseStart }, { "garbage", Garbage },
-        { "suggest", Suggest }, { "chatty", Chatty }, { "crlf", CrLf }, { "cr", Cr }, { "lf", Lf },
-        { "split", Split }, { "longline", LongLine }, { "memhog", MemHog },
-        { "occupied", Occupied }, { "nomove", NoMove }, { "random", Random }, { "flood", Flood },
+        { "", Instant },
+        { "instant", Instant },
+        { "slow", Slow },
+        { "hang", Hang },
+        { "crash", Crash },
+        { "refuse-start", RefuseStart },
+        { "garbage", Garbage },
+        { "suggest", Suggest },
+        { "chatty", Chatty },
+        { "crlf", CrLf },
+        { "cr", Cr },
+        { "lf", Lf },
+        { "split", Split },
+        { "longline", LongLine },
+        { "memhog", MemHog },
+        { "occupied", Occupied },
+        { "nomove", NoMove },
+        { "random", Random },
+        { "flood", Flood },
         { "message-flood", MessageFlood },
     };
     const auto found = names.find(name);
@@ -163,7 +177,8 @@ void PipeTestBrain::writeInPieces(Move move)
 {
     const std::string text = formatMove(move);
     const std::size_t comma = text.find(',');
-    const std::string pieces[] = { text.substr(0, 1), text.substr(1, comma), text.substr(comma + 1), "\r\n" };
+    const std::string pieces[]
+        = { text.substr(0, 1), text.substr(1, comma), text.substr(comma + 1), "\r\n" };
     bool first = true;
     for (const std::string& piece : pieces) {
         if (piece.empty())
