@@ -1,0 +1,166 @@
+#include "players/pipe_player.h"
+
+#include "platform/clock.h"
+#include "platform/process_memory.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace korvane {
+
+namespace {
+
+// Moves delivered when the dialogue failed, and when the answer came after the brain was stopped.
+constexpr int FailedMove = -1;
+constexpr int LateMove = -100;
+
+std::uint32_t ClampToUint32(std::uint64_t bytes)
+{
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
+}
+
+} // namespace
+
+TGomoPlayer_Pipe::TGomoPlayer_Pipe(std::int32_t tolerance,
+    std::optional<std::vector<std::string>> boardLines, bool idlePriority,
+    PlayerEnvironment environment)
+    : TGomoPlayer(tolerance, idlePriority, std::move(environment))
+    , m_boardLines(std::move(boardLines))
+{
+}
+
+TGomoPlayer_Pipe::~TGomoPlayer_Pipe()
+{
+    // The brain goes first, so that a thread blocked reading from it wakes and can be joined.
+    Terminate();
+    KillBrain(false);
+    Join();
+}
+
+bool TGomoPlayer_Pipe::StartBrain(const std::string& name)
+{
+    TGomoPlayer::StartBrain(name);
+    BrainStartOptions options;
+    {
+        std::lock_guard guard(m_lock);
+        StopChannelLocked(false);
+        m_thinkStart = HPNow();
+        options.homeDir = Environment().homeDir;
+        options.windowsRunner = Environment().windowsRunner;
+        options.limits = Environment().limits;
+        options.tolerance = m_tolerance;
+        options.idlePriority = m_idlePriority;
+        options.log = Environment().log;
+    }
+    std::string error;
+    auto channel = p_start(name, options, error);
+    std::lock_guard guard(m_lock);
+    m_channel = std::move(channel);
+    m_lastError = std::move(error);
+    // The brain's start is charged to its game time.
+    m_timeUsed = DaysToMs(HPNow() - m_thinkStart);
+    return m_channel != nullptr;
+}
+
+void TGomoPlayer_Pipe::ComputeMove()
+{
+    int x, y;
+    bool sendBoard;
+    std::shared_ptr<TBrainChannel> channel;
+    {
+        std::lock_guard guard(m_lock);
+        x = m_oppX;
+        y = m_oppY;
+        sendBoard = m_sendBoard && m_boardLines.has_value();
+        m_sendBoard = false;
+        channel = m_channel;
+    }
+    const std::int64_t left = std::int64_t(GetGameLimit()) - GetTimeUsed();
+    const auto timeLeft = std::int32_t(std::clamp<std::int64_t>(left, 1, NoGameLimit));
+    const bool ok = p_getmove(
+        channel.get(), x, y, timeLeft, sendBoard, m_boardLines ? &*m_boardLines : nullptr);
+    if (!ok) {
+        {
+            std::lock_guard guard(m_lock);
+            m_moveX = FailedMove;
+            m_moveY = FailedMove;
+        }
+        ReportFailure(channel);
+        return;
+    }
+    std::lock_guard guard(m_lock);
+    const bool present = m_channel != nullptr;
+    m_moveX = present ? x : LateMove;
+    m_moveY = present ? y : LateMove;
+}
+
+// The brain failed by itself: the controller hears of it as a timeout. When the time check has
+// stopped the brain meanwhile, it has called OnTimeout already; the test runs on the main thread,
+// where the time check runs, so the two cannot both call it.
+void TGomoPlayer_Pipe::ReportFailure(const std::shared_ptr<TBrainChannel>& channel)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (!channel || m_channel != channel)
+            return;
+    }
+    HandOver([this, channel] {
+        std::lock_guard guard(m_lock);
+        if (m_channel == channel && OnTimeout)
+            OnTimeout();
+    });
+}
+
+void TGomoPlayer_Pipe::KillBrain(bool keepReader)
+{
+    std::lock_guard guard(m_lock);
+    StopChannelLocked(keepReader);
+}
+
+void TGomoPlayer_Pipe::StopChannelLocked(bool takeOutReader)
+{
+    if (!m_channel)
+        return;
+    if (takeOutReader)
+        TakeOutReader(*m_channel);
+    p_stop(*m_channel);
+    m_channel.reset();
+}
+
+void TGomoPlayer_Pipe::ExternalCheckTO()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_channel || !OutOfTimeLocked())
+        return;
+    // The reader is taken out before the stop, and Channel is none before OnTimeout: the
+    // dialogue that wakes up then neither reports a second timeout nor delivers a late answer.
+    StopChannelLocked(true);
+    if (OnTimeout)
+        OnTimeout();
+}
+
+std::string TGomoPlayer_Pipe::GetErrorText()
+{
+    std::lock_guard guard(m_lock);
+    return m_lastError;
+}
+
+bool TGomoPlayer_Pipe::StopBrain()
+{
+    KillBrain(false);
+    return false;
+}
+
+std::uint32_t TGomoPlayer_Pipe::QueryMemory()
+{
+    std::lock_guard guard(m_lock);
+    ProcessMemory memory;
+    if (!m_channel || !QueryProcessMemory(m_channel->Pid(), memory))
+        return 0;
+    m_peakMemory = std::max(m_peakMemory, ClampToUint32(memory.peakBytes));
+    m_currentMemory = ClampToUint32(memory.currentBytes);
+    return m_peakMemory;
+}
+
+} // namespace korvane

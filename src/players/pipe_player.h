@@ -1,0 +1,46 @@
+#pragma once
+
+// TGomoPlayer_Pipe plays one side with a brain of the pipe protocol: it starts the brain once
+// per game, asks it for every move from the player's thread, and stops it when the main thread's
+// time check finds it out of time or when the player is released. StartBrain, ExternalCheckTO,
+// StopBrain, GetErrorText and QueryMemory run on the main thread, ComputeMove on the player's.
+
+#include "players/brain_channel.h"
+#include "players/gomo_player.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class TGomoPlayer_Pipe : public TGomoPlayer {
+public:
+    // boardLines: the game record's lines (two name lines, then 'x,y,t' per stone), sent with
+    // the first move request; none: the game starts from the empty board.
+    TGomoPlayer_Pipe(std::int32_t tolerance, std::optional<std::vector<std::string>> boardLines,
+        bool idlePriority, PlayerEnvironment environment);
+    ~TGomoPlayer_Pipe() override;
+
+    const char* ClassName() const override { return "TGomoPlayer_Pipe"; }
+    void ComputeMove() override;
+    void KillBrain(bool keepReader) override;
+    void ExternalCheckTO() override;
+    std::string GetErrorText() override;
+    bool StartBrain(const std::string& name) override;
+    bool StopBrain() override;
+    std::uint32_t QueryMemory() override;
+
+private:
+    void StopChannelLocked(bool takeOutReader);
+    void ReportFailure(const std::shared_ptr<TBrainChannel>& channel);
+
+    std::shared_ptr<TBrainChannel> m_channel; // Channel: none before the start and once stopped
+    const std::optional<std::vector<std::string>> m_boardLines;
+    bool m_sendBoard = true;
+    // Why this player's brain failed to start, or empty.
+    std::string m_lastError;
+};
+
+} // namespace korvane

@@ -1,0 +1,320 @@
+#include "controller/main_thread_invoker.h"
+#include "controller/message_log.h"
+#include "platform/process_memory.h"
+#include "players/pipe_player.h"
+#include "support/leak_guard.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+};
+
+// One player and what its callbacks delivered, in order: "timeout" or "move x,y".
+struct Side {
+    std::unique_ptr<TGomoPlayer_Pipe> player;
+    std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();
+
+    std::size_t Moves() const
+    {
+        return std::size_t(std::count_if(events->begin(), events->end(),
+            [](const std::string& e) { return e.starts_with("move"); }));
+    }
+};
+
+struct Delivery {
+    bool arrived = false;
+    int x = 0;
+    int y = 0;
+    Clock::duration took {};
+};
+
+// Drives pipe players as the controller does: callbacks handed over to this (the main) thread
+// through a MainThreadInvoker, and the time check called from the event loop, first 500 ms
+// after the request and then every 100 ms.
+class PipePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::EnsureQtApp();
+        QCoreApplication::processEvents();
+        m_context = std::make_unique<QObject>();
+        m_invoker = std::make_unique<MainThreadInvoker>(m_context.get());
+        m_guard = std::make_unique<test::LeakGuard>();
+        limits.p_timeout_turn = 5000;
+    }
+
+    void TearDown() override
+    {
+        // Waiting hand-overs are let go first, so that a player's thread can always be joined.
+        m_invoker->Shutdown();
+        m_sides.clear();
+        m_guard->Check();
+    }
+
+    Side& MakeSide(std::int32_t tolerance = 1000,
+        std::optional<std::vector<std::string>> boardLines = std::nullopt)
+    {
+        PlayerEnvironment environment;
+        environment.invoker = m_invoker.get();
+        environment.log = &log;
+        environment.homeDir = m_home.path();
+        environment.limits = limits;
+        Side& side = *m_sides.emplace_back(std::make_unique<Side>());
+        side.player = std::make_unique<TGomoPlayer_Pipe>(
+            tolerance, std::move(boardLines), false, environment);
+        side.player->OnMove = [events = side.events](int x, int y) {
+            events->push_back("move " + std::to_string(x) + "," + std::to_string(y));
+        };
+        side.player->OnTimeout = [events = side.events] { events->push_back("timeout"); };
+        return side;
+    }
+
+    // Links the brain into the home folder and starts it.
+    bool Start(Side& side, const std::string& name, const std::string& program = "")
+    {
+        if (!fs::exists(m_home.file(name)))
+            fs::create_symlink(
+                test::BinDir() + "/" + (program.empty() ? name : program), m_home.file(name));
+        return side.player->StartBrain(name);
+    }
+
+    bool StartScripted(Side& side, const std::vector<std::string>& script)
+    {
+        std::ofstream file(m_home.file("script.txt"), std::ios::binary | std::ios::trunc);
+        for (const std::string& line : script)
+            file << line << '\n';
+        file.close();
+        return Start(side, "pbrain-scripted", "fixture-scripted_brain");
+    }
+
+    Delivery Play(Side& side, int oppX, int oppY, int waitMs = 20000)
+    {
+        const std::size_t before = side.Moves();
+        side.player->SetOpponentMove(oppX, oppY);
+        const auto requested = Clock::now();
+        side.player->RequestMove();
+        auto nextCheck = requested + 500ms;
+        Delivery delivery;
+        delivery.arrived = test::WaitUntil(
+            [&] {
+                if (side.Moves() > before)
+                    return true;
+                if (Clock::now() >= nextCheck && side.player->IsBusy()) {
+                    side.player->ExternalCheckTO();
+                    nextCheck += 100ms;
+                }
+                return false;
+            },
+            waitMs);
+        delivery.took = Clock::now() - requested;
+        if (delivery.arrived)
+            std::sscanf(side.events->back().c_str(), "move %d,%d", &delivery.x, &delivery.y);
+        return delivery;
+    }
+
+    std::vector<std::string> Received()
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(test::ReadBytes(m_home.file("received.txt")));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    test::TempDir m_home;
+    MessageLog log;
+    PipeLimits limits;
+    std::unique_ptr<QObject> m_context;
+    std::unique_ptr<MainThreadInvoker> m_invoker;
+    std::vector<std::unique_ptr<Side>> m_sides;
+    std::unique_ptr<test::LeakGuard> m_guard;
+};
+
+using Events = std::vector<std::string>;
+
+bool OnBoard(const Delivery& d)
+{
+    return d.x >= 0 && d.x < 20 && d.y >= 0 && d.y < 20;
+}
+
+TEST_F(PipePlayerTest, PlaysMovesAndChargesTheStartToGameTime)
+{
+    Side& side = MakeSide();
+    {
+        ScopedEnv delay("KORVANE_TEST_START_DELAY_MS", "500");
+        ASSERT_TRUE(Start(side, "pbrain-test-instant"));
+    }
+    EXPECT_GE(side.player->GetTimeUsed(), 500);
+    EXPECT_EQ(side.player->GetErrorText(), "");
+    const Delivery first = Play(side, -1, -1);
+    ASSERT_TRUE(first.arrived);
+    EXPECT_TRUE(OnBoard(first));
+    const std::pair<int, int> opponent[] = { { 0, 0 }, { 19, 19 }, { 0, 19 } };
+    for (auto [x, y] : opponent) {
+        const Delivery next = Play(side, x, y);
+        ASSERT_TRUE(next.arrived);
+        EXPECT_TRUE(OnBoard(next));
+    }
+    EXPECT_EQ(std::count(side.events->begin(), side.events->end(), "timeout"), 0);
+    EXPECT_FALSE(side.player->IsBusy());
+    EXPECT_FALSE(side.player->StopBrain());
+    EXPECT_EQ(side.player->QueryMemory(), 0u);
+}
+
+TEST_F(PipePlayerTest, FirstRequestSendsTheBoardAndLaterOnesTheOpponentsMove)
+{
+    Side& side = MakeSide(1000, std::vector<std::string> { "A", "B", "10,10,300", "11,11,250" });
+    side.player->SetGameLimit(60000);
+    ASSERT_TRUE(StartScripted(side, { "OK\\r\\n", "1,1\\r\\n", "2,2\\r\\n", "3,3\\r\\n" }));
+    const std::int32_t startCost = side.player->GetTimeUsed();
+    const Delivery first = Play(side, 9, 9);
+    const std::int32_t afterFirst = side.player->GetTimeUsed();
+    const Delivery second = Play(side, 5, 6);
+    EXPECT_EQ(first.x, 1);
+    EXPECT_EQ(second.x, 2);
+    side.player->SetGameLimit(1);
+    Play(side, 7, 7);
+
+    std::vector<std::string> lines = Received();
+    ASSERT_EQ(lines.size(), 6u + 9u);
+    lines.erase(lines.begin(), lines.begin() + 6);
+    auto timeLeft = [](const std::string& line) {
+        return std::stoi(line.substr(std::string("INFO time_left ").size()));
+    };
+    EXPECT_LE(timeLeft(lines[0]), 60000 - startCost);
+    EXPECT_GE(timeLeft(lines[0]), 60000 - startCost - 1000);
+    EXPECT_LE(timeLeft(lines[5]), 60000 - afterFirst);
+    EXPECT_GE(timeLeft(lines[5]), 60000 - afterFirst - 1000);
+    lines[0] = lines[5] = "INFO time_left";
+    const Events expected { "INFO time_left", "BOARD\r", "10,10,1\r", "11,11,2\r", "DONE\r",
+        "INFO time_left", "TURN 5,6\r", "INFO time_left 1\r", "TURN 7,7\r" };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(PipePlayerTest, BrainOutOfTimeIsStoppedAtMoveLimitPlusTolerance)
+{
+    // A brain that keeps talking is stopped at the same moment as a silent one.
+    for (const char* name : { "pbrain-test-hang", "pbrain-test-message-flood" }) {
+        SCOPED_TRACE(name);
+        Side& side = MakeSide(200);
+        side.player->SetMoveLimit(300);
+        ASSERT_TRUE(Start(side, name));
+        const Delivery delivery = Play(side, -1, -1);
+        ASSERT_TRUE(delivery.arrived);
+        EXPECT_EQ(*side.events, (Events { "timeout", "move -1,-1" }));
+        EXPECT_GE(delivery.took, 500ms);
+        EXPECT_LT(delivery.took, 10s);
+        EXPECT_EQ(side.player->QueryMemory(), 0u) << "the brain is still there";
+    }
+}
+
+TEST_F(PipePlayerTest, BrainThatFailsByItselfRaisesTimeoutThenDeliversAFailedMove)
+{
+    ProcessMemory before;
+    ASSERT_TRUE(QueryProcessMemory(getpid(), before));
+    for (const char* name : { "pbrain-test-crash", "pbrain-test-garbage", "pbrain-test-flood" }) {
+        SCOPED_TRACE(name);
+        Side& side = MakeSide();
+        side.player->SetMoveLimit(60000);
+        ASSERT_TRUE(Start(side, name));
+        // Well before the move limit: the failure is the brain's, not the clock's.
+        const Delivery delivery = Play(side, -1, -1, 30000);
+        ASSERT_TRUE(delivery.arrived);
+        EXPECT_EQ(*side.events, (Events { "timeout", "move -1,-1" }));
+    }
+    // The flooding brain's endless line was given up at its cap, not held.
+    ProcessMemory after;
+    ASSERT_TRUE(QueryProcessMemory(getpid(), after));
+    EXPECT_LT(after.currentBytes, before.currentBytes + 64 * 1024 * 1024);
+}
+
+TEST_F(PipePlayerTest, SecondBrainFailingToStartLeavesTheFirstAlone)
+{
+    Side& first = MakeSide();
+    Side& second = MakeSide();
+    ASSERT_TRUE(Start(first, "pbrain-test-instant"));
+    EXPECT_FALSE(Start(second, "pbrain-test-refuse-start"));
+    EXPECT_EQ(second.player->GetErrorText(), "Brain error at start: ERROR no");
+    EXPECT_EQ(first.player->GetErrorText(), "");
+
+    const Delivery move = Play(first, -1, -1);
+    ASSERT_TRUE(move.arrived);
+    EXPECT_TRUE(OnBoard(move));
+    EXPECT_EQ(first.events->size(), 1u);
+    // Without a brain the request fails at once; there is no brain to blame for a timeout.
+    const Delivery none = Play(second, move.x, move.y);
+    ASSERT_TRUE(none.arrived);
+    EXPECT_EQ(*second.events, (Events { "move -1,-1" }));
+}
+
+TEST_F(PipePlayerTest, StartThatIsNeverAnsweredFailsWithinTheBound)
+{
+    limits.p_timeout_turn = 300;
+    Side& side = MakeSide(200);
+    EXPECT_FALSE(StartScripted(side, {}));
+    EXPECT_EQ(side.player->GetErrorText(), "Brain error at start: ");
+    EXPECT_GE(side.player->GetTimeUsed(), 500);
+    EXPECT_LT(side.player->GetTimeUsed(), 10000);
+}
+
+TEST_F(PipePlayerTest, QueryMemoryReadsTheBrainProcess)
+{
+    ScopedEnv size("KORVANE_TEST_MEMHOG_MB", "24");
+    Side& side = MakeSide();
+    ASSERT_TRUE(Start(side, "pbrain-test-memhog"));
+    ASSERT_TRUE(Play(side, -1, -1).arrived);
+    const std::uint32_t peak = side.player->QueryMemory();
+    EXPECT_GE(peak, 24u * 1024 * 1024);
+    EXPECT_EQ(side.player->PeakMemory(), peak);
+    EXPECT_LE(side.player->CurrentMemory(), peak);
+    side.player->StopBrain();
+    EXPECT_EQ(side.player->QueryMemory(), 0u);
+    EXPECT_EQ(side.player->PeakMemory(), peak);
+}
+
+TEST_F(PipePlayerTest, PlayerReleasedWhileItsBrainThinks)
+{
+    Side& side = MakeSide();
+    ASSERT_TRUE(Start(side, "pbrain-test-hang"));
+    const std::int32_t startCost = side.player->GetTimeUsed();
+    side.player->SetOpponentMove(-1, -1);
+    side.player->RequestMove();
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return side.player->GetTimeUsed() > startCost + 100; }, 10000));
+    m_invoker->Shutdown();
+    side.player.reset();
+    EXPECT_TRUE(side.events->empty());
+}
+
+} // namespace
+} // namespace korvane
