@@ -98,6 +98,22 @@ void WriteStateFiles(
     WriteFileAtomically(mainPath, bytes);
 }
 
+// The seats' names and match counters, side 1 then side 2.
+void SaveSlots(IniFile& state, const std::array<TPlayerSlot, 3>& seats)
+{
+    for (int side = 1; side <= 2; ++side) {
+        const TPlayerSlot& slot = seats[side];
+        // One key for both sides: the second write wins.
+        state.WriteBool(GeneralSection, "AI", slot.IsAI);
+        state.WriteString(GeneralSection, SideKey(side, "Name"), slot.Name);
+        state.WriteInteger(GeneralSection, SideKey(side, "MovesPlayed"), slot.MovesPlayed);
+        state.WriteInteger(GeneralSection, SideKey(side, "P1Win"), slot.P1Win);
+        state.WriteInteger(GeneralSection, SideKey(side, "P2Win"), slot.P2Win);
+        state.WriteInteger(GeneralSection, SideKey(side, "P1Err"), slot.P1Err);
+        state.WriteInteger(GeneralSection, SideKey(side, "Tie"), slot.Tie);
+    }
+}
+
 // The seats' names and match counters of the saved pair.
 void LoadSlots(TForm_Ostrevan& form, const IniFile& state)
 {
@@ -218,17 +234,7 @@ void TForm_Ostrevan::SaveTournament(int p, int q)
         state.WriteInteger(GeneralSection, "P1_idx", p);
         state.WriteInteger(GeneralSection, "P2_idx", q);
         state.WriteInteger(GeneralSection, "StartPlayer", c.rbP1.checked() ? 1 : 2);
-        for (int side = 1; side <= 2; ++side) {
-            const TPlayerSlot& slot = PlayerSlots[side];
-            // One key for both sides: the second write wins.
-            state.WriteBool(GeneralSection, "AI", slot.IsAI);
-            state.WriteString(GeneralSection, SideKey(side, "Name"), slot.Name);
-            state.WriteInteger(GeneralSection, SideKey(side, "MovesPlayed"), slot.MovesPlayed);
-            state.WriteInteger(GeneralSection, SideKey(side, "P1Win"), slot.P1Win);
-            state.WriteInteger(GeneralSection, SideKey(side, "P2Win"), slot.P2Win);
-            state.WriteInteger(GeneralSection, SideKey(side, "P1Err"), slot.P1Err);
-            state.WriteInteger(GeneralSection, SideKey(side, "Tie"), slot.Tie);
-        }
+        SaveSlots(state, PlayerSlots);
         SavePlayerSection(state, PlayerSection(p + 1), *Roster[p], true);
         SavePlayerSection(state, PlayerSection(q + 1), *Roster[q], true);
         for (int row = 0; row <= n; ++row) {
