@@ -28,7 +28,13 @@ namespace {
 
     TEST(Clock, WorksWithoutExplicitSync)
     {
-        // In a test process of its own nothing has synced the clock yet.
+        // In a test process of its own nothing has synced the clock yet; two threads race for
+        // the first reading.
+        double fromOther = 0;
+        std::thread other([&] { fromOther = HPNow(); });
+        const double first = HPNow();
+        other.join();
+        EXPECT_LT(std::fabs(msBetween(first, fromOther)), 50.0);
         expectAgreesWithSystemClock();
         EXPECT_GT(HPNow(), 45000.0); // after 2023-03-15
     }
