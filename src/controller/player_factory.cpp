@@ -52,6 +52,8 @@ void TForm_Ostrevan::FreePlayers()
         if (!player)
             continue;
         player->StopBrain();
+        // A file brain still running would otherwise write its answer into the next game.
+        player->KillBrain(false);
         player->Terminate();
         // The thread may still be on its way out (or inside a hand-over that called us): it is
         // joined once it has finished, never from within its own callback.

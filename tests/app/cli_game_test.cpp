@@ -1,0 +1,112 @@
+#include "support/game_fixture.h"
+#include "support/test_support.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane::test {
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+CliResult RunCliIn(const std::string& home, QStringList args, int timeoutMs = 120000)
+{
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    args << "--home" << QString::fromStdString(home);
+    process.start(QString::fromStdString(BinDir() + "/korvane-cli"), args);
+    CliResult run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+std::string LastLine(const std::string& text)
+{
+    std::string trimmed = text;
+    while (!trimmed.empty() && trimmed.back() == '\n')
+        trimmed.pop_back();
+    const auto at = trimmed.rfind('\n');
+    return at == std::string::npos ? trimmed : trimmed.substr(at + 1);
+}
+
+// Processes whose working folder is the given folder: the brains an organiser started there.
+int ProcessesIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
+        if (!error && cwd == folder)
+            ++count;
+    }
+    return count;
+}
+
+TEST(CliGameTest, PlaysAFullGameAndReportsTheResult)
+{
+    TempDir home;
+    CliResult run = RunCliIn(home.path(), { "game", "pbrain-korvane", "pbrain-test-instant" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("  1. x [", 0), 0u) << run.out;
+    const std::string result = LastLine(run.out);
+    EXPECT_EQ(result.rfind("result: five winner=1 moves=", 0), 0u) << result;
+    EXPECT_NE(run.err.find("** GAME 1 START"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home.file("Brondel.cfg"))) << "settings are written only when asked";
+    EXPECT_FALSE(std::filesystem::exists(home.file("Test/Brondel.trn"))) << "no tournament state for one game";
+}
+
+TEST(CliGameTest, HangingBrainLosesOnTimeAndNoBrainIsLeft)
+{
+    TempDir home;
+    CliResult run = RunCliIn(home.path(), { "game", "pbrain-test-instant", "pbrain-test-hang", "--move-timeout", "1" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(LastLine(run.out), "result: timeout winner=1 moves=1");
+    EXPECT_NE(run.err.find("TIMEOUT"), std::string::npos);
+    EXPECT_EQ(ProcessesIn(home.path()), 0);
+}
+
+TEST(CliGameTest, WrongGameInputIsRefusedBeforeAnythingStarts)
+{
+    TempDir home;
+    for (const QStringList& args : { QStringList { "game", "pbrain-nonexistent", "pbrain-test-instant" },
+             QStringList { "game", "pbrain-test-instant" }, QStringList { "game", "a", "b", "--starts", "3" },
+             QStringList { "game", "HOMO-me", "pbrain-test-instant" },
+             QStringList { "game", "pbrain-test-instant", "pbrain-test-instant", "--opening", "12" },
+             QStringList { "tournament", "--games", "0" }, QStringList { "tournament", "--memory", "2000" },
+             QStringList { "tournament", "--brains", "pbrain-test-instant" } }) {
+        CliResult run = RunCliIn(home.path(), args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString() << "\n" << run.err;
+        EXPECT_NE(run.err.find("korvane-cli: "), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "nothing was written";
+}
+
+TEST(CliGameTest, GameOptionsReachTheGame)
+{
+    TempDir home;
+    CliResult run = RunCliIn(home.path(), { "game", "pbrain-test-instant", "pbrain-test-instant", "--opening", "2",
+                                         "--starts", "2", "--swap-marks" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Side 2 starts; with swapped marks it plays "x".
+    EXPECT_EQ(run.out.rfind("  1. x [10,10]\n  2. o [ 9, 9]\n", 0), 0u) << run.out;
+}
+
+} // namespace
+} // namespace korvane::test
