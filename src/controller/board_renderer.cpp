@@ -61,8 +61,8 @@ void DrawExactRing(QPainter& painter, const QColor& color, int l, int t, int r, 
 }
 
 // A ring drawn as an open thirteen-point stroke; like a pig, its lower left part moves by d14.
-void DrawHandRing(QPainter& painter, const QColor& color, const Offsets& d, int level, int l, int t,
-    int r, int b)
+void DrawHandRing(
+    QPainter& painter, const QColor& color, const Offsets& d, int level, int l, int t, int r, int b)
 {
     t += 2 + d[0] - d[1];
     l += 2 + d[2] - d[3];
@@ -72,8 +72,8 @@ void DrawHandRing(QPainter& painter, const QColor& color, const Offsets& d, int 
     const int my = (t + b) / 2;
     std::array<QPoint, 13> points { QPoint(l + d[8], my + 2), QPoint(l + d[8], my - 2),
         QPoint(l + 1, t + 1), QPoint(mx - 2, t), QPoint(mx + 3, t), QPoint(r - 2, t + 1),
-        QPoint(r, my - 2), QPoint(r, my + 2), QPoint(r - 2, b - 2), QPoint(mx + 2, b), QPoint(mx, b),
-        QPoint(l + 1, b - 2), QPoint(l + 1, my + 2) };
+        QPoint(r, my - 2), QPoint(r, my + 2), QPoint(r - 2, b - 2), QPoint(mx + 2, b),
+        QPoint(mx, b), QPoint(l + 1, b - 2), QPoint(l + 1, my + 2) };
     if (level >= 2) {
         points[10].setX(mx - 2 + d[14]);
         points[11].setX(l + 1 + d[14]);
@@ -92,7 +92,10 @@ void DrawHandRing(QPainter& painter, const QColor& color, const Offsets& d, int 
     stroke(0, d[16] - d[15]);
 }
 
-bool OnBoard(int x, int y) { return x >= 0 && x < BoardSize && y >= 0 && y < BoardSize; }
+bool OnBoard(int x, int y)
+{
+    return x >= 0 && x < BoardSize && y >= 0 && y < BoardSize;
+}
 
 CellDrawing NormalCell(const TBoard& board, const BoardViewState& view, int x, int y, Rgb frame)
 {

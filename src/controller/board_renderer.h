@@ -29,11 +29,20 @@ constexpr int CellOriginY = 4;
 // Mouse positions are measured from the centre line of the first column and row.
 constexpr int ClickOrigin = 10;
 
-inline QColor ToQColor(Rgb rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+inline QColor ToQColor(Rgb rgb)
+{
+    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
 
 // Left and top of cell (x, y) in the paint box.
-inline int CellLeft(int x) { return CellPixels * x + CellOriginX; }
-inline int CellTop(int y) { return CellPixels * y + CellOriginY; }
+inline int CellLeft(int x)
+{
+    return CellPixels * x + CellOriginX;
+}
+inline int CellTop(int y)
+{
+    return CellPixels * y + CellOriginY;
+}
 
 // Draws one cell: its frame and fill, then a cross (mark type 1) or a ring (type 2) displaced by
 // the cell's offsets. deformationLevel decides the ring's style.
