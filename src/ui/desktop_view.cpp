@@ -1,6 +1,8 @@
 #include "ui/desktop_view.h"
 
+#include "controller/board_renderer.h"
 #include "platform/system_actions.h"
+#include "ui/board_widget.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,9 +18,15 @@ void DesktopView::ShowMessage(const std::string& text)
     QMessageBox::information(m_window, QStringLiteral("Korvane"), QString::fromStdString(text));
 }
 
-void DesktopView::Beep(int frequencyHz, int durationMs) { korvane::Beep(frequencyHz, durationMs); }
+void DesktopView::Beep(int frequencyHz, int durationMs)
+{
+    korvane::Beep(frequencyHz, durationMs);
+}
 
-void DesktopView::ProcessMessages() { QApplication::processEvents(); }
+void DesktopView::ProcessMessages()
+{
+    QApplication::processEvents();
+}
 
 void DesktopView::RestoreApplication()
 {
@@ -35,12 +43,26 @@ bool DesktopView::SaveScreenBitmap(const std::string& path)
     // Where the display server refuses a screen grab, the window itself is the picture.
     if (picture.isNull() && m_window)
         picture = m_window->grab();
-    return !picture.isNull() && picture.save(QString::fromStdString(path), "BMP");
+    if (!picture.isNull())
+        return SavePictureAsBmp(picture.toImage(), path);
+    return m_board && SaveBoardPicture(m_board->form(), path);
 }
 
 void DesktopView::SetApplicationTitle(const std::string& title)
 {
     QApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+void DesktopView::DrawCell(const CellDrawing& cell)
+{
+    if (m_board)
+        m_board->drawCell(cell);
+}
+
+void DesktopView::RepaintBoard()
+{
+    if (m_board)
+        m_board->repaintBoard();
 }
 
 } // namespace korvane

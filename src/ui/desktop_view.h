@@ -1,7 +1,7 @@
 #pragma once
 
 // The desktop program's face for the controller: modal message boxes, beeps, pending events,
-// screen pictures. Main thread only.
+// screen pictures and the board view. Main thread only.
 
 #include "controller/view.h"
 
@@ -9,9 +9,17 @@ class QWidget;
 
 namespace korvane {
 
+class BoardWidget;
+
 class DesktopView : public View {
 public:
-    explicit DesktopView(QWidget* window) : m_window(window) {}
+    explicit DesktopView(QWidget* window)
+        : m_window(window)
+    {
+    }
+
+    // The board view; until it is set, board drawing is skipped.
+    void setBoard(BoardWidget* board) { m_board = board; }
 
     void ShowMessage(const std::string& text) override;
     void Beep(int frequencyHz, int durationMs) override;
@@ -19,11 +27,12 @@ public:
     void RestoreApplication() override;
     bool SaveScreenBitmap(const std::string& path) override;
     void SetApplicationTitle(const std::string& title) override;
-    void DrawCell(const CellDrawing&) override {}
-    void RepaintBoard() override {}
+    void DrawCell(const CellDrawing& cell) override;
+    void RepaintBoard() override;
 
 private:
     QWidget* m_window;
+    BoardWidget* m_board = nullptr;
 };
 
 } // namespace korvane

@@ -1,0 +1,72 @@
+#include "ui/board_widget.h"
+
+#include "controller/board_renderer.h"
+#include "controller/controller.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace korvane {
+
+BoardWidget::BoardWidget(TForm_Ostrevan& form, QWidget* parent)
+    : QWidget(parent)
+    , m_form(form)
+    , m_picture(BoardPixelWidth, BoardPixelHeight, QImage::Format_RGB32)
+{
+    setObjectName(QStringLiteral("PaintBoxBoard"));
+    setFixedSize(BoardPixelWidth, BoardPixelHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    repaintBoard();
+}
+
+void BoardWidget::drawCell(const CellDrawing& cell)
+{
+    if (cell.x < 0 || cell.x >= BoardSize || cell.y < 0 || cell.y >= BoardSize)
+        return;
+    {
+        QPainter painter(&m_picture);
+        DrawCell(painter, cell, m_form.boardView.DeformationLevel);
+    }
+    // The frame reaches two pixels beyond the cell's drawing box on every side.
+    update(CellLeft(cell.x) - 2, CellTop(cell.y) - 2, CellPixels + 1, CellPixels + 1);
+}
+
+void BoardWidget::repaintBoard()
+{
+    RenderBoard(m_picture, m_form.board, m_form.boardView, m_form.LastMove);
+    update();
+}
+
+void BoardWidget::paintEvent(QPaintEvent* event)
+{
+    // The picture always holds the board as last drawn, so an exposed part is copied from it.
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_picture, event->rect());
+}
+
+void BoardWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    PaintBoxBoardMouseUp(m_form, event->position().x(), event->position().y());
+    event->accept();
+}
+
+void PaintBoxBoardMouseUp(TForm_Ostrevan& form, double X, double Y)
+{
+    const auto cell = BoardCellAt(X, Y);
+    if (!cell)
+        return;
+    View& view = form.view();
+    if (!form.IsFreeCell(cell->x, cell->y)) {
+        for (int frequency : { 880, 440, 220 })
+            view.Beep(frequency, 1);
+        return;
+    }
+    view.Beep(220, 1);
+    const int side = form.CurPlayerIndex;
+    if (side < 1 || side > 2)
+        return;
+    if (const auto& player = form.GomoPlayers[side])
+        player->HumanMove(cell->x, cell->y);
+}
+
+} // namespace korvane

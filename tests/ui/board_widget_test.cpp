@@ -1,0 +1,148 @@
+#include "controller/board_renderer.h"
+#include "players/human_player.h"
+#include "support/controller_fixture.h"
+#include "support/test_support.h"
+#include "ui/board_widget.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <optional>
+
+namespace korvane::test {
+namespace {
+
+using MouseUpTest = ControllerTest;
+
+TEST_F(MouseUpTest, BeepsByCellAndIgnoresTheMargins)
+{
+    form->PlaceMove(2, 1, 1, 0);
+    struct Case {
+        double x, y;
+        std::vector<std::pair<int, int>> beeps;
+    };
+    const Case cases[] = {
+        { 10 + 17 * 2, 10 + 17, { { 880, 1 }, { 440, 1 }, { 220, 1 } } }, // occupied
+        { 10, 10, { { 220, 1 } } }, // empty, no player on move
+        { 342, 10, {} }, // right margin
+        { 10, 343, {} }, // bottom margin
+    };
+    for (const Case& c : cases) {
+        view.beeps.clear();
+        PaintBoxBoardMouseUp(*form, c.x, c.y);
+        EXPECT_EQ(view.beeps, c.beeps) << c.x << "," << c.y;
+    }
+    form->CurPlayerIndex = 0;
+    PaintBoxBoardMouseUp(*form, 10, 10);
+    EXPECT_EQ(view.beeps.size(), 1u) << "a side out of range only beeps";
+}
+
+// The controller's board drawing reaches the widget's picture.
+class BoardWidgetTest : public ::testing::Test {
+protected:
+    QImage picture() { return window.board()->picture(); }
+    TForm_Ostrevan& form() { return window.controller(); }
+
+    TempDir home;
+    MainWindow window { home.path() };
+};
+
+// The pixels in which two pictures differ lie within the given cells.
+bool DiffersOnlyIn(const QImage& a, const QImage& b, std::initializer_list<Move> cells)
+{
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y))
+                continue;
+            bool inside = false;
+            for (Move c : cells)
+                inside |= QRect(CellLeft(c.x) - 2, CellTop(c.y) - 2, 18, 18).contains(x, y);
+            if (!inside)
+                return false;
+        }
+    return true;
+}
+
+TEST_F(BoardWidgetTest, PlacedStonesRedrawOnlyTheirCells)
+{
+    const QImage empty = picture();
+    EXPECT_EQ(empty, BoardPicture(form()));
+    form().PlaceMove(3, 3, 1, 0);
+    const QImage first = picture();
+    EXPECT_NE(first, empty);
+    EXPECT_TRUE(DiffersOnlyIn(empty, first, { { 3, 3 } }));
+    EXPECT_EQ(
+        first.pixel(CellLeft(3) + 6, CellTop(3) + 6), ToQColor(board_colors::CrossHighlight).rgb());
+    form().PlaceMove(4, 3, 2, 0);
+    EXPECT_TRUE(DiffersOnlyIn(first, picture(), { { 3, 3 }, { 4, 3 } }));
+    EXPECT_EQ(picture().pixel(CellLeft(3) + 6, CellTop(3) + 6),
+        ToQColor(board_colors::CrossNormal).rgb());
+}
+
+TEST_F(BoardWidgetTest, WithPaintingOffStonesWaitForTheRepaintButClearingDraws)
+{
+    form().controls.chbxPaint.setChecked(false);
+    const QImage before = picture();
+    form().PlaceMove(9, 9, 1, 0);
+    EXPECT_EQ(picture(), before);
+    form().tiMemTimer();
+    EXPECT_EQ(picture(), BoardPicture(form()));
+    EXPECT_NE(picture(), before);
+    form().ClearBoard();
+    EXPECT_EQ(picture(), before);
+}
+
+void Click(QWidget* widget, QPointF at)
+{
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+QPointF CellCentre(int x, int y)
+{
+    return QPointF(10 + 17 * x, 10 + 17 * y);
+}
+
+TEST_F(BoardWidgetTest, ClickOnAnEmptyCellIsTheHumanPlayersMove)
+{
+    window.show();
+    std::mutex lock;
+    std::optional<Move> delivered;
+    PlayerEnvironment environment; // no invoker: the move arrives on the player's thread
+    auto human = std::make_shared<TGomoPlayer_Homo>(0, false, environment);
+    human->OnMove = [&](int x, int y) {
+        std::lock_guard guard(lock);
+        delivered = Move { x, y };
+    };
+    auto take = [&] {
+        std::lock_guard guard(lock);
+        return std::exchange(delivered, std::nullopt);
+    };
+    form().GomoPlayers[1] = human;
+    form().CurPlayerIndex = 1;
+    form().PlaceMove(4, 7, 2, 0);
+
+    human->RequestMove();
+    ASSERT_TRUE(WaitUntil([&] { return human->WaitingForClick(); }, 5000));
+    Click(window.board(), CellCentre(4, 7));
+    PumpEvents(100);
+    EXPECT_FALSE(take()) << "an occupied cell is not a move";
+    EXPECT_TRUE(human->WaitingForClick());
+    Click(window.board(), CellCentre(5, 7) + QPointF(4, -4));
+    std::optional<Move> move;
+    ASSERT_TRUE(WaitUntil([&] { return (move = take()).has_value(); }, 5000));
+    EXPECT_EQ(*move, (Move { 5, 7 }));
+
+    form().GomoPlayers[1].reset();
+    human.reset();
+}
+
+} // namespace
+} // namespace korvane::test
