@@ -1,8 +1,24 @@
 #include "ui/main_window.h"
 
+#include "ui/board_widget.h"
+#include "ui/window_pages.h"
+#include "ui/window_panels.h"
+
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace korvane {
+
+namespace {
+
+constexpr int MinimumWidth = 800;
+constexpr int MinimumHeight = 600;
+
+} // namespace
 
 MainWindow::MainWindow(const std::string& home, QWidget* parent)
     : QMainWindow(parent)
@@ -10,18 +26,116 @@ MainWindow::MainWindow(const std::string& home, QWidget* parent)
     , m_controller(std::make_unique<TForm_Ostrevan>(home, m_view))
 {
     setWindowTitle(QString::fromStdString(m_controller->controls.caption));
-    setMinimumSize(800, 600);
-    resize(800, 600);
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    // Seven tabs share the tournament group's width.
+    setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 5px; }"));
+    buildWidgets();
+    wireWindowHandlers();
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    resize(MinimumWidth, MinimumHeight);
     move(1, 1);
     m_controller->FormCreate();
+    // The start-up may have replaced the background mask.
+    m_board->repaintBoard();
+    applySavedWindowState();
+    qApp->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    // The controller goes before the widgets: its last notices find them still in place.
+    m_controller.reset();
+}
+
+void MainWindow::buildWidgets()
+{
+    auto& c = m_controller->controls;
+    m_board = new BoardWidget(*m_controller);
+    m_view.setBoard(m_board);
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(1);
+    top->addWidget(BuildBoardPanel(m_board), 0, Qt::AlignTop);
+    top->addWidget(BuildGameGroup(c));
+    top->addWidget(BuildTournamentGroup(*m_controller));
+    top->addWidget(BuildOpeningsGroup(c));
+    top->addStretch();
+    column->addLayout(top);
+    QTabWidget* results = BuildResultsPages(*m_controller);
+    results->setObjectName(QStringLiteral("pgcResults"));
+    column->addWidget(results, 1);
+    column->addWidget(BuildStatusBar(c));
+    setCentralWidget(central);
+}
+
+void MainWindow::wireWindowHandlers()
+{
+    auto& c = m_controller->controls;
+    // The window's own handlers; a controller that handles the buttons itself keeps its own.
+    if (!c.bbRemote.onClick)
+        c.bbRemote.onClick = [this] { bbRemoteClick(); };
+    if (!c.bbTable.onClick)
+        c.bbTable.onClick = [this] { bbTableClick(); };
+}
+
+void MainWindow::bbRemoteClick()
+{
+    m_controller->controls.pgcResults.setActivePage(tabs::Remote);
+}
+
+void MainWindow::bbTableClick()
+{
+    m_controller->controls.pgcResults.setActivePage(tabs::Table);
+}
+
+void MainWindow::applySavedWindowState()
+{
+    switch (m_controller->controls.windowState) {
+    case 1:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    case 2:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        break;
+    }
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    auto& c = m_controller->controls;
+    c.windowState = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     m_controller->FormClose();
     event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this)
+            showHint(widget);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showHint(QWidget* hovered)
+{
+    // The hint of the control under the mouse, or of the nearest control around it that has one.
+    QString hint;
+    for (QWidget* w = hovered; w && hint.isEmpty(); w = w->parentWidget())
+        hint = w->toolTip();
+    if (hint == m_lastHint)
+        return;
+    m_lastHint = hint;
+    m_controller->controls.laHint.setCaption(hint.toStdString());
 }
 
 } // namespace korvane

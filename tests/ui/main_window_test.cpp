@@ -1,39 +1,190 @@
 #include "support/test_support.h"
+#include "tournament/results_text.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace korvane::test {
 namespace {
 
-void EnsureWidgetApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "korvane-ui-tests";
-    static char* argv[] = { name, nullptr };
-    new QApplication(argc, argv);
-}
-
 TEST(MainWindowTest, StartsAndClosesCleanlySavingTheSettings)
 {
-    EnsureWidgetApp();
     TempDir home;
     {
         MainWindow window(home.path());
         window.show();
-        EXPECT_EQ(window.windowTitle().toStdString(), "Korvane - organizátor turnaje AI v piškvorkách");
-        EXPECT_GE(window.minimumWidth(), 800);
-        EXPECT_GE(window.minimumHeight(), 600);
+        EXPECT_EQ(
+            window.windowTitle().toStdString(), "Korvane - organizátor turnaje AI v piškvorkách");
         PumpEvents(50);
         EXPECT_TRUE(window.controller().controls.chbxMem.checked()) << "start-up timer ran";
         EXPECT_TRUE(window.close());
     }
     EXPECT_TRUE(std::filesystem::exists(home.file("Brondel.cfg")));
     EXPECT_TRUE(std::filesystem::exists(home.file("List.cfg")));
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    template <typename W> W* widget(const char* name)
+    {
+        W* found = window.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    FormControls& controls() { return window.controller().controls; }
+
+    TempDir home;
+    MainWindow window { home.path() };
+};
+
+TEST_F(WindowTest, CannotBeMadeSmallerThan800By600ButGrows)
+{
+    window.show();
+    EXPECT_EQ(window.minimumSize(), QSize(800, 600));
+    EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    window.resize(300, 200);
+    EXPECT_EQ(window.size(), QSize(800, 600));
+    window.resize(1200, 900);
+    EXPECT_EQ(window.size(), QSize(1200, 900));
+}
+
+TEST_F(WindowTest, RemoteAndTableButtonsSwitchTheResultsTabs)
+{
+    window.show();
+    auto* results = widget<QTabWidget>("pgcResults");
+    ASSERT_TRUE(results);
+    EXPECT_EQ(results->tabText(results->currentIndex()), "Table");
+    widget<QPushButton>("bbRemote")->click();
+    EXPECT_EQ(results->tabText(results->currentIndex()), "Remote");
+    EXPECT_EQ(controls().pgcResults.activePage(), tabs::Remote);
+    widget<QPushButton>("bbTable")->click();
+    EXPECT_EQ(results->tabText(results->currentIndex()), "Table");
+    EXPECT_EQ(controls().pgcResults.activePage(), tabs::Table);
+    results->setCurrentIndex(tabs::Msg);
+    EXPECT_EQ(controls().pgcResults.activePage(), tabs::Msg);
+}
+
+TEST_F(WindowTest, SpinEditAndCheckBoxFollowBothWays)
+{
+    auto* games = widget<QSpinBox>("seGamesCount");
+    games->setValue(25);
+    EXPECT_EQ(controls().seGamesCount.value(), 25);
+    controls().seGamesCount.setValue(40);
+    EXPECT_EQ(games->value(), 40);
+    EXPECT_EQ(games->maximum(), 10000);
+
+    auto* paint = widget<QCheckBox>("chbxPaint");
+    EXPECT_TRUE(paint->isChecked());
+    paint->click();
+    EXPECT_FALSE(controls().chbxPaint.checked());
+    EXPECT_EQ(controls().tiTO.interval(), 1000) << "the click handler ran";
+    controls().chbxPaint.setChecked(true);
+    EXPECT_TRUE(paint->isChecked());
+    EXPECT_EQ(controls().tiTO.interval(), 100);
+}
+
+TEST_F(WindowTest, MemosFollowLineByLineAndTypingGoesIntoTheList)
+{
+    auto* list = widget<QPlainTextEdit>("mmTournament");
+    list->setPlainText("pbrain-a\n\npbrain-b");
+    EXPECT_EQ(
+        controls().mmTournament.lines(), (std::vector<std::string> { "pbrain-a", "", "pbrain-b" }));
+    controls().mmTournament.add("pbrain-c");
+    EXPECT_EQ(list->toPlainText(), "pbrain-a\n\npbrain-b\npbrain-c");
+
+    // A log memo: appended, trimmed at the front, replaced, appended to from empty.
+    auto* log = widget<QPlainTextEdit>("mmMsg");
+    Memo& messages = controls().mmMsg;
+    messages.clear();
+    const std::vector<std::function<void()>> steps { [&] { messages.add("one"); },
+        [&] { messages.add(""); }, [&] { messages.add("three"); }, [&] { messages.removeFirst(); },
+        [&] { messages.removeFirst(); }, [&] { messages.removeFirst(); },
+        [&] { messages.add("after empty"); },
+        [&] {
+            messages.setLines({ "x", "y" });
+        },
+        [&] { messages.removeFirst(); }, [&] { messages.add("z"); } };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        EXPECT_EQ(
+            log->toPlainText().toStdString() + (messages.count() ? "\n" : ""), messages.text())
+            << "step " << i;
+        EXPECT_EQ(log->blockCount(), std::max(1, messages.count())) << "step " << i;
+    }
+    EXPECT_TRUE(log->isReadOnly());
+}
+
+TEST_F(WindowTest, EnabledVisibleAndHintsFollowTheControls)
+{
+    window.show();
+    PumpEvents(50);
+    EXPECT_TRUE(widget<QSpinBox>("seMem")->isEnabled()) << "enabled with the memory limit";
+    widget<QCheckBox>("chbxMem")->click();
+    EXPECT_FALSE(widget<QSpinBox>("seMem")->isEnabled());
+
+    auto* upload = widget<QCheckBox>("chbxRecUpload");
+    auto* openings = widget<QGroupBox>("gbxOpenings");
+    // The check box lies on a tab page that is not shown: only its own state is looked at.
+    EXPECT_TRUE(upload->isHidden());
+    EXPECT_FALSE(openings->isVisibleTo(&window));
+    controls().edRecFileName.setText("MirrorBox");
+    EXPECT_FALSE(upload->isHidden());
+    controls().edRecFileName.setText("quota");
+    EXPECT_TRUE(openings->isVisibleTo(&window));
+
+    auto* games = widget<QSpinBox>("seGamesCount");
+    EXPECT_EQ(games->toolTip(), "Games count");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(games, &enter);
+    EXPECT_EQ(controls().laHint.caption(), "Games count");
+}
+
+TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShowsTheHint)
+{
+    window.show();
+    auto& form = window.controller();
+    controls().mmTournament.setLines({ "alpha", "beta", "gamma" });
+    form.SetupResultTables();
+    auto* table = widget<QTableView>("sgResults");
+    ASSERT_EQ(table->model()->rowCount(), 10);
+    ASSERT_EQ(table->model()->columnCount(), 4);
+    controls().sgResults.setCell(2, 1, "01 02 00");
+    EXPECT_EQ(table->model()->index(1, 2).data().toString(), "01 02 00");
+    EXPECT_EQ(table->model()->index(5, 0).data().toString(), "Errors+TO");
+
+    controls().pgcResults.setActivePage(tabs::Table);
+    PumpEvents(50);
+    EXPECT_EQ(table->columnWidth(1), 80);
+    const QImage shot = table->viewport()->grab().toImage();
+    auto colourAt = [&](int row, int col) {
+        const QRect cell = table->visualRect(table->model()->index(row, col));
+        const QRgb p = shot.pixel(cell.right() - 2, cell.bottom() - 1);
+        return MakeRgb(qRed(p), qGreen(p), qBlue(p));
+    };
+    EXPECT_EQ(colourAt(4, 1), gridcolors::Red) << "the Sum row";
+    EXPECT_EQ(colourAt(1, 2), gridcolors::Silver) << "a cross cell with an odd sum";
+    EXPECT_EQ(colourAt(0, 2), gridcolors::Navy) << "a header cell";
+
+    form.Roster.push_back(std::make_unique<TTournamentPlayer>("alpha"));
+    form.Roster.push_back(std::make_unique<TTournamentPlayer>("beta"));
+    form.Roster[1]->WinStartSum = 2;
+    form.CreateResults();
+    auto* ranking = widget<QTableView>("StringGrid1");
+    ASSERT_EQ(ranking->model()->rowCount(), 3);
+    EXPECT_EQ(ranking->model()->index(1, 1).data().toString(), "beta");
+    ranking->setCurrentIndex(ranking->model()->index(1, 1));
+    EXPECT_NE(controls().laHintRes.caption().find("beta"), std::string::npos);
+    EXPECT_TRUE(ranking->model()->index(2, 0).data(Qt::ToolTipRole).toString().contains("beta"));
 }
 
 } // namespace

@@ -1,0 +1,307 @@
+#include "ui/window_pages.h"
+
+#include "controller/board_renderer.h"
+#include "controller/controller.h"
+#include "ui/control_binding.h"
+#include "ui/grid_binding.h"
+#include "ui/window_panels.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+QPlainTextEdit* LogMemo(Memo& memo)
+{
+    QPlainTextEdit* widget = MakeWidget(memo);
+    widget->setFont(LogFont());
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, ToQColor(colors::LogBackground));
+    palette.setColor(QPalette::Text, Qt::white);
+    widget->setPalette(palette);
+    return widget;
+}
+
+template <typename Layout> QGroupBox* Group(const QString& title, QWidget* content = nullptr)
+{
+    auto* group = new QGroupBox(title);
+    auto* layout = new Layout(group);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(2);
+    if (content)
+        layout->addWidget(content);
+    return group;
+}
+
+QWidget* NewTournamentPage(FormControls& c)
+{
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+    columns->setContentsMargins(2, 2, 2, 2);
+    columns->addWidget(
+        Group<QVBoxLayout>(QStringLiteral("Seznam AI"), MakeWidget(c.mmTournament)), 1);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    auto* buttons = new QHBoxLayout;
+    for (Button* button : { &c.bbTournament, &c.bbStopTournament, &c.sbPause })
+        buttons->addWidget(MakeWidget(*button));
+    right->addLayout(buttons);
+    auto* count = new QFormLayout;
+    count->addRow(StaticText(QStringLiteral("Počet partií")), MakeWidget(c.seGamesCount));
+    right->addLayout(count);
+    QGroupBox* timeout = Group<QGridLayout>(QStringLiteral("Timeout [s]"));
+    auto* times = static_cast<QGridLayout*>(timeout->layout());
+    times->addWidget(StaticText(QStringLiteral("Tah")), 0, 0);
+    times->addWidget(MakeWidget(c.se_TimeOut), 0, 1);
+    times->addWidget(StaticText(QStringLiteral("Tolerance")), 1, 0);
+    times->addWidget(MakeWidget(c.seToler), 1, 1);
+    times->addWidget(MakeWidget(c.chbxTOPartie), 2, 0);
+    times->addWidget(MakeWidget(c.seTOPartie), 2, 1);
+    right->addWidget(timeout);
+    QGroupBox* memory = Group<QHBoxLayout>(QStringLiteral("Memory"));
+    memory->layout()->addWidget(MakeWidget(c.chbxMem));
+    memory->layout()->addWidget(MakeWidget(c.seMem));
+    memory->layout()->addWidget(StaticText(QStringLiteral("MB")));
+    right->addWidget(memory);
+    for (CheckBox* box : { &c.chbxStopErr, &c.ChBxRandom, &c.chbxDontPlazPats })
+        right->addWidget(MakeWidget(*box));
+    right->addWidget(StaticText(QStringLiteral("Tournaent dir")));
+    right->addWidget(MakeWidget(c.edTournamentDir));
+    right->addWidget(MakeWidget(c.sbResults));
+    right->addStretch();
+    columns->addLayout(right, 1);
+    return page;
+}
+
+QWidget* NetPage(FormControls& c)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(2, 2, 2, 2);
+    QGroupBox* link = Group<QFormLayout>(QStringLiteral("TCP connection"));
+    auto* form = static_cast<QFormLayout*>(link->layout());
+    form->addRow(MakeWidget(c.chbxServer));
+    form->addRow(StaticText(QStringLiteral("Port")), MakeWidget(c.edPort));
+    form->addRow(StaticText(QStringLiteral("IP")), MakeWidget(c.edIP));
+    form->addRow(MakeWidget(c.buConnect), MakeWidget(c.sbSimulateMess));
+    column->addWidget(link);
+    column->addWidget(LogMemo(c.mmClients), 1);
+    return page;
+}
+
+QWidget* RecordPage(FormControls& c)
+{
+    auto* page = new QWidget;
+    BindCommon(c.tbshRecord, page);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(2, 2, 2, 2);
+    auto* folder = new QFormLayout;
+    folder->addRow(StaticText(QStringLiteral("Replay folder")), MakeWidget(c.edTournamentLoad));
+    column->addLayout(folder);
+    for (Button* button : { &c.bbLoadTournament, &c.bbContinueTournament, &c.bbReplay })
+        column->addWidget(MakeWidget(*button));
+    QGroupBox* debug = Group<QGridLayout>(QStringLiteral("Debug"));
+    auto* grid = static_cast<QGridLayout*>(debug->layout());
+    grid->addWidget(MakeWidget(c.edRecFileName), 0, 0, 1, 2);
+    grid->addWidget(MakeWidget(c.BitBtn2), 1, 0);
+    grid->addWidget(MakeWidget(c.BitBtn3), 1, 1);
+    column->addWidget(debug);
+    column->addStretch();
+    return page;
+}
+
+QWidget* RankingPage(TForm_Ostrevan& form)
+{
+    auto& c = form.controls;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("Frame_Results1"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(2, 2, 2, 2);
+    QLabel* hint = MakeWidget(c.laHintRes);
+    hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    QTableView* grid = MakeWidget(
+        c.StringGrid1, [](int, int row, int rowCount) { return RankingCellColors(row, rowCount); });
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged,
+        [&form](const QModelIndex& current) {
+            form.Frame_Results1StringGrid1SelectCell(current.row());
+        });
+    column->addWidget(grid, 1);
+    return page;
+}
+
+QWidget* HelpPage()
+{
+    auto* help = new QTextBrowser;
+    help->setHtml(QStringLiteral(
+        "<h3>Jeden turnaj na více PC / One tournament on several PCs</h3>"
+        "<ol><li>Start the organiser on every PC with the same brain list, games count, "
+        "tournament folder and time-outs.</li>"
+        "<li>On the server tick <b>Server</b> (tab \"net\"), press <b>connect</b>, then "
+        "<b>START</b>.</li>"
+        "<li>On each client enter the server's IP address and the same port, then press "
+        "<b>connect</b>.</li></ol>"
+        "<p>The server deals the pairs to the clients and collects their match results.</p>"));
+    return help;
+}
+
+QWidget* OtherPage(FormControls& c)
+{
+    auto* page = new QWidget;
+    auto* columns = new QHBoxLayout(page);
+    columns->setContentsMargins(2, 2, 2, 2);
+    auto* left = new QVBoxLayout;
+    left->addWidget(MakeWidget(c.RadioGroup_Deformation));
+    left->addWidget(MakeWidget(c.chbxPaint));
+    for (Button* button : { &c.sbLight, &c.SpeedButton2, &c.seIdle })
+        left->addWidget(MakeWidget(*button));
+    for (CheckBox* box : { &c.chbxShutDown, &c.chbxBeep, &c.chbxErrBitmap, &c.chbxRecUpload })
+        left->addWidget(MakeWidget(*box));
+    left->addStretch();
+    columns->addLayout(left);
+    QGroupBox* publish = Group<QFormLayout>(QStringLiteral("Html+FTP"));
+    auto* form = static_cast<QFormLayout*>(publish->layout());
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    form->addRow(StaticText(QStringLiteral("File(html)")), MakeWidget(c.edHtmlFile));
+    form->addRow(StaticText(QStringLiteral("FTP Server")), MakeWidget(c.edFTPSer));
+    form->addRow(StaticText(QStringLiteral("User name")), MakeWidget(c.edFTPUser));
+    QLineEdit* password = MakeWidget(c.meFTPPassw);
+    password->setEchoMode(QLineEdit::Password);
+    form->addRow(StaticText(QStringLiteral("Password")), password);
+    form->addRow(MakeWidget(c.sbFTP), MakeWidget(c.sbFTPVisible));
+    columns->addWidget(publish, 1);
+    return page;
+}
+
+QWidget* TablePage(FormControls& c)
+{
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    QTableView* table = MakeWidget(c.sgResults, ResultsCellColors, QPoint(5, 2));
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setBold(true);
+    table->setFont(font);
+    row->addWidget(table, 1);
+    auto* side = new QVBoxLayout;
+    side->addStretch();
+    side->addWidget(MakeWidget(c.bbRemote));
+    row->addLayout(side);
+    return page;
+}
+
+QWidget* TemporaryPage(FormControls& c)
+{
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(MakeWidget(c.sgResTmp), 2);
+    row->addWidget(MakeWidget(c.mmRecord), 1);
+    row->addWidget(Group<QVBoxLayout>(QStringLiteral("HTML"), MakeWidget(c.mmHtml)), 1);
+    return page;
+}
+
+QWidget* MessagePage(FormControls& c)
+{
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(LogMemo(c.mmMsg), 1);
+    row->addWidget(MakeWidget(c.mmFTPBat));
+    row->addWidget(MakeWidget(c.mmFTPSrc));
+    return page;
+}
+
+QWidget* RemotePage(FormControls& c)
+{
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto* picture = new QLabel;
+    picture->setObjectName(QStringLiteral("imRemote"));
+    picture->setMinimumWidth(120);
+    row->addWidget(picture);
+    auto* controls = new QFormLayout;
+    controls->addRow(MakeWidget(c.BitBtn4), MakeWidget(c.SpeedButton6));
+    controls->addRow(StaticText(QStringLiteral("Move dalay [ms]")), MakeWidget(c.seRemoteReplWait));
+    controls->addRow(MakeWidget(c.seRemoteMoveWait));
+    controls->addRow(MakeWidget(c.bbTable));
+    row->addLayout(controls);
+    QGroupBox* favourites
+        = Group<QVBoxLayout>(QStringLiteral("Favorit brains"), MakeWidget(c.mmBeep));
+    favourites->layout()->addWidget(MakeWidget(c.CheckBox1));
+    favourites->layout()->addWidget(MakeWidget(c.CheckBox2));
+    row->addWidget(favourites, 1);
+    return page;
+}
+
+QWidget* OpeningsPage(FormControls& c)
+{
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(MakeWidget(c.mmOpen), 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(MakeWidget(c.CheckBox3));
+    side->addWidget(MakeWidget(c.CheckBox4));
+    side->addWidget(MakeWidget(c.SpinEdit1));
+    side->addStretch();
+    row->addLayout(side);
+    return page;
+}
+
+} // namespace
+
+QGroupBox* BuildTournamentGroup(TForm_Ostrevan& form)
+{
+    auto& c = form.controls;
+    auto* group = new QGroupBox(QStringLiteral("Turnaj"));
+    group->setObjectName(QStringLiteral("gbxTournament"));
+    group->setFixedWidth(259);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* tabs = new QTabWidget;
+    tabs->setDocumentMode(true);
+    tabs->setUsesScrollButtons(false);
+    QWidget* pages[] = { NewTournamentPage(c), NetPage(c), RecordPage(c), RankingPage(form),
+        LogMemo(c.mmLog), HelpPage(), OtherPage(c) };
+    for (int i = 0; i < int(c.bgctTournament.tabs().size()); ++i)
+        tabs->addTab(pages[i], QString::fromStdString(c.bgctTournament.tabs()[i]));
+    BindPages(c.bgctTournament, tabs);
+    layout->addWidget(tabs);
+    return group;
+}
+
+QTabWidget* BuildResultsPages(TForm_Ostrevan& form)
+{
+    auto& c = form.controls;
+    auto* tabs = new QTabWidget;
+    tabs->setTabPosition(QTabWidget::East);
+    QWidget* pages[]
+        = { TablePage(c), TemporaryPage(c), MessagePage(c), RemotePage(c), OpeningsPage(c) };
+    for (int i = 0; i < int(c.pgcResults.tabs().size()); ++i)
+        tabs->addTab(pages[i], QString::fromStdString(c.pgcResults.tabs()[i]));
+    BindPages(c.pgcResults, tabs);
+    return tabs;
+}
+
+} // namespace korvane

@@ -1,0 +1,230 @@
+#include "ui/window_panels.h"
+
+#include "controller/board_renderer.h"
+#include "controller/form_controls.h"
+#include "ui/board_widget.h"
+#include "ui/control_binding.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace korvane {
+
+namespace {
+
+constexpr int CoordinateBand = 14; // height of the panels above and below the board
+constexpr int CoordinateColumn = 17; // width of the panels left and right of it
+constexpr int StatusBarHeight = 16;
+constexpr int StatusGaugeWidth = 60;
+
+// One white coordinate panel with the labels "0" .. "19" in grey, one per cell.
+QWidget* CoordinatePanel(const char* name, bool columns, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::gray);
+    panel->setPalette(palette);
+    QFont font = panel->font();
+    font.setPixelSize(9);
+    panel->setFont(font);
+    for (int i = 0; i < BoardSize; ++i) {
+        auto* label = new QLabel(QString::number(i), panel);
+        label->setAlignment(Qt::AlignCenter);
+        if (columns)
+            label->setGeometry(CellLeft(i) - 2, 0, CellPixels, CoordinateBand);
+        else
+            label->setGeometry(0, CellTop(i) - 2, CoordinateColumn, CellPixels);
+    }
+    return panel;
+}
+
+QGroupBox* PlayerGroup(const QString& title, Edit& name, CheckBox& ai, RadioButton& starts,
+    Label& score, std::initializer_list<std::pair<Gauge*, Label*>> bars, Gauge& currentMemory)
+{
+    auto* group = new QGroupBox(title);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(3, 3, 3, 3);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(MakeWidget(name), 0, 0, 1, 2);
+    grid->addWidget(MakeWidget(ai), 1, 0);
+    grid->addWidget(MakeWidget(starts), 1, 1);
+    grid->addWidget(StaticText(QStringLiteral("Win")), 2, 0);
+    QLabel* scorePanel = MakeWidget(score);
+    scorePanel->setAlignment(Qt::AlignCenter);
+    grid->addWidget(scorePanel, 2, 1);
+    int row = 3;
+    for (const char* caption : { "T-move", "T-game", "RAM" })
+        grid->addWidget(StaticText(QString::fromLatin1(caption)), row++, 0);
+    row = 3;
+    for (auto [gauge, label] : bars)
+        grid->addWidget(MakeLabelledGauge(*gauge, *label), row++, 1);
+    QProgressBar* thin = MakeWidget(currentMemory);
+    thin->setTextVisible(false);
+    thin->setFixedHeight(4);
+    grid->addWidget(thin, row, 1);
+    MakeDisplayOnly(group);
+    return group;
+}
+
+} // namespace
+
+QLabel* StaticText(const QString& text)
+{
+    return new QLabel(text);
+}
+
+QFont LogFont()
+{
+    QFont font(QStringLiteral("Lucida Console"));
+    font.setStyleHint(QFont::Monospace);
+    if (!QFontDatabase::families().contains(font.family()))
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(11);
+    return font;
+}
+
+QWidget* MakeLabelledGauge(Gauge& gauge, Label& label)
+{
+    auto* box = new QWidget;
+    auto* stack = new QGridLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    QProgressBar* bar = MakeWidget(gauge);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(16);
+    QLabel* text = MakeWidget(label);
+    text->setAlignment(Qt::AlignCenter);
+    // Both in one cell: the label lies on the bar.
+    stack->addWidget(bar, 0, 0);
+    stack->addWidget(text, 0, 0);
+    return box;
+}
+
+QWidget* BuildBoardPanel(BoardWidget* board)
+{
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("paBackBoard"));
+    area->setFixedSize(
+        CoordinateColumn * 2 + BoardPixelWidth, CoordinateBand * 2 + BoardPixelHeight + 2);
+    board->setParent(area);
+    board->move(CoordinateColumn, CoordinateBand);
+    const int below = CoordinateBand + BoardPixelHeight;
+    CoordinatePanel("Panel1", true, area)
+        ->setGeometry(CoordinateColumn, 0, BoardPixelWidth, CoordinateBand);
+    CoordinatePanel("Panel2", true, area)
+        ->setGeometry(CoordinateColumn, below, BoardPixelWidth, CoordinateBand);
+    CoordinatePanel("Panel3", false, area)
+        ->setGeometry(0, CoordinateBand, CoordinateColumn, BoardPixelHeight);
+    CoordinatePanel("Panel4", false, area)
+        ->setGeometry(
+            CoordinateColumn + BoardPixelWidth, CoordinateBand, CoordinateColumn, BoardPixelHeight);
+    return area;
+}
+
+QGroupBox* BuildGameGroup(FormControls& c)
+{
+    auto* group = new QGroupBox(QStringLiteral("Game"));
+    BindCommon(c.gbxGame, group);
+    group->setFixedWidth(148);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(3, 3, 3, 3);
+    column->setSpacing(2);
+    column->addWidget(PlayerGroup(QStringLiteral("Player 1"), c.edP1, c.chP1, c.rbP1, c.pa1sec,
+        { { &c.gThink1, &c.laThink1 }, { &c.GaugeMThink1, &c.laMThink1 },
+            { &c.gauMem1, &c.laMemory1 } },
+        c.gActMem1));
+    column->addWidget(PlayerGroup(QStringLiteral("Player 2"), c.edP2, c.chP2, c.rbP2, c.pa2Sec,
+        { { &c.gThink2, &c.laThink2 }, { &c.GaugeMThink2, &c.laMThink2 },
+            { &c.gauMem2, &c.laMemory2 } },
+        c.gActMem2));
+    auto* moveRow = new QHBoxLayout;
+    moveRow->addWidget(MakeWidget(c.laMove));
+    moveRow->addStretch();
+    moveRow->addWidget(MakeWidget(c.laMxMM1));
+    column->addLayout(moveRow);
+    QProgressBar* played = MakeWidget(c.gPlayed);
+    played->setFixedHeight(14);
+    column->addWidget(played);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MakeWidget(c.bbContinueGame));
+    buttons->addWidget(MakeWidget(c.bbContinueGames));
+    column->addLayout(buttons);
+    column->addStretch();
+    return group;
+}
+
+QGroupBox* BuildOpeningsGroup(FormControls& c)
+{
+    auto* group = new QGroupBox(QStringLiteral("Zahájení"));
+    BindCommon(c.gbxOpenings, group);
+    group->setFixedWidth(164);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(3, 3, 3, 3);
+    grid->setSpacing(2);
+    int row = 0;
+    grid->addWidget(MakeWidget(c.seCleanOpLevel), row, 0);
+    grid->addWidget(MakeWidget(c.seTransform), row++, 1);
+    const std::initializer_list<CheckBox*> boxes { &c.chbxAutoAdj, &c.chbxSwapMarks, &c.chbxRndM2,
+        &c.chbxHalfTime, &c.chbxRandomEnemy, &c.chbxRandomEnemyAll };
+    int i = 0;
+    for (CheckBox* box : boxes)
+        grid->addWidget(MakeWidget(*box), row + i / 2, i % 2), ++i;
+    row += 3;
+    grid->addWidget(MakeWidget(c.lbOp1), row, 0);
+    grid->addWidget(MakeWidget(c.lbOp2), row++, 1);
+    grid->addWidget(MakeWidget(c.laMaxOp), row++, 0, 1, 2);
+    grid->addWidget(MakeWidget(c.gadj1), row, 0);
+    grid->addWidget(MakeWidget(c.gadj2), row++, 1);
+    grid->addWidget(MakeWidget(c.laOpWin), row, 0);
+    grid->addWidget(MakeWidget(c.laOpLose), row++, 1);
+    const std::initializer_list<Button*> buttons { &c.bRefreshOpennings, &c.SpeedButton3,
+        &c.bTestFind, &c.buCleanOp, &c.sbAdjustOp, &c.SpeedButton4, &c.SpeedButton5,
+        &c.sbGenerateource, &c.SpeedButton1 };
+    i = 0;
+    for (Button* button : buttons)
+        grid->addWidget(MakeWidget(*button), row + i / 2, i % 2), ++i;
+    grid->setRowStretch(3, 1);
+    return group;
+}
+
+QWidget* BuildStatusBar(FormControls& c)
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("paTools"));
+    bar->setFixedHeight(StatusBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto gauge = [](Gauge& g) {
+        QProgressBar* widget = MakeWidget(g);
+        widget->setFixedWidth(StatusGaugeWidth);
+        return widget;
+    };
+    row->addWidget(StaticText(QStringLiteral("   RAM ")));
+    row->addWidget(gauge(c.RamGauge));
+    row->addWidget(StaticText(QStringLiteral("   Virt  ")));
+    row->addWidget(gauge(c.VirtualGauge));
+    row->addWidget(MakeWidget(c.laOB));
+    QLabel* hint = MakeWidget(c.laHint);
+    hint->setMinimumWidth(1);
+    row->addWidget(hint, 1);
+    row->addWidget(MakeWidget(c.laTurnTime));
+    row->addWidget(gauge(c.gTimePct));
+    row->addWidget(MakeWidget(c.laVersion));
+    return bar;
+}
+
+} // namespace korvane
