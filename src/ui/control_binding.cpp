@@ -109,16 +109,19 @@ QString DisplayText(const std::string& text)
 void BindCommon(Control& control, QWidget* widget)
 {
     widget->setObjectName(QString::fromStdString(control.name()));
-    // Only hiding is applied before the widget has a parent: showing a parentless widget
-    // would open it as a window of its own.
     if (!control.visible())
         widget->setVisible(false);
-    Follow(control, widget, [&control](QWidget* w, ChangeKind kind, int) {
+    // Visibility is applied only when the control's changes: a tab page's container hides and
+    // shows its pages itself, and a parentless widget shown would open as a window of its own.
+    auto shown = std::make_shared<bool>(control.visible());
+    Follow(control, widget, [&control, shown](QWidget* w, ChangeKind kind, int) {
         if (kind != ChangeKind::Property)
             return;
         w->setEnabled(control.enabled());
-        if (w->parentWidget() || !control.visible())
-            w->setVisible(control.visible());
+        if (*shown != control.visible()) {
+            *shown = control.visible();
+            w->setVisible(*shown);
+        }
         w->setToolTip(DisplayText(control.hint()));
     });
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -142,6 +143,14 @@ TEST_F(WindowTest, EnabledVisibleAndHintsFollowTheControls)
     controls().edRecFileName.setText("quota");
     EXPECT_TRUE(openings->isVisibleTo(&window));
 
+    // A tab page that is disabled stays behind the page on show.
+    auto* recordPage = widget<QWidget>("tbshRecord");
+    controls().tbshRecord.setEnabled(false);
+    EXPECT_FALSE(recordPage->isEnabled());
+    EXPECT_FALSE(recordPage->isVisible());
+    controls().tbshRecord.setEnabled(true);
+    EXPECT_FALSE(recordPage->isVisible());
+
     auto* games = widget<QSpinBox>("seGamesCount");
     EXPECT_EQ(games->toolTip(), "Games count");
     QEvent enter(QEvent::Enter);
@@ -185,6 +194,18 @@ TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShows
     ranking->setCurrentIndex(ranking->model()->index(1, 1));
     EXPECT_NE(controls().laHintRes.caption().find("beta"), std::string::npos);
     EXPECT_TRUE(ranking->model()->index(2, 0).data(Qt::ToolTipRole).toString().contains("beta"));
+}
+
+TEST_F(WindowTest, ScreenPictureIsSavedAsBmp)
+{
+    window.show();
+    PumpEvents(20);
+    const std::string path = home.file("screen.bmp");
+    ASSERT_TRUE(window.controller().view().SaveScreenBitmap(path));
+    QImage picture(QString::fromStdString(path), "BMP");
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 344);
+    EXPECT_FALSE(window.controller().view().SaveScreenBitmap(home.file("missing/screen.bmp")));
 }
 
 } // namespace
