@@ -117,10 +117,10 @@ std::array<LineClass, kLineStates> buildTable()
 
 } // namespace
 
-LineClass lineClass(int lineIndex)
+const std::array<LineClass, kLineStates>& lineClassTable()
 {
     static const std::array<LineClass, kLineStates> table = buildTable();
-    return table[lineIndex];
+    return table;
 }
 
 } // namespace korvane::brain

@@ -1,21 +1,20 @@
 #include "position.h"
 
-#include "threat_score.h"
-
 namespace korvane::brain {
 namespace {
 
-// Neighbour state of a cell as one side sees it: 0 empty, 1 own, 2 blocked.
-constexpr std::array<std::array<int, 4>, 2> kStateOf { {
-    { 0, 1, 2, 2 },
-    { 0, 2, 1, 2 },
-} };
+// Neighbour state of a mark as each side sees it (0 empty, 1 own, 2 blocked), for both sides at
+// once: side 1's state times 3^8 plus side 2's state.
+constexpr std::array<int, 4> kBothStates { 0 * kLineStates + 0, 1 * kLineStates + 2,
+    2 * kLineStates + 1, 2 * kLineStates + 2 };
 
 constexpr std::array<int, kLineNeighbours> kOffsets { -4, -3, -2, -1, 1, 2, 3, 4 };
 
 } // namespace
 
 Position::Position()
+    : m_lineClasses(lineClassTable())
+    , m_threatScores(threatScoreTable())
 {
     clear();
 }
@@ -110,10 +109,18 @@ void Position::refreshAround(int cell)
 
 void Position::refreshLine(int cell, int direction)
 {
-    const bool empty = m_marks[cell] == kEmpty;
-    for (int side = 0; side < 2; ++side)
-        m_classes[side][direction][cell]
-            = empty ? lineClass(lineIndex(side + 1, direction, cell)) : LineClass::None;
+    LineClass first = LineClass::None;
+    LineClass second = LineClass::None;
+    if (m_marks[cell] == kEmpty) {
+        const int step = kSteps[direction];
+        int both = 0;
+        for (int j = 0; j < kLineNeighbours; ++j)
+            both += kBothStates[m_marks[cell + kOffsets[j] * step]] * kLinePowers[j];
+        first = m_lineClasses[both / kLineStates];
+        second = m_lineClasses[both % kLineStates];
+    }
+    m_classes[0][direction][cell] = first;
+    m_classes[1][direction][cell] = second;
     refreshScore(cell);
 }
 
@@ -121,22 +128,13 @@ void Position::refreshScore(int cell)
 {
     for (int side = 0; side < 2; ++side) {
         const auto& classes = m_classes[side];
-        const int newScore = m_marks[cell] == kEmpty ? threatScore({ classes[0][cell],
-                                 classes[1][cell], classes[2][cell], classes[3][cell] })
-                                                     : 0;
+        int index = 0;
+        for (int direction = 0; direction < 4; ++direction)
+            index = index * kClassCount + static_cast<int>(classes[direction][cell]);
+        const int newScore = m_marks[cell] == kEmpty ? m_threatScores[index] : 0;
         m_totals[side] += newScore - m_scores[side][cell];
         m_scores[side][cell] = newScore;
     }
-}
-
-int Position::lineIndex(int mark, int direction, int cell) const
-{
-    const auto& stateOf = kStateOf[mark - 1];
-    const int step = kSteps[direction];
-    int index = 0;
-    for (int j = 0; j < kLineNeighbours; ++j)
-        index += stateOf[m_marks[cell + kOffsets[j] * step]] * kLinePowers[j];
-    return index;
 }
 
 } // namespace korvane::brain

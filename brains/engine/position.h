@@ -1,6 +1,7 @@
 #pragma once
 
 #include "line_table.h"
+#include "threat_score.h"
 
 #include <array>
 #include <cstdint>
@@ -67,7 +68,9 @@ private:
     void addCloseness(int cell, int sign);
     void refreshLine(int cell, int direction);
     void refreshScore(int cell);
-    int lineIndex(int mark, int direction, int cell) const;
+
+    const std::array<LineClass, kLineStates>& m_lineClasses;
+    const std::array<int, kClassCombinations>& m_threatScores;
 
     std::array<std::uint8_t, kCellCount> m_marks {};
     std::array<std::array<std::array<LineClass, kCellCount>, 4>, 2> m_classes {};

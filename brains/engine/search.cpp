@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::int64_t kWin = 1'000'000'000'000'000;
 constexpr std::int64_t kInfinity = kWin * 2;
-// Wins found within this many plies still count as wins after the ply discount.
+// Scores this close to kWin are wins the search has proved; each ply on the way costs one point.
 constexpr std::int64_t kSureWin = kWin - 1000;
 constexpr int kSafetyChecks = 4;
 constexpr long kSafetyNodes = 1500;

@@ -38,4 +38,19 @@ int threatScore(const std::array<LineClass, 4>& classes)
     return sum;
 }
 
+const std::array<int, kClassCombinations>& threatScoreTable()
+{
+    static const std::array<int, kClassCombinations> table = [] {
+        std::array<int, kClassCombinations> scores {};
+        for (int index = 0; index < kClassCombinations; ++index) {
+            std::array<LineClass, 4> classes {};
+            for (int i = 3, rest = index; i >= 0; --i, rest /= kClassCount)
+                classes[i] = static_cast<LineClass>(rest % kClassCount);
+            scores[index] = threatScore(classes);
+        }
+        return scores;
+    }();
+    return table;
+}
+
 } // namespace korvane::brain

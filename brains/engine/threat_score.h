@@ -18,4 +18,10 @@ constexpr int kOpenThreeWeight = 500; // and one that makes an open three at lea
 // (two fours, a four and an open three, two open threes) are worth far more than their parts.
 int threatScore(const std::array<LineClass, 4>& classes);
 
+// threatScore for every combination of four classes, at index ((c0 * 9 + c1) * 9 + c2) * 9 + c3.
+// Built once, on first use, and only read afterwards.
+constexpr int kClassCount = 9;
+constexpr int kClassCombinations = kClassCount * kClassCount * kClassCount * kClassCount;
+const std::array<int, kClassCombinations>& threatScoreTable();
+
 } // namespace korvane::brain
