@@ -123,6 +123,8 @@ bool PipeTestBrain::misbehaveOnMove()
     case PipeTestBehaviour::MemHog:
         if (m_memory.empty())
             m_memory = touchMemory(environmentNumber("KORVANE_TEST_MEMHOG_MB", kDefaultMemHogMb));
+        // Thinking on a while with the memory held lets a watcher see it.
+        sleepMs(environmentNumber("KORVANE_TEST_DELAY_MS", 0));
         return false;
     default:
         return false;

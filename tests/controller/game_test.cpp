@@ -123,10 +123,12 @@ TEST_F(GameRulesTest, BrainBreakingTheProtocolIsScoredAsATimeOut)
 TEST_F(GameRulesTest, MemoryOverrunLosesWithThePeakInKilobytes)
 {
     setenv("KORVANE_TEST_MEMHOG_MB", "40", 1);
+    setenv("KORVANE_TEST_DELAY_MS", "800", 1);
     form->controls.seMem.setValue(16);
     form->controls.se_TimeOut.setValue(3);
     ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-memhog" }, 1));
     unsetenv("KORVANE_TEST_MEMHOG_MB");
+    unsetenv("KORVANE_TEST_DELAY_MS");
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, Kind::Error);
     const std::string line = ErrorLine();
