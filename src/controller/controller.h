@@ -222,6 +222,9 @@ public:
     bool GameFinished = true;
     bool TournamentFinished = false;
     double TournamentStartTime = 0;
+    // The finished match of the saved pair has been credited already: a continue after a crash
+    // right after the match end must not credit it twice.
+    bool MatchCredited = false;
 
     // Mode and control flags.
     bool TournamentMode = false;

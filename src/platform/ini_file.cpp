@@ -236,6 +236,13 @@ void IniFile::EraseSection(std::string_view section)
     }
 }
 
+void IniFile::DeleteKey(std::string_view section, std::string_view key)
+{
+    size_t index = FindKey(section, Trim(key));
+    if (index != npos)
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 std::string IniFile::ReadString(
     std::string_view section, std::string_view key, std::string_view def) const
 {

@@ -31,6 +31,8 @@ public:
     void WriteFloat(std::string_view section, std::string_view key, double value);
     // Removes the section with all its lines.
     void EraseSection(std::string_view section);
+    // Removes one key of a section; nothing happens when it is not there.
+    void DeleteKey(std::string_view section, std::string_view key);
 
     // Trimmed of blanks; a value enclosed in matching double or single quotes loses them.
     std::string ReadString(

@@ -115,6 +115,7 @@ void TForm_Ostrevan::StartGames()
             PlayerSlots[side].MovesPlayed = 0;
         }
         GamesPlayed = 0;
+        MatchCredited = false;
         StartGame();
         ShowGameResult();
     } catch (const std::exception& error) {
@@ -162,7 +163,9 @@ void TForm_Ostrevan::ContinueGamesReal()
         }
         if (!TournamentMode)
             return;
-        creditMatch();
+        if (!MatchCredited)
+            creditMatch();
+        MatchCredited = true;
         SaveTournament(P1_idx, P2_idx);
         ShowGameResult();
         if (c.chbxChange.checked())

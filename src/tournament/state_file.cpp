@@ -171,6 +171,7 @@ void LoadState(TForm_Ostrevan& form, const IniFile& state)
     c.seGamesCount.setValue(state.ReadInteger(GeneralSection, "GCnt", 10));
     form.GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
     form.GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
+    form.MatchCredited = state.ReadBool(GeneralSection, "MatchCredited", false);
     form.TournamentFinished
         = state.ReadBool(GeneralSection, "TournamentFinished", form.TournamentFinished);
     LoadSlots(form, state);
@@ -234,6 +235,10 @@ void TForm_Ostrevan::SaveTournament(int p, int q)
         state.WriteInteger(GeneralSection, "P1_idx", p);
         state.WriteInteger(GeneralSection, "P2_idx", q);
         state.WriteInteger(GeneralSection, "StartPlayer", c.rbP1.checked() ? 1 : 2);
+        if (MatchCredited)
+            state.WriteBool(GeneralSection, "MatchCredited", true);
+        else
+            state.DeleteKey(GeneralSection, "MatchCredited");
         SaveSlots(state, PlayerSlots);
         SavePlayerSection(state, PlayerSection(p + 1), *Roster[p], true);
         SavePlayerSection(state, PlayerSection(q + 1), *Roster[q], true);

@@ -1,0 +1,111 @@
+// Whole games and tournaments between instant test brains through the controller: players,
+// pipes, move checks, protocol files, records, state saves and logs, as in real use.
+
+#include "controller/console_view.h"
+#include "controller/controller.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+
+namespace korvane {
+namespace {
+
+void EnsureApp()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "korvane-bench";
+    static char* argv[] = { name, nullptr };
+    new QCoreApplication(argc, argv);
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (std::string(KORVANE_BIN_DIR) + ":" + (path ? path : "")).c_str(), 1);
+}
+
+struct TournamentRun {
+    double seconds = 0;
+    int games = 0;
+    int moves = 0;
+    double moveSeconds = 0; // from each game's first move to its end
+};
+
+// Plays one round robin in a fresh home folder and measures it.
+TournamentRun PlayTournament(const std::vector<std::string>& brains, int gamesPerPair)
+{
+    EnsureApp();
+    const auto home = std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    TournamentRun run;
+    {
+        ConsoleView view;
+        view.messageSink = [](const std::string&) {};
+        TForm_Ostrevan form(home.string(), view);
+        form.FormCreate();
+        auto& c = form.controls;
+        c.chbxErrBitmap.setChecked(false);
+        c.mmTournament.setLines(brains);
+        c.seGamesCount.setValue(gamesPerPair);
+        double firstMove = 0;
+        c.mmMoves.observe([&](ChangeKind kind, int) {
+            if (kind == ChangeKind::LineAppended && c.mmMoves.count() == 1)
+                firstMove = HPNow();
+        });
+        form.gameEndedObservers.push_back([&](const GameOutcome& outcome) {
+            ++run.games;
+            run.moves += outcome.moves;
+            run.moveSeconds += (HPNow() - firstMove) * 86400.0;
+        });
+        const double start = HPNow();
+        c.bbTournament.click();
+        while (!form.TournamentFinished)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        run.seconds = (HPNow() - start) * 86400.0;
+    }
+    std::filesystem::remove_all(home);
+    return run;
+}
+
+void Report(benchmark::State& state, const TournamentRun& total)
+{
+    state.counters["games"] = total.games;
+    state.counters["us_per_move"] = total.moveSeconds / std::max(1, total.moves - total.games) * 1e6;
+    state.counters["ms_per_game"] = total.seconds / std::max(1, total.games) * 1e3;
+    state.counters["ms_per_game_beyond_moves"] = (total.seconds - total.moveSeconds) / std::max(1, total.games) * 1e3;
+}
+
+void BM_InstantGame(benchmark::State& state)
+{
+    TournamentRun total;
+    for (auto _ : state) {
+        TournamentRun run = PlayTournament({ "pbrain-test-instant", "pbrain-test-instant" }, 10);
+        total.seconds += run.seconds;
+        total.games += run.games;
+        total.moves += run.moves;
+        total.moveSeconds += run.moveSeconds;
+    }
+    Report(state, total);
+}
+BENCHMARK(BM_InstantGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_InstantTournament(benchmark::State& state)
+{
+    TournamentRun total;
+    for (auto _ : state) {
+        TournamentRun run = PlayTournament(
+            { "pbrain-test-instant", "pbrain-test-instant", "pbrain-test-instant", "pbrain-test-instant" }, 2);
+        total.seconds += run.seconds;
+        total.games += run.games;
+        total.moves += run.moves;
+        total.moveSeconds += run.moveSeconds;
+    }
+    Report(state, total);
+}
+BENCHMARK(BM_InstantTournament)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace korvane
