@@ -19,13 +19,17 @@ constexpr std::string_view LogKeyword = "message";
 // The data folder every brain is told; "í" goes out as the single byte 0xED.
 constexpr std::string_view DataFolder = "C:\\Documents and Settings\\All Users\\Data aplikací";
 
-// Position of the first "message" in any letter case, without building a lower-case copy.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Position of the first "message" in any letter case. Every line to and from a brain passes
+// here, so it builds no lower-case copy.
 std::size_t FindKeyword(std::string_view text)
 {
-    if (text.size() < LogKeyword.size())
-        return std::string_view::npos;
     for (std::size_t at = 0; at + LogKeyword.size() <= text.size(); ++at) {
-        if (EqualsNoCase(text.substr(at, LogKeyword.size()), LogKeyword))
+        std::size_t i = 0;
+        while (i < LogKeyword.size() && LowerAscii(text[at + i]) == LogKeyword[i])
+            ++i;
+        if (i == LogKeyword.size())
             return at;
     }
     return std::string_view::npos;
@@ -64,6 +68,25 @@ bool ReadMore(TBrainChannel& channel, BrainDeadline deadline)
     channel.count = got;
     plog(channel.log, "> readfile: buf=" + std::to_string(got), NoName);
     return true;
+}
+
+// Writes each line + CR LF in code page 1250, all in one write; a failed write is reported to
+// the log queue.
+bool WriteLines(TBrainChannel& channel, const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines) {
+        plog(channel.log, "pwrite: " + line, NoName);
+        bytes += Utf8ToCp1250(line);
+        bytes += "\r\n";
+    }
+    std::string error;
+    if (channel.process && channel.process->Write(bytes, &error))
+        return true;
+    // A write into a brain we stopped ourselves is expected and not worth a report.
+    if (channel.log.queue && !channel.Stopped())
+        channel.log.queue->QueueLog(HeaderLine("write", error));
+    return false;
 }
 
 std::shared_ptr<TBrainChannel> LaunchBrain(
@@ -108,29 +131,33 @@ bool SendStartSequence(TBrainChannel& channel, const PipeLimits& limits)
 
 // Stone lines 'x,y,t' go out as 'x,y,1' (the brain's own) or 'x,y,2', alternating so that the
 // last stone is the opponent's. A line without a comma has no cell and is skipped.
-bool SendBoard(TBrainChannel& channel, const std::vector<std::string>* boardLines)
+void AddBoardLines(std::vector<std::string>& lines, const std::vector<std::string>* boardLines)
 {
-    bool ok = pwrite(channel, "BOARD");
+    lines.push_back("BOARD");
     if (boardLines) {
-        const std::vector<std::string>& lines = *boardLines;
-        char owner = lines.size() % 2 == 0 ? '1' : '2';
-        for (std::size_t i = 2; i < lines.size() && ok; ++i, owner = owner == '1' ? '2' : '1') {
-            const std::size_t comma = lines[i].rfind(',');
+        const std::vector<std::string>& record = *boardLines;
+        char owner = record.size() % 2 == 0 ? '1' : '2';
+        for (std::size_t i = 2; i < record.size(); ++i, owner = owner == '1' ? '2' : '1') {
+            const std::size_t comma = record[i].rfind(',');
             if (comma != std::string::npos)
-                ok = pwrite(channel, lines[i].substr(0, comma + 1) + owner);
+                lines.push_back(record[i].substr(0, comma + 1) + owner);
         }
     }
-    return pwrite(channel, "DONE");
+    lines.push_back("DONE");
 }
 
-bool SendRequest(TBrainChannel& channel, int x, int y, bool sendBoard,
-    const std::vector<std::string>* boardLines)
+// The lines of one move request: the time left, then the position or the opponent's move.
+std::vector<std::string> RequestLines(
+    int x, int y, std::int32_t timeLeft, bool sendBoard, const std::vector<std::string>* boardLines)
 {
+    std::vector<std::string> lines { "INFO time_left " + std::to_string(timeLeft) };
     if (sendBoard)
-        return SendBoard(channel, boardLines);
-    if (x == -1 && y == -1)
-        return pwrite(channel, "BEGIN");
-    return pwrite(channel, "TURN " + std::to_string(x) + "," + std::to_string(y));
+        AddBoardLines(lines, boardLines);
+    else if (x == -1 && y == -1)
+        lines.push_back("BEGIN");
+    else
+        lines.push_back("TURN " + std::to_string(x) + "," + std::to_string(y));
+    return lines;
 }
 
 // An answer is two integers around a comma that is not its first character.
@@ -218,7 +245,8 @@ bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bo
     if (!channel || channel->Stopped())
         return false;
     plog(channel->log, StrFormat("p_getmove in: %d,%d", x, y), NoName);
-    const bool written = pwrite(*channel, "INFO time_left " + std::to_string(timeLeft));
+    // The whole request goes out in one write, so that the brain wakes once for it.
+    const bool written = WriteLines(*channel, RequestLines(x, y, timeLeft, sendBoard, boardLines));
     if (channel->Stopped())
         return false;
     if (!written) {
@@ -227,8 +255,7 @@ bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bo
         plog(channel->log, "p_getmove fatal cannot write", NoName);
         return false;
     }
-    const bool ok = SendRequest(*channel, x, y, sendBoard, boardLines);
-    return AnswerLoop(*channel, x, y, ok);
+    return AnswerLoop(*channel, x, y, true);
 }
 
 void TakeOutReader(TBrainChannel& channel)
@@ -250,16 +277,7 @@ bool p_stop(TBrainChannel& channel)
 
 bool pwrite(TBrainChannel& channel, std::string_view text)
 {
-    plog(channel.log, "pwrite: " + std::string(text), NoName);
-    std::string bytes = Utf8ToCp1250(text);
-    bytes += "\r\n";
-    std::string error;
-    if (channel.process && channel.process->Write(bytes, &error))
-        return true;
-    // A write into a brain we stopped ourselves is expected and not worth a report.
-    if (channel.log.queue && !channel.Stopped())
-        channel.log.queue->QueueLog(HeaderLine("write", error));
-    return false;
+    return WriteLines(channel, { std::string(text) });
 }
 
 std::string pread(TBrainChannel& channel, BrainDeadline deadline)
