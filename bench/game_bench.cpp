@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -60,10 +61,12 @@ TournamentRun PlayTournament(const std::vector<std::string>& brains, int gamesPe
             run.moves += outcome.moves;
             run.moveSeconds += (HPNow() - firstMove) * 86400.0;
         });
+        QEventLoop loop;
+        form.tournamentEndedObservers.push_back([&] { loop.quit(); });
         const double start = HPNow();
         c.bbTournament.click();
-        while (!form.TournamentFinished)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!form.TournamentFinished)
+            loop.exec();
         run.seconds = (HPNow() - start) * 86400.0;
     }
     std::filesystem::remove_all(home);

@@ -199,6 +199,23 @@ bool AppendTextLine(const std::string& path, std::string_view utf8Line, bool cre
     return fd.close() && whole;
 }
 
+bool OverwriteFile(const std::string& path, std::string_view bytes)
+{
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid())
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done, off_t(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += std::size_t(written);
+    }
+    return ::ftruncate(fd.get(), off_t(bytes.size())) == 0 && fd.close();
+}
+
 bool TruncateFile(const std::string& path)
 {
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));

@@ -47,6 +47,10 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& utf
 bool AppendTextLine(const std::string& path, std::string_view utf8Line, bool createIfMissing);
 
 // Leaves an empty file at the path, creating it when missing.
+// Writes bytes over the file's content from its start and cuts it to their length (the file
+// is created when missing). Cheap, not atomic: for files that nobody reads while they change.
+bool OverwriteFile(const std::string& path, std::string_view bytes);
+
 bool TruncateFile(const std::string& path);
 
 // True for an existing path that is not a directory.

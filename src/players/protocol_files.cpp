@@ -24,13 +24,6 @@ bool ContainsNoCase(std::string_view text, std::string_view lowerPart)
     return lower.find(lowerPart) != std::string::npos;
 }
 
-// A name no other writer of this process uses at the same moment.
-std::string TemporaryPath(const std::string& path)
-{
-    static std::atomic<unsigned> counter { 0 };
-    return path + ".tmp" + std::to_string(++counter);
-}
-
 } // namespace
 
 std::string BoardFileText(const TBoard& board)
@@ -63,22 +56,9 @@ std::string SideFileText(TMark mark)
 
 void WriteProtocolFile(const std::string& dir, const char* name, const std::string& bytes)
 {
-    const std::string path = JoinPath(dir, name);
-    const std::string temporary = TemporaryPath(path);
-    std::error_code ignored;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ignored);
-            return;
-        }
-    }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, path, renameError);
-    if (renameError)
-        std::filesystem::remove(temporary, ignored);
+    // Rewritten in place before every move: a brain reads these files only after they were
+    // written, and replacing the file each time would make the filesystem flush it each time.
+    OverwriteFile(JoinPath(dir, name), bytes);
 }
 
 std::string FileBrainCommandLine(std::string_view brainName, std::string_view params)
