@@ -7,7 +7,6 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace korvane {
 
