@@ -46,19 +46,6 @@ std::string LastLine(const std::string& text)
     return at == std::string::npos ? trimmed : trimmed.substr(at + 1);
 }
 
-// Processes whose working folder is the given folder: the brains an organiser started there.
-int ProcessesIn(const std::string& folder)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::error_code error;
-        auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-        if (!error && cwd == folder)
-            ++count;
-    }
-    return count;
-}
-
 TEST(CliGameTest, PlaysAFullGameAndReportsTheResult)
 {
     TempDir home;

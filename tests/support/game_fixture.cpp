@@ -30,6 +30,24 @@ void GameTest::SetUp()
     form->gameEndedObservers.push_back([this](const GameOutcome& outcome) { outcomes.push_back(outcome); });
 }
 
+int ProcessesIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
+        if (!error && cwd == folder)
+            ++count;
+    }
+    return count;
+}
+
+void GameTest::TearDown()
+{
+    form.reset();
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 3000)) << "a brain was left running";
+}
+
 bool GameTest::PlayTournament(const std::vector<std::string>& brains, int games, int timeoutMs)
 {
     auto& c = form->controls;

@@ -14,6 +14,8 @@ namespace korvane::test {
 class GameTest : public ControllerTest {
 protected:
     void SetUp() override;
+    // Ends the organiser and checks that none of its brains is left running.
+    void TearDown() override;
 
     // Plays a round robin of the given brains with games per pair; true when it finished in time.
     bool PlayTournament(const std::vector<std::string>& brains, int games, int timeoutMs = 30000);
@@ -26,5 +28,8 @@ protected:
 
 // Puts the folder of the built programs at the front of the PATH (once per test program).
 void PutBinDirOnPath();
+
+// Processes whose working folder is the given folder (the brains an organiser started there).
+int ProcessesIn(const std::string& folder);
 
 } // namespace korvane::test
