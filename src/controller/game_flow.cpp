@@ -3,6 +3,7 @@
 #include "core/int_text.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "players/pipe_player.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -135,6 +136,8 @@ void TForm_Ostrevan::StartPlayer()
         WriteBoardFiles();
         WriteSideFile();
         player->SetOpponentMove(LastMove.x, LastMove.y);
+        if (auto* pipe = dynamic_cast<TGomoPlayer_Pipe*>(player))
+            pipe->UpdateBoardLines(c.mmRecord.lines());
         if (!PendingOpening.empty()) {
             Move forced = TakeOpeningMove(PendingOpening);
             player->PlayForcedMove(forced.x, forced.y);

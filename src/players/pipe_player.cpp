@@ -68,6 +68,7 @@ void TGomoPlayer_Pipe::ComputeMove()
     int x, y;
     bool sendBoard;
     std::shared_ptr<TBrainChannel> channel;
+    std::vector<std::string> boardLines;
     {
         std::lock_guard guard(m_lock);
         x = m_oppX;
@@ -75,11 +76,12 @@ void TGomoPlayer_Pipe::ComputeMove()
         sendBoard = m_sendBoard && m_boardLines.has_value();
         m_sendBoard = false;
         channel = m_channel;
+        if (sendBoard)
+            boardLines = *m_boardLines;
     }
     const std::int64_t left = std::int64_t(GetGameLimit()) - GetTimeUsed();
     const auto timeLeft = std::int32_t(std::clamp<std::int64_t>(left, 1, NoGameLimit));
-    const bool ok = p_getmove(
-        channel.get(), x, y, timeLeft, sendBoard, m_boardLines ? &*m_boardLines : nullptr);
+    const bool ok = p_getmove(channel.get(), x, y, timeLeft, sendBoard, sendBoard ? &boardLines : nullptr);
     if (!ok) {
         {
             std::lock_guard guard(m_lock);
@@ -161,6 +163,17 @@ std::uint32_t TGomoPlayer_Pipe::QueryMemory()
     m_peakMemory = std::max(m_peakMemory, ClampToUint32(memory.peakBytes));
     m_currentMemory = ClampToUint32(memory.currentBytes);
     return m_peakMemory;
+}
+
+} // namespace korvane
+
+namespace korvane {
+
+void TGomoPlayer_Pipe::UpdateBoardLines(const std::vector<std::string>& lines)
+{
+    std::lock_guard guard(m_lock);
+    if (m_boardLines)
+        m_boardLines = lines;
 }
 
 } // namespace korvane

@@ -31,13 +31,16 @@ public:
     bool StartBrain(const std::string& name) override;
     bool StopBrain() override;
     std::uint32_t QueryMemory() override;
+    // The record as it stands before the first request (a forced opening adds its stones after
+    // the player was made); main thread, while the player is idle. Ignored without board lines.
+    void UpdateBoardLines(const std::vector<std::string>& lines);
 
 private:
     void StopChannelLocked(bool takeOutReader);
     void ReportFailure(const std::shared_ptr<TBrainChannel>& channel);
 
     std::shared_ptr<TBrainChannel> m_channel; // Channel: none before the start and once stopped
-    const std::optional<std::vector<std::string>> m_boardLines;
+    std::optional<std::vector<std::string>> m_boardLines;
     bool m_sendBoard = true;
     // Why this player's brain failed to start, or empty.
     std::string m_lastError;

@@ -184,7 +184,10 @@ TEST_F(GameRulesTest, ForcedOpeningIsPlayedThroughThePlayers)
     EXPECT_EQ(moves[0], "  1. x [10,10]");
     EXPECT_EQ(moves[1], "  2. o [ 9, 9]");
     EXPECT_EQ(moves[4], "  5. x [11,10]");
-    EXPECT_EQ(outcomes.size(), 1u);
+    ASSERT_EQ(outcomes.size(), 1u);
+    // The brains were told the opening's stones with BOARD, so they answer free cells.
+    EXPECT_EQ(outcomes[0].kind, Kind::Five);
+    EXPECT_GT(outcomes[0].moves, 5);
 }
 
 TEST_F(GameRulesTest, ThinkTimesAreChargedWithinLooseBounds)
