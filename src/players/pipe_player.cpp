@@ -81,7 +81,8 @@ void TGomoPlayer_Pipe::ComputeMove()
     }
     const std::int64_t left = std::int64_t(GetGameLimit()) - GetTimeUsed();
     const auto timeLeft = std::int32_t(std::clamp<std::int64_t>(left, 1, NoGameLimit));
-    const bool ok = p_getmove(channel.get(), x, y, timeLeft, sendBoard, sendBoard ? &boardLines : nullptr);
+    const bool ok
+        = p_getmove(channel.get(), x, y, timeLeft, sendBoard, sendBoard ? &boardLines : nullptr);
     if (!ok) {
         {
             std::lock_guard guard(m_lock);
@@ -164,10 +165,6 @@ std::uint32_t TGomoPlayer_Pipe::QueryMemory()
     m_currentMemory = ClampToUint32(memory.currentBytes);
     return m_peakMemory;
 }
-
-} // namespace korvane
-
-namespace korvane {
 
 void TGomoPlayer_Pipe::UpdateBoardLines(const std::vector<std::string>& lines)
 {
