@@ -85,7 +85,7 @@ void TForm_Ostrevan::tiMemTimer()
     c.VirtualGauge.setColor(c.VirtualGauge.position() > 80 ? colors::Red : colors::Lime);
     if (!TournamentFinished && !c.bbTournament.enabled()) {
         const double elapsed = HPNow() - TournamentStartTime;
-        c.laTurnTime.setCaption(" " + FormatClock(elapsed) + " ");
+        c.laTurnTime.setCaption(StrFormat(" %s ", FormatClock(elapsed).c_str()));
         if (elapsed > 0)
             c.gTimePct.setPosition(int(std::nearbyint(TotalThinkTime / elapsed * 100)));
     }

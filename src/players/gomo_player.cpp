@@ -75,6 +75,8 @@ void TGomoPlayer::HandOver(const std::function<void()>& fn)
         if (!Terminated())
             fn();
     };
+    if (Terminated())
+        return;
     if (m_environment.invoker)
         m_environment.invoker->RunSync(guarded);
     else

@@ -1,5 +1,6 @@
 #include "support/game_fixture.h"
 #include "support/test_support.h"
+#include "platform/text_file.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -93,6 +94,44 @@ TEST(CliGameTest, GameOptionsReachTheGame)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Side 2 starts; with swapped marks it plays "x".
     EXPECT_EQ(run.out.rfind("  1. x [10,10]\n  2. o [ 9, 9]\n", 0), 0u) << run.out;
+}
+
+} // namespace
+} // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST(CliTournamentTest, TournamentThenLoadReplayAndContinueOfTheFinishedFolder)
+{
+    TempDir home;
+    WriteTextLines(home.file("List.cfg"), { "pbrain-test-instant", "", "pbrain-test-suggest", "pbrain-test-lf" });
+    CliResult run = RunCliIn(home.path(), { "tournament", "--games", "2", "--dir", "T" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(LastLine(run.out), "tournament finished: 6 games");
+    EXPECT_NE(run.out.find("[6/6] pbrain-test-suggest x pbrain-test-lf"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ranking:\n   AI"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Errors+TO"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(home.file("T/Brondel.trn")));
+    EXPECT_TRUE(std::filesystem::exists(home.file("T/0203pbpb02.rec")));
+    EXPECT_FALSE(std::filesystem::exists(home.file("Brondel.cfg")));
+
+    CliResult load = RunCliIn(home.path(), { "load", "--dir", "T" });
+    EXPECT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_NE(load.out.find("cross table:"), std::string::npos);
+
+    CliResult replay = RunCliIn(home.path(), { "replay", "--dir", "T" });
+    EXPECT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(LastLine(replay.out), "tournament finished: 6 games");
+
+    CliResult again = RunCliIn(home.path(), { "continue", "--dir", "T", "--save-settings" });
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.err.find("finished already"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(home.file("Brondel.cfg"))) << "written when asked";
+
+    CliResult missing = RunCliIn(home.path(), { "continue", "--dir", "Nothing" });
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_FALSE(std::filesystem::exists(home.file("Nothing")));
 }
 
 } // namespace
