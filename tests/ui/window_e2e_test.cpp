@@ -1,0 +1,247 @@
+// The desktop window driven as a person drives it: the brain list typed in, START pressed, the
+// message boxes answered and the board clicked, with real brains playing the other side.
+
+#include "controller/board_renderer.h"
+#include "players/human_player.h"
+#include "support/game_fixture.h"
+#include "support/test_support.h"
+#include "tournament/results_text.h"
+#include "ui/board_widget.h"
+#include "ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane::test {
+namespace {
+
+constexpr int TournamentDeadlineMs = 120000;
+constexpr int MoveDeadlineMs = 10000;
+
+// Processes whose working folder is the given one: the brains an organiser started there.
+int BrainsRunningIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path() / "cwd", error) == folder && !error)
+            ++count;
+    }
+    return count;
+}
+
+// Stands in for the operator: answers every modal message box with its default button as soon
+// as it shows, and keeps the texts. Main thread; its timer also fires inside the box's own loop.
+class MessageBoxAnswerer {
+public:
+    MessageBoxAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(20);
+    }
+
+    std::vector<std::string> texts;
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts.push_back(box->text().toStdString());
+        if (QAbstractButton* ok = box->defaultButton())
+            ok->click();
+        else
+            box->accept();
+    }
+
+    QTimer m_timer;
+};
+
+class WindowEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PutBinDirOnPath();
+        window = std::make_unique<MainWindow>(home.path());
+        window->show();
+        // The start-up timer switches the limits on; a tournament starts after it.
+        ASSERT_TRUE(WaitUntil([&] { return !form().controls.Timer1.enabled(); }, 2000));
+        form().gameEndedObservers.push_back(
+            [this](const GameOutcome& outcome) { outcomes.push_back(outcome); });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_TRUE(WaitUntil([&] { return BrainsRunningIn(home.path()) == 0; }, 5000))
+            << "a brain was left running";
+    }
+
+    TForm_Ostrevan& form() { return window->controller(); }
+
+    template <typename W> W* widget(const char* name)
+    {
+        W* found = window->findChild<W*>(QString::fromLatin1(name));
+        if (!found)
+            ADD_FAILURE() << "no widget " << name;
+        return found;
+    }
+
+    // Types the brain list and the games count into their widgets and presses START.
+    void startTournament(const QString& brains, int games)
+    {
+        widget<QPlainTextEdit>("mmTournament")->setPlainText(brains);
+        widget<QSpinBox>("seGamesCount")->setValue(games);
+        widget<QPushButton>("bbTournament")->click();
+    }
+
+    // The human of side 1 is on move and its thread waits for the click.
+    bool humanWaits()
+    {
+        auto* human = dynamic_cast<TGomoPlayer_Homo*>(form().GomoPlayers[1].get());
+        return form().CurPlayerIndex == 1 && human && human->WaitingForClick();
+    }
+
+    void clickCell(Move cell)
+    {
+        const QPointF at(
+            cell.x * CellPixels + CellOriginX + 8, cell.y * CellPixels + CellOriginY + 8);
+        QWidget* board = window->board();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, board->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(board, &release);
+    }
+
+    TempDir home;
+    std::unique_ptr<MainWindow> window;
+    MessageBoxAnswerer answerer;
+    std::vector<GameOutcome> outcomes;
+};
+
+TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesWithSettingsSaved)
+{
+    const std::vector<std::string> brains { "pbrain-test-instant", "pbrain-test-random",
+        "pbrain-korvane" };
+    QLineEdit* folder = widget<QLineEdit>("edTournamentDir");
+    folder->selectAll();
+    folder->insert("Cup"); // typed over, as a person edits it
+    startTournament("pbrain-test-instant\npbrain-test-random\n\npbrain-korvane\n", 1);
+    ASSERT_TRUE(WaitUntil([&] { return form().TournamentFinished; }, TournamentDeadlineMs));
+    EXPECT_TRUE(answerer.texts.empty()) << answerer.texts.front();
+
+    // One game per pair, in the order (0, 1), (0, 2), (1, 2); the blank line is gone.
+    ASSERT_EQ(outcomes.size(), 3u);
+    auto* table = widget<QTableView>("sgResults");
+    ASSERT_TRUE(table);
+    const auto cell = [&](int row, int col) {
+        return table->model()->index(row, col).data().toString().toStdString();
+    };
+    // A cross cell holds the result of its column's brain against its row's brain.
+    const std::pair<int, int> pairs[] = { { 0, 1 }, { 0, 2 }, { 1, 2 } };
+    for (int k = 0; k < 3; ++k) {
+        const auto [p, q] = pairs[k];
+        EXPECT_EQ(cell(0, q + 1), brains[q]);
+        EXPECT_EQ(cell(q + 1, 0), brains[q]);
+        const int w1 = outcomes[k].winner == 1, w2 = outcomes[k].winner == 2;
+        EXPECT_EQ(cell(p + 1, q + 1), CrossCellText(w2, w1)) << "pair " << p << "," << q;
+        EXPECT_EQ(cell(q + 1, p + 1), CrossCellText(w1, w2)) << "pair " << p << "," << q;
+    }
+    auto* ranking = widget<QTableView>("StringGrid1");
+    ASSERT_EQ(ranking->model()->rowCount(), 4);
+    std::vector<std::string> ranked;
+    for (int row = 1; row <= 3; ++row)
+        ranked.push_back(ranking->model()->index(row, 1).data().toString().toStdString());
+    EXPECT_TRUE(std::is_permutation(ranked.begin(), ranked.end(), brains.begin()));
+
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(WaitUntil([&] { return BrainsRunningIn(home.path()) == 0; }, 5000))
+        << "closing the window ends the brains";
+    window.reset();
+    const std::string list = ReadBytes(home.file("List.cfg"));
+    for (const std::string& brain : brains)
+        EXPECT_NE(list.find(brain), std::string::npos) << list;
+    EXPECT_NE(ReadBytes(home.file("Brondel.cfg")).find("TournamentDir=Cup"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(home.file("Cup/Brondel.trn")));
+}
+
+// The first free cell from the middle row downwards and round: enough to finish a game.
+Move NextFreeCell(const TForm_Ostrevan& form)
+{
+    for (int i = 0; i < BoardSize * BoardSize; ++i) {
+        const int y = (10 + i / BoardSize) % BoardSize, x = (5 + i) % BoardSize;
+        if (form.IsFreeCell(x, y))
+            return { x, y };
+    }
+    return {};
+}
+
+TEST_F(WindowEndToEndTest, PersonPlaysABrainByClickingTheBoardUntilTheGameEnds)
+{
+    const QImage emptyBoard = window->board()->picture().copy();
+    startTournament("HOMO-you\npbrain-test-instant", 1);
+    ASSERT_EQ(answerer.texts, std::vector<std::string> { "Press \"OK\" to start game" });
+
+    std::vector<Move> clicked;
+    while (!form().TournamentFinished && clicked.size() < 200) {
+        ASSERT_TRUE(
+            WaitUntil([&] { return form().TournamentFinished || humanWaits(); }, MoveDeadlineMs));
+        if (form().TournamentFinished)
+            break;
+        const Move cell = NextFreeCell(form());
+        const int before = form().MoveCount;
+        clickCell(cell);
+        clicked.push_back(cell);
+        ASSERT_TRUE(WaitUntil([&] { return form().MoveCount > before; }, MoveDeadlineMs));
+    }
+    ASSERT_TRUE(form().TournamentFinished);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(
+        outcomes[0].kind == GameOutcome::Kind::Five || outcomes[0].kind == GameOutcome::Kind::Tie);
+    EXPECT_EQ(outcomes[0].moves, form().MoveCount);
+    // The person moved first, so the moves alternate and every click is a stone of side 1.
+    EXPECT_EQ(int(clicked.size()), (form().MoveCount + 1) / 2);
+    for (const Move& cell : clicked) {
+        EXPECT_EQ(form().board[cell.x][cell.y].Mark, form().MarkOfSide(1))
+            << cell.x << "," << cell.y;
+        const QRect area(CellLeft(cell.x), CellTop(cell.y), CellPixels, CellPixels);
+        EXPECT_NE(window->board()->picture().copy(area), emptyBoard.copy(area)) << "drawn";
+    }
+    EXPECT_EQ(answerer.texts.size(), 1u) << "no other message";
+}
+
+TEST_F(WindowEndToEndTest, PersonWhoDoesNotClickInTimeLosesByTimeOutOnTheLateClick)
+{
+    widget<QSpinBox>("se_TimeOut")->setValue(1);
+    widget<QSpinBox>("seToler")->setValue(200);
+    startTournament("HOMO-you\npbrain-test-instant", 1);
+    ASSERT_TRUE(WaitUntil([&] { return humanWaits(); }, MoveDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return form().TimeoutFlag; }, MoveDeadlineMs));
+    EXPECT_FALSE(form().TournamentFinished) << "the game waits for the late move";
+
+    clickCell({ 10, 10 });
+    ASSERT_TRUE(WaitUntil([&] { return form().TournamentFinished; }, MoveDeadlineMs));
+    ASSERT_EQ(answerer.texts.size(), 2u);
+    EXPECT_EQ(answerer.texts[0], "Press \"OK\" to start game");
+    EXPECT_EQ(answerer.texts[1], "HOMO-you Time Expired");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, GameOutcome::Kind::Timeout);
+    EXPECT_EQ(outcomes[0].winner, 2);
+    EXPECT_TRUE(form().IsFreeCell(10, 10)) << "a move out of time is not placed";
+    EXPECT_EQ(widget<QLabel>("laThink1")->text(), "Timeout");
+    EXPECT_NE(ReadBytes(home.file("Test/Brondel.err")).find("TIMEOUT"), std::string::npos);
+}
+
+} // namespace
+} // namespace korvane::test
