@@ -137,7 +137,10 @@ QWidget* BuildBoardPanel(BoardWidget* board)
 QGroupBox* BuildGameGroup(FormControls& c)
 {
     auto* group = new QGroupBox(QStringLiteral("Game"));
-    BindCommon(c.gbxGame, group);
+    // While a tournament runs the game group is disabled; a disabled Qt group would grey every
+    // gauge in it. Its player groups take no input anyway and the Continue buttons follow their
+    // own states, so the group only keeps its name here and its displays stay readable.
+    group->setObjectName(QString::fromStdString(c.gbxGame.name()));
     group->setFixedWidth(148);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(3, 3, 3, 3);

@@ -1,3 +1,4 @@
+#include "support/cli_process.h"
 #include "support/game_fixture.h"
 #include "support/test_support.h"
 #include "platform/text_file.h"
@@ -10,47 +11,10 @@
 namespace korvane::test {
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-CliResult RunCliIn(const std::string& home, QStringList args, int timeoutMs = 120000)
-{
-    QProcess process;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    args << "--home" << QString::fromStdString(home);
-    process.start(QString::fromStdString(BinDir() + "/korvane-cli"), args);
-    CliResult run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
-
-std::string LastLine(const std::string& text)
-{
-    std::string trimmed = text;
-    while (!trimmed.empty() && trimmed.back() == '\n')
-        trimmed.pop_back();
-    const auto at = trimmed.rfind('\n');
-    return at == std::string::npos ? trimmed : trimmed.substr(at + 1);
-}
-
 TEST(CliGameTest, PlaysAFullGameAndReportsTheResult)
 {
     TempDir home;
-    CliResult run = RunCliIn(home.path(), { "game", "pbrain-korvane", "pbrain-test-instant" });
+    CliResult run = RunCli({ "game", "pbrain-korvane", "pbrain-test-instant" }, home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("  1. x [", 0), 0u) << run.out;
     const std::string result = LastLine(run.out);
@@ -63,7 +27,7 @@ TEST(CliGameTest, PlaysAFullGameAndReportsTheResult)
 TEST(CliGameTest, HangingBrainLosesOnTimeAndNoBrainIsLeft)
 {
     TempDir home;
-    CliResult run = RunCliIn(home.path(), { "game", "pbrain-test-instant", "pbrain-test-hang", "--move-timeout", "1" });
+    CliResult run = RunCli({ "game", "pbrain-test-instant", "pbrain-test-hang", "--move-timeout", "1" }, home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(LastLine(run.out), "result: timeout winner=1 moves=1");
     EXPECT_NE(run.err.find("TIMEOUT"), std::string::npos);
@@ -79,7 +43,7 @@ TEST(CliGameTest, WrongGameInputIsRefusedBeforeAnythingStarts)
              QStringList { "game", "pbrain-test-instant", "pbrain-test-instant", "--opening", "12" },
              QStringList { "tournament", "--games", "0" }, QStringList { "tournament", "--memory", "2000" },
              QStringList { "tournament", "--brains", "pbrain-test-instant" } }) {
-        CliResult run = RunCliIn(home.path(), args);
+        CliResult run = RunCli(args, home.path());
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString() << "\n" << run.err;
         EXPECT_NE(run.err.find("korvane-cli: "), std::string::npos);
     }
@@ -89,8 +53,8 @@ TEST(CliGameTest, WrongGameInputIsRefusedBeforeAnythingStarts)
 TEST(CliGameTest, GameOptionsReachTheGame)
 {
     TempDir home;
-    CliResult run = RunCliIn(home.path(), { "game", "pbrain-test-instant", "pbrain-test-instant", "--opening", "2",
-                                         "--starts", "2", "--swap-marks" });
+    CliResult run = RunCli({ "game", "pbrain-test-instant", "pbrain-test-instant", "--opening", "2",
+                                         "--starts", "2", "--swap-marks" }, home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Side 2 starts; with swapped marks it plays "x".
     EXPECT_EQ(run.out.rfind("  1. x [10,10]\n  2. o [ 9, 9]\n", 0), 0u) << run.out;
@@ -106,7 +70,7 @@ TEST(CliTournamentTest, TournamentThenLoadReplayAndContinueOfTheFinishedFolder)
 {
     TempDir home;
     WriteTextLines(home.file("List.cfg"), { "pbrain-test-instant", "", "pbrain-test-suggest", "pbrain-test-lf" });
-    CliResult run = RunCliIn(home.path(), { "tournament", "--games", "2", "--dir", "T" });
+    CliResult run = RunCli({ "tournament", "--games", "2", "--dir", "T" }, home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(LastLine(run.out), "tournament finished: 6 games");
     EXPECT_NE(run.out.find("[6/6] pbrain-test-suggest x pbrain-test-lf"), std::string::npos) << run.out;
@@ -116,20 +80,20 @@ TEST(CliTournamentTest, TournamentThenLoadReplayAndContinueOfTheFinishedFolder)
     EXPECT_TRUE(std::filesystem::exists(home.file("T/0203pbpb02.rec")));
     EXPECT_FALSE(std::filesystem::exists(home.file("Brondel.cfg")));
 
-    CliResult load = RunCliIn(home.path(), { "load", "--dir", "T" });
+    CliResult load = RunCli({ "load", "--dir", "T" }, home.path());
     EXPECT_EQ(load.exitCode, 0) << load.err;
     EXPECT_NE(load.out.find("cross table:"), std::string::npos);
 
-    CliResult replay = RunCliIn(home.path(), { "replay", "--dir", "T" });
+    CliResult replay = RunCli({ "replay", "--dir", "T" }, home.path());
     EXPECT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(LastLine(replay.out), "tournament finished: 6 games");
 
-    CliResult again = RunCliIn(home.path(), { "continue", "--dir", "T", "--save-settings" });
+    CliResult again = RunCli({ "continue", "--dir", "T", "--save-settings" }, home.path());
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.err.find("finished already"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(home.file("Brondel.cfg"))) << "written when asked";
 
-    CliResult missing = RunCliIn(home.path(), { "continue", "--dir", "Nothing" });
+    CliResult missing = RunCli({ "continue", "--dir", "Nothing" }, home.path());
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_FALSE(std::filesystem::exists(home.file("Nothing")));
 }

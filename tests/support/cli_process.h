@@ -1,0 +1,23 @@
+#pragma once
+
+// Runs the headless organiser as a separate process the way a server or CI does: no display,
+// no terminal, standard input closed, output captured; the built brains are on its PATH.
+
+#include <QStringList>
+#include <string>
+
+namespace korvane::test {
+
+struct CliResult {
+    int exitCode = -1; // -1: crashed or did not finish in time
+    std::string out;
+    std::string err;
+};
+
+// With a non-empty home, "--home HOME" is added to the arguments.
+CliResult RunCli(QStringList args, const std::string& home = {}, int timeoutMs = 120000);
+
+// The last line of a text, without its line end.
+std::string LastLine(const std::string& text);
+
+} // namespace korvane::test
