@@ -32,6 +32,15 @@ struct TournamentRun {
     int games = 0;
     int moves = 0;
     double moveSeconds = 0; // from each game's first move to its end
+
+    TournamentRun& operator+=(const TournamentRun& other)
+    {
+        seconds += other.seconds;
+        games += other.games;
+        moves += other.moves;
+        moveSeconds += other.moveSeconds;
+        return *this;
+    }
 };
 
 // Plays one round robin in a fresh home folder and measures it.
@@ -84,13 +93,8 @@ void Report(benchmark::State& state, const TournamentRun& total)
 void BM_InstantGame(benchmark::State& state)
 {
     TournamentRun total;
-    for (auto _ : state) {
-        TournamentRun run = PlayTournament({ "pbrain-test-instant", "pbrain-test-instant" }, 10);
-        total.seconds += run.seconds;
-        total.games += run.games;
-        total.moves += run.moves;
-        total.moveSeconds += run.moveSeconds;
-    }
+    for (auto _ : state)
+        total += PlayTournament({ "pbrain-test-instant", "pbrain-test-instant" }, 10);
     Report(state, total);
 }
 BENCHMARK(BM_InstantGame)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -98,14 +102,9 @@ BENCHMARK(BM_InstantGame)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_InstantTournament(benchmark::State& state)
 {
     TournamentRun total;
-    for (auto _ : state) {
-        TournamentRun run = PlayTournament(
+    for (auto _ : state)
+        total += PlayTournament(
             { "pbrain-test-instant", "pbrain-test-instant", "pbrain-test-instant", "pbrain-test-instant" }, 2);
-        total.seconds += run.seconds;
-        total.games += run.games;
-        total.moves += run.moves;
-        total.moveSeconds += run.moveSeconds;
-    }
     Report(state, total);
 }
 BENCHMARK(BM_InstantTournament)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -47,6 +47,10 @@ struct GameOutcome {
 
 // The memory label: "800 kB" up to 1024 kB, above it megabytes with up to two decimals ("1.5 MB").
 std::string MemoryLabelText(std::uint32_t kilobytes);
+// The think label: whole seconds and tenths (cut, not rounded), "75.3 s".
+std::string ThinkLabelText(double days);
+// The game-time label: minutes and seconds as seconds, and tenths; whole hours are not shown.
+std::string GameTimeLabelText(double days);
 // A brain is over its limit when its peak is strictly greater than the limit.
 bool MemoryOverLimit(std::uint32_t peakKB, int limitMB);
 

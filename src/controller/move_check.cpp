@@ -124,10 +124,8 @@ void TForm_Ostrevan::chargeThinkTime(double t)
 void TForm_Ostrevan::setGameTimeDisplay(int side, std::int32_t usedMs)
 {
     auto& c = controls;
-    const TimeOfDay time = DecodeTimeOfDay(usedMs / MsPerDay);
     (side == 1 ? c.GaugeMThink1 : c.GaugeMThink2).setPosition(usedMs);
-    (side == 1 ? c.laMThink1 : c.laMThink2)
-        .setCaption(StrFormat("%d.%d s", time.minutes * 60 + time.seconds, time.ms / 100));
+    (side == 1 ? c.laMThink1 : c.laMThink2).setCaption(GameTimeLabelText(usedMs / MsPerDay));
 }
 
 void TForm_Ostrevan::acceptMove(int x, int y, double t)

@@ -22,6 +22,18 @@ std::string MemoryLabelText(std::uint32_t kilobytes)
     return text + " MB";
 }
 
+std::string ThinkLabelText(double days)
+{
+    const TimeOfDay time = DecodeTimeOfDay(days);
+    return StrFormat("%d.%d s", time.hours * 3600 + time.minutes * 60 + time.seconds, time.ms / 100);
+}
+
+std::string GameTimeLabelText(double days)
+{
+    const TimeOfDay time = DecodeTimeOfDay(days);
+    return StrFormat("%d.%d s", time.minutes * 60 + time.seconds, time.ms / 100);
+}
+
 void TForm_Ostrevan::tiTOTimer()
 {
     auto& c = controls;
@@ -33,17 +45,16 @@ void TForm_Ostrevan::tiTOTimer()
     const bool wasArmed = c.tiTO.enabled();
     c.tiTO.setEnabled(false);
     try {
-        const TimeOfDay think = DecodeTimeOfDay(HPNow() - player->GetThinkStart());
+        const double thinking = HPNow() - player->GetThinkStart();
+        const TimeOfDay think = DecodeTimeOfDay(thinking);
         const int secs = think.hours * 3600 + think.minutes * 60 + think.seconds;
-        (side == 1 ? c.laThink1 : c.laThink2).setCaption(StrFormat("%d.%d s", secs, think.ms / 100));
+        (side == 1 ? c.laThink1 : c.laThink2).setCaption(ThinkLabelText(thinking));
         (side == 1 ? c.gThink1 : c.gThink2).setPosition(secs * 1000 + think.ms);
         if (c.chbxMem.checked())
             memoryTick(*player, side);
         runMoveClock();
         const std::int32_t used = player->GetTimeUsed();
-        const TimeOfDay game = DecodeTimeOfDay(used / MsPerDay);
-        (side == 1 ? c.laMThink1 : c.laMThink2)
-            .setCaption(StrFormat("%d.%d s", game.minutes * 60 + game.seconds, game.ms / 100));
+        (side == 1 ? c.laMThink1 : c.laMThink2).setCaption(GameTimeLabelText(used / MsPerDay));
         if (c.chbxTOPartie.checked())
             (side == 1 ? c.GaugeMThink1 : c.GaugeMThink2).setPosition(used);
         ThinkSeconds = secs;
