@@ -100,3 +100,31 @@ TEST(CliTournamentTest, TournamentThenLoadReplayAndContinueOfTheFinishedFolder)
 
 } // namespace
 } // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST(CliSignalTest, TerminationStopsTheBrainsAndKeepsTheSavedState)
+{
+    TempDir home;
+    QProcess process;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
+    environment.insert("KORVANE_TEST_DELAY_MS", "50");
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QString::fromStdString(BinDir() + "/korvane-cli"),
+        { "tournament", "--brains", "pbrain-test-slow,pbrain-test-slow", "--games", "50", "--home",
+            QString::fromStdString(home.path()) });
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(home.file("Test/Brondel.trn")); }, 20000));
+    PumpEvents(500);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_EQ(ProcessesIn(home.path()), 0);
+    CliResult load = RunCli({ "load" }, home.path());
+    EXPECT_EQ(load.exitCode, 0) << load.err;
+}
+
+} // namespace
+} // namespace korvane::test
