@@ -81,6 +81,7 @@ void TForm_Ostrevan::wireControls()
         controls.tiStartGames.setEnabled(false);
         StartGames();
     };
+    c.seTop.onClick = [this] { seTopClick(); };
     c.Timer1.onTimer = [this] { Timer1Timer(); };
     c.tiLogMess.onTimer = [this] { tiLogMessTimer(); };
     c.tiMem.onTimer = [this] { tiMemTimer(); };

@@ -55,6 +55,7 @@ std::string GameTimeLabelText(double days);
 bool MemoryOverLimit(std::uint32_t peakKB, int limitMB);
 
 constexpr std::size_t MaxSlotNameLength = 200;
+constexpr const char* DefaultPowerOffCommand = "systemctl poweroff";
 constexpr int LogMemoKeep = 500;
 constexpr int MessageMemoKeep = 1000;
 constexpr const char* MessageLogFileName = "KorvaneMsg.log";
@@ -127,6 +128,7 @@ public:
     void LoadSettings();
     void SaveSettings();
     void edRecFileNameChange();
+    void seTopClick();
 
     // Games.
     void StartGame();
@@ -242,8 +244,10 @@ public:
 
     BoardViewState boardView;
     PipeLimits pipeLimits;
+    // Platform settings (kept in Brondel.cfg after the window's own keys).
     std::string windowsRunner;
-    std::string powerOffCommand = "systemctl poweroff";
+    std::string powerOffCommand = DefaultPowerOffCommand;
+    bool platformSettingsInFile = false;
 
 private:
     void wireControls();

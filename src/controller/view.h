@@ -37,6 +37,8 @@ public:
     virtual bool SaveScreenBitmap(const std::string& path) = 0;
     // The text of the task-bar button.
     virtual void SetApplicationTitle(const std::string& title) = 0;
+    // Keeps the main window above all other windows, or not.
+    virtual void SetStayOnTop(bool) {}
     // Board view: one cell, or the whole board.
     virtual void DrawCell(const CellDrawing& cell) = 0;
     virtual void RepaintBoard() = 0;

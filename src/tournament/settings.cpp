@@ -1,6 +1,7 @@
 #include "controller/controller.h"
 
 #include "core/text_util.h"
+#include "platform/command_line.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 
@@ -33,6 +34,12 @@ void TForm_Ostrevan::LoadSettings()
     c.RadioGroup_Deformation.setItemIndex(
         ini.ReadInteger(General, "Deformation", c.RadioGroup_Deformation.itemIndex()));
     c.windowState = ini.ReadInteger(General, "WindowState", c.windowState);
+    // Settings of this platform: what runs Windows brains, and how the computer is switched off.
+    // They are kept only when the operator wrote them into the file; otherwise the defaults of
+    // the machine at hand apply (wine may be installed later).
+    platformSettingsInFile = ini.ValueExists(General, "WindowsRunner") || ini.ValueExists(General, "PowerOffCommand");
+    windowsRunner = ini.ReadString(General, "WindowsRunner", DefaultWindowsRunner());
+    powerOffCommand = ini.ReadString(General, "PowerOffCommand", DefaultPowerOffCommand);
     if (c.rgbxRestart.itemIndex() > 0)
         c.tiTournamentRestart.setEnabled(true);
 }
@@ -56,7 +63,17 @@ void TForm_Ostrevan::SaveSettings()
     ini.WriteBool(General, "Idle", c.seIdle.down());
     ini.WriteInteger(General, "WindowState", c.windowState);
     ini.WriteInteger(General, "Deformation", c.RadioGroup_Deformation.itemIndex());
+    if (platformSettingsInFile) {
+        ini.WriteString(General, "WindowsRunner", windowsRunner);
+        ini.WriteString(General, "PowerOffCommand", powerOffCommand);
+    }
     ini.Save();
+}
+
+void TForm_Ostrevan::seTopClick()
+{
+    controls.stayOnTop = controls.seTop.down();
+    m_view.SetStayOnTop(controls.stayOnTop);
 }
 
 void TForm_Ostrevan::edRecFileNameChange()

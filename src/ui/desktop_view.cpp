@@ -48,6 +48,17 @@ bool DesktopView::SaveScreenBitmap(const std::string& path)
     return m_board && SaveBoardPicture(m_board->form(), path);
 }
 
+void DesktopView::SetStayOnTop(bool on)
+{
+    if (!m_window)
+        return;
+    const bool visible = m_window->isVisible();
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing a window flag hides the window; show it again as it was.
+    if (visible)
+        m_window->show();
+}
+
 void DesktopView::SetApplicationTitle(const std::string& title)
 {
     QApplication::setApplicationDisplayName(QString::fromStdString(title));

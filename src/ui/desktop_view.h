@@ -27,6 +27,7 @@ public:
     void RestoreApplication() override;
     bool SaveScreenBitmap(const std::string& path) override;
     void SetApplicationTitle(const std::string& title) override;
+    void SetStayOnTop(bool on) override;
     void DrawCell(const CellDrawing& cell) override;
     void RepaintBoard() override;
 

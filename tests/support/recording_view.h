@@ -20,6 +20,7 @@ public:
     void SetApplicationTitle(const std::string& title) override { this->title = title; }
     void DrawCell(const CellDrawing& cell) override { cells.push_back(cell); }
     void RepaintBoard() override { ++repaints; }
+    void SetStayOnTop(bool on) override { stayOnTop = on; }
 
     std::vector<std::string> messages;
     std::vector<std::pair<int, int>> beeps;
@@ -27,6 +28,7 @@ public:
     std::vector<CellDrawing> cells;
     std::string title;
     int restores = 0;
+    bool stayOnTop = false;
     int repaints = 0;
 };
 

@@ -39,6 +39,20 @@ TEST_F(SettingsTest, SaveWritesKeysInOrderAndListWithBlankLines)
     EXPECT_EQ(second.controls.edTournamentLoad.text(), "Cup2");
     EXPECT_TRUE(second.controls.seIdle.down());
     EXPECT_EQ(second.controls.mmTournament.lines(), c.mmTournament.lines());
+
+    // The platform settings are read back as written, also when they were changed by hand.
+    IniFile ini(home.file("Brondel.cfg"));
+    ini.Load();
+    ini.WriteString("General", "WindowsRunner", "");
+    ini.WriteString("General", "PowerOffCommand", "/sbin/poweroff -f");
+    ini.Save();
+    TForm_Ostrevan third(home.path(), view);
+    third.FormCreate();
+    EXPECT_EQ(third.windowsRunner, "");
+    EXPECT_EQ(third.powerOffCommand, "/sbin/poweroff -f");
+    third.SaveSettings();
+    EXPECT_NE(ReadBytes(home.file("Brondel.cfg")).find("\r\nWindowsRunner=\r\nPowerOffCommand=/sbin/poweroff -f\r\n"),
+        std::string::npos) << "settings written by hand are kept";
 }
 
 class RestartSettingsTest : public ControllerTest {
@@ -60,6 +74,15 @@ TEST_F(RestartSettingsTest, RestartAboveZeroArmsTheRestartTimerAndHiddenWordsApp
     EXPECT_TRUE(form->BookMode);
     EXPECT_TRUE(c.gbxOpenings.visible());
     EXPECT_EQ(c.RadioGroup_Deformation.itemIndex(), 1) << "a value that is no number keeps the default";
+}
+
+TEST_F(SettingsTest, OnTopToggleKeepsTheWindowAbove)
+{
+    form->controls.seTop.click();
+    EXPECT_TRUE(form->controls.stayOnTop);
+    EXPECT_TRUE(view.stayOnTop);
+    form->controls.seTop.click();
+    EXPECT_FALSE(view.stayOnTop);
 }
 
 TEST_F(SettingsTest, HiddenWords)
