@@ -289,13 +289,25 @@ int CliRunner::RunStartUp()
     if (!c.tiTournamentRestart.enabled())
         return 0;
     // With Restart above 0 the saved tournament is loaded and continued, as at any start-up.
+    c.tiTournamentRestart.setEnabled(false);
+    const std::string dir = JoinPath(m_form.AppDir(), c.edTournamentLoad.text());
+    if (!FileExists(JoinPath(dir, "Brondel.trn")) && !FileExists(JoinPath(dir, "BrondelBck.trn"))) {
+        std::fprintf(stderr, "korvane-cli: Restart is set, but there is no saved tournament in %s\n", dir.c_str());
+        return 0;
+    }
     bool finished = false;
     m_form.tournamentEndedObservers.push_back([&] {
         finished = true;
         m_app.quit();
     });
     m_form.gameEndedObservers.push_back([this](const GameOutcome&) { m_lastActivity = HPNow(); });
-    if (!Loop())
+    m_form.tiTournamentRestartTimer();
+    if (m_form.TournamentFinished && !finished) {
+        std::fprintf(stderr, "korvane-cli: the tournament in %s is finished already\n", dir.c_str());
+        PrintTables();
+        return 0;
+    }
+    if (!finished && !Loop())
         return StoppedStatus();
     PrintTables();
     std::printf("tournament finished: %d games\n", c.gPlayed.maxValue());

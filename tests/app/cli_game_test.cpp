@@ -128,3 +128,30 @@ TEST(CliSignalTest, TerminationStopsTheBrainsAndKeepsTheSavedState)
 
 } // namespace
 } // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+TEST(CliStartUpTest, WithRestartSetAPlainStartContinuesTheSavedTournament)
+{
+    TempDir home;
+    WriteTextLines(home.file("Brondel.cfg"), { "[General]", "Restart=1", "TournamentDir=Saved" });
+    CliResult nothing = RunCli({}, home.path());
+    EXPECT_EQ(nothing.exitCode, 0);
+    EXPECT_NE(nothing.err.find("no saved tournament"), std::string::npos) << nothing.err;
+
+    // A tournament stopped after its start: its state file holds the first pair before any game.
+    CliResult first = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-lf,pbrain-test-crlf",
+                                 "--games", "2", "--dir", "Saved", "--light" },
+        home.path());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    CliResult restarted = RunCli({}, home.path());
+    EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
+    EXPECT_EQ(LastLine(restarted.out), "tournament finished: 6 games") << restarted.out;
+    CliResult again = RunCli({}, home.path());
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_NE(again.err.find("finished already"), std::string::npos) << again.err;
+}
+
+} // namespace
+} // namespace korvane::test
