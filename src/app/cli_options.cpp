@@ -124,8 +124,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
     CliOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto spec = OptionTable().find(arg);
-        if (spec == OptionTable().end()) {
+        auto entry = OptionTable().find(arg);
+        if (entry == OptionTable().end()) {
             if (arg.rfind("--", 0) == 0) {
                 error = "unknown option " + arg;
                 return std::nullopt;
@@ -134,15 +134,15 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
             continue;
         }
         std::string value;
-        if (spec->second.value) {
+        if (entry->second.value) {
             if (i + 1 >= args.size()) {
-                error = "option " + arg + " needs a value (" + spec->second.value + ")";
+                error = "option " + arg + " needs a value (" + entry->second.value + ")";
                 return std::nullopt;
             }
             value = args[++i];
         }
-        if (!spec->second.apply(options, value)) {
-            error = "bad value for " + arg + ": '" + value + "' (expected " + spec->second.value + ")";
+        if (!entry->second.apply(options, value)) {
+            error = "bad value for " + arg + ": '" + value + "' (expected " + entry->second.value + ")";
             return std::nullopt;
         }
     }
@@ -172,12 +172,12 @@ std::string CliUsage()
                         "--save-settings. Without a command it starts up as the desktop program does:\n"
                         "with Restart above 0 it loads and continues the saved tournament, else it exits.\n\n"
                         "commands:\n";
-    for (const auto& [name, spec] : CommandTable())
-        usage += "  " + name + std::string(12 - name.size(), ' ') + spec.help + "\n";
+    for (const auto& [name, entry] : CommandTable())
+        usage += "  " + name + std::string(12 - name.size(), ' ') + entry.help + "\n";
     usage += "\noptions:\n";
-    for (const auto& [name, spec] : OptionTable()) {
-        std::string left = name + (spec.value ? std::string(" ") + spec.value : std::string());
-        usage += "  " + left + std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') + spec.help + "\n";
+    for (const auto& [name, entry] : OptionTable()) {
+        std::string left = name + (entry.value ? std::string(" ") + entry.value : std::string());
+        usage += "  " + left + std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') + entry.help + "\n";
     }
     usage += "\nThe game command prints every move line on standard output as it is played, the\n"
              "log on standard error, and as its last line: result: KIND winner=W moves=M\n"
