@@ -20,6 +20,14 @@ void Control::setVisible(bool on)
     notify();
 }
 
+void Control::setHint(std::string hint)
+{
+    if (m_hint == hint)
+        return;
+    m_hint = std::move(hint);
+    notify();
+}
+
 void Control::notify(ChangeKind kind, int index)
 {
     // A copy: an observer may register another one while it runs.

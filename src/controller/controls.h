@@ -37,7 +37,7 @@ public:
     bool visible() const { return m_visible; }
     void setVisible(bool on);
     const std::string& hint() const { return m_hint; }
-    void setHint(std::string hint) { m_hint = std::move(hint); }
+    void setHint(std::string hint);
 
     void observe(Observer observer) { m_observers.push_back(std::move(observer)); }
 
