@@ -88,6 +88,8 @@ void TForm_Ostrevan::bbStartClick()
 {
     P1_idx = 0;
     TournamentMode = false;
+    // No roster record takes part in a game outside a tournament.
+    TournamentPlayers = {};
     StartGames();
 }
 
