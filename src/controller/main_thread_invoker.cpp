@@ -1,33 +1,41 @@
 #include "controller/main_thread_invoker.h"
 
-#include <QMetaObject>
+#include "platform/wakeup_signal.h"
+
+#include <QSocketNotifier>
 #include <QThread>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace korvane {
 
-// Shared with every posted call, so a call that runs (or a worker that wakes) after the invoker
-// is gone still finds valid state.
-struct MainThreadInvoker::State {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool shutDown = false;
-};
-
 namespace {
 
 struct Call {
+    std::function<void()> fn;
     bool started = false;
     bool done = false;
 };
 
 } // namespace
 
+// The calls travel through this queue under its own lock; the wake-up descriptor only tells the
+// main thread to look, so nothing of a call passes through the event system's internals.
+struct MainThreadInvoker::State {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Call>> pending;
+    bool shutDown = false;
+    WakeupSignal wakeup;
+};
+
 MainThreadInvoker::MainThreadInvoker(QObject* mainThreadContext)
     : m_context(mainThreadContext)
     , m_state(std::make_shared<State>())
+    , m_notifier(std::make_unique<QSocketNotifier>(m_state->wakeup.fd(), QSocketNotifier::Read))
 {
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_context, [this] { RunQueued(); });
 }
 
 MainThreadInvoker::~MainThreadInvoker() { Shutdown(); }
@@ -40,36 +48,46 @@ bool MainThreadInvoker::RunSync(std::function<void()> fn)
     }
     auto state = m_state;
     auto call = std::make_shared<Call>();
+    call->fn = std::move(fn);
     {
         std::lock_guard guard(state->lock);
         if (state->shutDown)
             return false;
+        state->pending.push_back(call);
     }
-    QMetaObject::invokeMethod(
-        m_context,
-        [state, call, fn = std::move(fn)] {
-            {
-                std::lock_guard guard(state->lock);
-                if (state->shutDown)
-                    return;
-                call->started = true;
-            }
-            fn();
-            std::lock_guard guard(state->lock);
-            call->done = true;
-            state->changed.notify_all();
-        },
-        Qt::QueuedConnection);
+    state->wakeup.Signal();
     // Once the main thread has begun the call, it finishes it even if a shut-down comes meanwhile.
     std::unique_lock guard(state->lock);
     state->changed.wait(guard, [&] { return call->done || (state->shutDown && !call->started); });
     return call->done;
 }
 
+void MainThreadInvoker::RunQueued()
+{
+    auto state = m_state;
+    state->wakeup.Drain();
+    for (;;) {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard guard(state->lock);
+            if (state->shutDown || state->pending.empty())
+                return;
+            call = std::move(state->pending.front());
+            state->pending.pop_front();
+            call->started = true;
+        }
+        call->fn();
+        std::lock_guard guard(state->lock);
+        call->done = true;
+        state->changed.notify_all();
+    }
+}
+
 void MainThreadInvoker::Shutdown()
 {
     std::lock_guard guard(m_state->lock);
     m_state->shutDown = true;
+    m_state->pending.clear();
     m_state->changed.notify_all();
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 
-// The synchronous hand-over from a worker thread to the main thread: the worker posts a function
-// to the main thread's event loop and waits until it has run. Shutdown releases every waiting
+// The synchronous hand-over from a worker thread to the main thread: the worker queues a function
+// for the main thread's event loop and waits until it has run. Shutdown releases every waiting
 // worker and refuses new calls, so a worker blocked in a hand-over can never hold up the exit.
-// RunSync is for worker threads (on the main thread it runs the function directly); Shutdown is
-// for the main thread.
+// RunSync is for worker threads (on the main thread it runs the function directly); the
+// constructor, Shutdown and the destructor are for the main thread.
 
 #include <QObject>
 #include <functional>
 #include <memory>
+
+class QSocketNotifier;
 
 namespace korvane {
 
@@ -27,8 +29,12 @@ public:
 
 private:
     struct State;
+    void RunQueued();
+
     QObject* m_context;
+    // Shared with the workers, so a worker that wakes after the invoker is gone finds it valid.
     std::shared_ptr<State> m_state;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 } // namespace korvane
