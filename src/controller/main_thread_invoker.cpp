@@ -2,11 +2,13 @@
 
 #include "platform/wakeup_signal.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 
 namespace korvane {
 
@@ -33,14 +35,17 @@ struct MainThreadInvoker::State {
 MainThreadInvoker::MainThreadInvoker(QObject* mainThreadContext)
     : m_context(mainThreadContext)
     , m_state(std::make_shared<State>())
-    , m_notifier(std::make_unique<QSocketNotifier>(m_state->wakeup.fd(), QSocketNotifier::Read))
 {
+    // Without the application object the main thread has no event loop to watch the wake-up.
+    if (!QCoreApplication::instance())
+        throw std::logic_error("MainThreadInvoker needs the Qt application object first");
+    m_notifier = std::make_unique<QSocketNotifier>(m_state->wakeup.fd(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_context, [this] { RunQueued(); });
 }
 
 MainThreadInvoker::~MainThreadInvoker() { Shutdown(); }
 
-bool MainThreadInvoker::RunSync(std::function<void()> fn)
+bool MainThreadInvoker::RunSync(std::function<void()> fn, const std::atomic<bool>* abandon)
 {
     if (QThread::currentThread() == m_context->thread()) {
         fn();
@@ -57,8 +62,12 @@ bool MainThreadInvoker::RunSync(std::function<void()> fn)
     }
     state->wakeup.Signal();
     // Once the main thread has begun the call, it finishes it even if a shut-down comes meanwhile.
+    // A call given up before it began leaves the queue, so it never runs later.
     std::unique_lock guard(state->lock);
-    state->changed.wait(guard, [&] { return call->done || (state->shutDown && !call->started); });
+    const auto givenUp = [&] { return state->shutDown || (abandon && abandon->load()); };
+    state->changed.wait(guard, [&] { return call->done || (!call->started && givenUp()); });
+    if (!call->done)
+        std::erase(state->pending, call);
     return call->done;
 }
 
@@ -81,6 +90,12 @@ void MainThreadInvoker::RunQueued()
         call->done = true;
         state->changed.notify_all();
     }
+}
+
+void MainThreadInvoker::WakeWaiters()
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->changed.notify_all();
 }
 
 void MainThreadInvoker::Shutdown()

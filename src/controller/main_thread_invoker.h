@@ -7,6 +7,7 @@
 // constructor, Shutdown and the destructor are for the main thread.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -21,9 +22,12 @@ public:
     MainThreadInvoker(const MainThreadInvoker&) = delete;
     MainThreadInvoker& operator=(const MainThreadInvoker&) = delete;
 
-    // Runs fn on the main thread and waits for it. False when the invoker was shut down before
-    // fn could run (fn is then never run).
-    bool RunSync(std::function<void()> fn);
+    // Runs fn on the main thread and waits for it. False when the invoker was shut down, or
+    // *abandon became true (see WakeWaiters), before fn could run; fn is then never run.
+    bool RunSync(std::function<void()> fn, const std::atomic<bool>* abandon = nullptr);
+
+    // Makes waiting workers look at their abandon flags again; any thread.
+    void WakeWaiters();
 
     void Shutdown();
 

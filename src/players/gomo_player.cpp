@@ -77,8 +77,10 @@ void TGomoPlayer::HandOver(const std::function<void()>& fn)
     };
     if (Terminated())
         return;
+    // A release while the hand-over waits gives it up, so joining the thread from the main
+    // thread cannot deadlock.
     if (m_environment.invoker)
-        m_environment.invoker->RunSync(guarded);
+        m_environment.invoker->RunSync(guarded, &m_terminated);
     else
         guarded();
 }
@@ -248,6 +250,8 @@ void TGomoPlayer::Terminate()
         m_terminated = true;
     }
     m_wake.notify_all();
+    if (m_environment.invoker)
+        m_environment.invoker->WakeWaiters();
 }
 
 bool TGomoPlayer::Terminated() const

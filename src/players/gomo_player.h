@@ -8,6 +8,7 @@
 #include "controller/main_thread_invoker.h"
 #include "players/pipe_limits.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -120,7 +121,8 @@ private:
 
     PlayerEnvironment m_environment;
     std::condition_variable_any m_wake;
-    bool m_terminated = false;
+    // Read without the lock by a hand-over that waits for the main thread.
+    std::atomic<bool> m_terminated { false };
     bool m_finished = false;
     std::thread m_thread;
 };

@@ -1,4 +1,5 @@
 #include "controller/main_thread_invoker.h"
+#include "players/human_player.h"
 #include "support/test_support.h"
 
 #include <QObject>
@@ -51,6 +52,49 @@ TEST(MainThreadInvokerTest, ShutdownReleasesAWaitingWorkerWithoutRunningTheCall)
     EXPECT_FALSE(result);
     PumpEvents(20); // the posted call is dropped, not run
     EXPECT_FALSE(ran.load());
+}
+
+TEST(MainThreadInvokerTest, AnAbandonedCallIsGivenUpAndNeverRuns)
+{
+    EnsureQtApp();
+    QObject context;
+    MainThreadInvoker invoker(&context);
+    std::atomic<bool> abandon = false;
+    std::atomic<bool> ran = false;
+    std::atomic<bool> returned = false;
+    bool result = true;
+    std::thread worker([&] {
+        result = invoker.RunSync([&] { ran = true; }, &abandon);
+        returned = true;
+    });
+    QThread::msleep(50);
+    EXPECT_FALSE(returned.load());
+    abandon = true;
+    invoker.WakeWaiters();
+    worker.join(); // would hang if the worker still waited for the main thread
+    EXPECT_FALSE(result);
+    PumpEvents(20);
+    EXPECT_FALSE(ran.load());
+}
+
+TEST(MainThreadInvokerTest, ReleasedPlayerWaitingInAHandOverCanBeJoined)
+{
+    EnsureQtApp();
+    QObject context;
+    MainThreadInvoker invoker(&context);
+    PlayerEnvironment environment;
+    environment.invoker = &invoker;
+    auto human = std::make_unique<TGomoPlayer_Homo>(0, false, environment);
+    human->OnMove = [](int, int) {};
+    human->RequestMove();
+    ASSERT_TRUE(WaitUntil([&] { return human->WaitingForClick(); }, 2000));
+    human->HumanMove(3, 3);
+    // The main thread does not run its loop: the player's thread now waits in its hand-over.
+    QThread::msleep(50);
+    human->Terminate();
+    human->Join();
+    human.reset();
+    SUCCEED();
 }
 
 } // namespace

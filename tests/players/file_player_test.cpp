@@ -103,6 +103,9 @@ protected:
     }
 
     test::TempDir m_home;
+    // The invoker watches its wake-up descriptor through the application's event loop, so the
+    // application object comes first.
+    bool m_appReady = (test::EnsureQtApp(), true);
     QObject m_context;
     MainThreadInvoker m_invoker { &m_context };
     Calls m_calls;
