@@ -63,9 +63,11 @@ void TForm_Ostrevan::StartTournament()
     c.sgResults.setVisible(true);
     AppendErrorFile(StrFormat("START TURNAJE %s", FormatDateTime(HPNow()).c_str()), true);
     AppendErrorFile("Sem se zapisují Errors", false);
+    // The initial state is saved before the first game: saved after it (as the first game's own
+    // save comes first), a crash in between left a file without the other brains' sections.
     if (c.chbxServer.checked()) {
-        StartGames();
         SaveNewTournament();
+        StartGames();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "support/game_fixture.h"
 
 #include "platform/ini_file.h"
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <set>
@@ -78,6 +80,21 @@ TEST_F(ScheduleTest, BlankLinesAreRemovedButThreeSpacesAreABrain)
     EXPECT_EQ(c.sgResults.rowCount(), 10);
     ASSERT_TRUE(WaitUntil([&] { return form->TournamentFinished; }, 30000));
     EXPECT_EQ(form->Roster[1]->ErrCount, 2) << "a brain that cannot start loses its games";
+}
+
+TEST_F(ScheduleTest, StateFileNamesEveryBrainBeforeTheFirstBrainStarts)
+{
+    // A brain that copies the state file as it stands when it is started, then plays.
+    const std::string script = home.file("pbrain-snapshot");
+    std::ofstream(script) << "#!/bin/sh\n[ -f snapshot.trn ] || cp Test/Brondel.trn snapshot.trn\n"
+                             "exec pbrain-test-instant \"$@\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(PlayTournament({ "pbrain-snapshot", "pbrain-test-instant", "pbrain-test-lf" }, 1));
+    IniFile snapshot(home.file("snapshot.trn"));
+    ASSERT_TRUE(snapshot.Load());
+    // A crash at that moment must leave a file that names every brain.
+    EXPECT_EQ(snapshot.ReadString("Hráč 3", "Name", ""), "pbrain-test-lf");
+    EXPECT_EQ(snapshot.ReadInteger("General", "PCnt", 0), 3);
 }
 
 TEST_F(ScheduleTest, RandomOrderShufflesTheList)
