@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "support/test_support.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -11,17 +12,6 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korvane-ini-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + m_dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
     std::string Path(const std::string& name) const { return JoinPath(m_dir, name); }
 
     static std::string Read(const std::string& path)
@@ -31,7 +21,8 @@ protected:
         return bytes;
     }
 
-    std::string m_dir;
+    test::TempDir m_temp;
+    const std::string m_dir = m_temp.path();
 };
 
 TEST(IniFile, KeysOfANewSectionStayInWrittenOrderAndNewSectionsGoLast)

@@ -1,4 +1,5 @@
 #include "platform/text_file.h"
+#include "support/test_support.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -17,17 +18,6 @@ namespace {
 // A fresh folder under /tmp for one test, removed with everything in it afterwards.
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/korvane-textio-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::string command = "chmod -R u+rwx '" + m_dir + "' && rm -rf '" + m_dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
     std::string Path(const std::string& name) const { return JoinPath(m_dir, name); }
 
     static std::string Read(const std::string& path)
@@ -52,7 +42,8 @@ protected:
         return names;
     }
 
-    std::string m_dir;
+    test::TempDir m_temp;
+    const std::string m_dir = m_temp.path();
 };
 
 TEST(SplitLines, EveryLineEndCountsAndALastLineNeedsNone)
