@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
+#include "tournament/tournament_files.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -31,8 +32,6 @@ const char* KindText(GameOutcome::Kind kind)
         return "none";
     }
 }
-
-bool IsBlank(const std::string& line) { return line.empty() || line == " " || line == "  "; }
 
 } // namespace
 
@@ -156,13 +155,13 @@ std::string CliRunner::Validate()
         brains = m_options.arguments;
     } else if (command == "tournament") {
         for (const std::string& line : c.mmTournament.lines())
-            if (!IsBlank(line))
+            if (!IsBlankListLine(line))
                 brains.push_back(line);
         if (brains.size() < 2)
             return "a tournament needs at least two brains in the brain list (List.cfg or --brains)";
     } else if (!command.empty()) {
         const std::string dir = JoinPath(m_form.AppDir(), c.edTournamentLoad.text());
-        if (!FileExists(JoinPath(dir, "Brondel.trn")) && !FileExists(JoinPath(dir, "BrondelBck.trn")))
+        if (!SavedTournamentExists(dir))
             return "no saved tournament in " + dir;
     }
     for (const std::string& brain : brains)
@@ -224,18 +223,16 @@ int CliRunner::RunGame()
     return 0;
 }
 
-int CliRunner::RunTournament(bool start)
+void CliRunner::WatchTournament()
 {
     auto& c = m_form.controls;
     m_liveLine = StdoutIsTerminal();
-    bool finished = false;
-    m_form.tournamentEndedObservers.push_back([&] {
-        finished = true;
+    m_form.tournamentEndedObservers.push_back([this] {
+        m_finished = true;
         m_app.quit();
     });
     c.mmMoves.observe([this](ChangeKind, int) { m_lastActivity = HPNow(); });
-    m_form.gameEndedObservers.push_back([&](const GameOutcome& outcome) {
-        ++m_gamesDone;
+    m_form.gameEndedObservers.push_back([this, &c](const GameOutcome& outcome) {
         m_lastActivity = HPNow();
         const std::string pair = StrFormat("%s x %s %d:%d", c.edP1.text().c_str(), c.edP2.text().c_str(),
             m_form.PlayerSlots[1].P1Win + m_form.PlayerSlots[1].P2Win,
@@ -248,32 +245,47 @@ int CliRunner::RunTournament(bool start)
             std::printf("%s (%s)\n", line.c_str(), KindText(outcome.kind));
         std::fflush(stdout);
     });
-    if (start) {
-        c.bbTournament.click();
-    } else {
-        c.bbLoadTournament.click();
-        if (m_options.command == "replay") {
-            if (!m_form.TournamentFinished) {
-                std::fprintf(stderr, "korvane-cli: the tournament in %s is not finished: use continue\n",
-                    c.edTournamentLoad.text().c_str());
-                return 2;
-            }
-            c.seRemoteReplWait.setValue(0);
-            c.bbReplay.click();
-        } else if (m_form.TournamentFinished) {
-            std::fprintf(stderr, "korvane-cli: the tournament in %s is finished already\n",
-                c.edTournamentLoad.text().c_str());
-            PrintTables();
-            return 0;
-        } else {
-            c.bbContinueTournament.click();
-        }
-    }
-    if (!finished && !Loop())
+}
+
+int CliRunner::FinishTournament()
+{
+    if (!m_finished && !Loop())
         return StoppedStatus();
     PrintTables();
-    std::printf("tournament finished: %d games\n", c.gPlayed.maxValue());
+    std::printf("tournament finished: %d games\n", m_form.controls.gPlayed.maxValue());
     return 0;
+}
+
+int CliRunner::ReportFinishedAlready(const std::string& folder) const
+{
+    std::fprintf(stderr, "korvane-cli: the tournament in %s is finished already\n", folder.c_str());
+    PrintTables();
+    return 0;
+}
+
+int CliRunner::RunTournament(bool start)
+{
+    auto& c = m_form.controls;
+    WatchTournament();
+    if (start) {
+        c.bbTournament.click();
+        return FinishTournament();
+    }
+    c.bbLoadTournament.click();
+    if (m_options.command == "continue") {
+        if (m_form.TournamentFinished)
+            return ReportFinishedAlready(c.edTournamentLoad.text());
+        c.bbContinueTournament.click();
+        return FinishTournament();
+    }
+    if (!m_form.TournamentFinished) {
+        std::fprintf(stderr, "korvane-cli: the tournament in %s is not finished: use continue\n",
+            c.edTournamentLoad.text().c_str());
+        return 2;
+    }
+    c.seRemoteReplWait.setValue(0);
+    c.bbReplay.click();
+    return FinishTournament();
 }
 
 int CliRunner::RunLoad()
@@ -291,27 +303,15 @@ int CliRunner::RunStartUp()
     // With Restart above 0 the saved tournament is loaded and continued, as at any start-up.
     c.tiTournamentRestart.setEnabled(false);
     const std::string dir = JoinPath(m_form.AppDir(), c.edTournamentLoad.text());
-    if (!FileExists(JoinPath(dir, "Brondel.trn")) && !FileExists(JoinPath(dir, "BrondelBck.trn"))) {
+    if (!SavedTournamentExists(dir)) {
         std::fprintf(stderr, "korvane-cli: Restart is set, but there is no saved tournament in %s\n", dir.c_str());
         return 0;
     }
-    bool finished = false;
-    m_form.tournamentEndedObservers.push_back([&] {
-        finished = true;
-        m_app.quit();
-    });
-    m_form.gameEndedObservers.push_back([this](const GameOutcome&) { m_lastActivity = HPNow(); });
+    WatchTournament();
     m_form.tiTournamentRestartTimer();
-    if (m_form.TournamentFinished && !finished) {
-        std::fprintf(stderr, "korvane-cli: the tournament in %s is finished already\n", dir.c_str());
-        PrintTables();
-        return 0;
-    }
-    if (!finished && !Loop())
-        return StoppedStatus();
-    PrintTables();
-    std::printf("tournament finished: %d games\n", c.gPlayed.maxValue());
-    return 0;
+    if (m_form.TournamentFinished && !m_finished)
+        return ReportFinishedAlready(dir);
+    return FinishTournament();
 }
 
 void CliRunner::PrintTables() const

@@ -34,6 +34,11 @@ private:
     int RunTournament(bool start);
     int RunLoad();
     int RunStartUp();
+    // Follows a running tournament: a progress line per game; the loop ends with it.
+    void WatchTournament();
+    // Runs the event loop to the end of the tournament and prints its tables.
+    int FinishTournament();
+    int ReportFinishedAlready(const std::string& folder) const;
     // Runs the event loop until quit; false when the organiser made no progress for too long
     // or a stop signal came.
     bool Loop();
@@ -47,7 +52,7 @@ private:
     double m_lastActivity = 0;
     bool m_stalled = false;
     bool m_liveLine = false;
-    int m_gamesDone = 0;
+    bool m_finished = false;
     double m_startTime = 0;
 };
 

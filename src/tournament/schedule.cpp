@@ -4,16 +4,11 @@
 #include "platform/clock.h"
 #include "platform/system_actions.h"
 #include "platform/text_file.h"
+#include "tournament/tournament_files.h"
 
 #include <QCoreApplication>
 
 namespace korvane {
-
-namespace {
-
-bool IsBlankListLine(const std::string& line) { return line.empty() || line == " " || line == "  "; }
-
-} // namespace
 
 void TForm_Ostrevan::bbTournamentClick()
 {

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "tournament/tournament_files.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -11,8 +12,6 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* MainStateFile = "Brondel.trn";
-constexpr const char* BackupStateFile = "BrondelBck.trn";
 constexpr const char* GeneralSection = "General";
 constexpr const char* NotFoundText = "Turnaj nenalezen!";
 // Pairs are keyed by I * 10000 + J, so no roster is larger than this.
