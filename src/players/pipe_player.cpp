@@ -169,7 +169,8 @@ std::uint32_t TGomoPlayer_Pipe::QueryMemory()
 void TGomoPlayer_Pipe::UpdateBoardLines(const std::vector<std::string>& lines)
 {
     std::lock_guard guard(m_lock);
-    if (m_boardLines)
+    // Only the first request sends them; later calls copy nothing.
+    if (m_boardLines && m_sendBoard)
         m_boardLines = lines;
 }
 
