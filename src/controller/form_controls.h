@@ -4,14 +4,16 @@
 // are the controls' names; the desktop window binds one widget to each, the headless program
 // sets them from its settings and options. Main thread only.
 
+#include "controller/board_view_state.h"
 #include "controller/controls.h"
 
 namespace korvane {
 
 // The colours the window uses in several places.
 namespace colors {
-constexpr Rgb Side1Think = MakeRgb(0, 73, 210);
-constexpr Rgb Side2Think = MakeRgb(222, 20, 20);
+// The think labels wear the normal colours of the two marks.
+constexpr Rgb Side1Think = board_colors::CrossNormal;
+constexpr Rgb Side2Think = board_colors::RingNormal;
 constexpr Rgb SkyBlue = MakeRgb(166, 202, 240);
 constexpr Rgb Side2Panel = MakeRgb(252, 160, 150);
 constexpr Rgb LogBackground = MakeRgb(0, 64, 128);

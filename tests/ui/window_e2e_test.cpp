@@ -29,18 +29,6 @@ namespace {
 constexpr int TournamentDeadlineMs = 120000;
 constexpr int MoveDeadlineMs = 10000;
 
-// Processes whose working folder is the given one: the brains an organiser started there.
-int BrainsRunningIn(const std::string& folder)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path() / "cwd", error) == folder && !error)
-            ++count;
-    }
-    return count;
-}
-
 // Stands in for the operator: answers every modal message box with its default button as soon
 // as it shows, and keeps the texts. Main thread; its timer also fires inside the box's own loop.
 class MessageBoxAnswerer {
@@ -85,7 +73,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        EXPECT_TRUE(WaitUntil([&] { return BrainsRunningIn(home.path()) == 0; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 5000))
             << "a brain was left running";
     }
 
@@ -166,7 +154,7 @@ TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesW
     EXPECT_TRUE(std::is_permutation(ranked.begin(), ranked.end(), brains.begin()));
 
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(WaitUntil([&] { return BrainsRunningIn(home.path()) == 0; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 5000))
         << "closing the window ends the brains";
     window.reset();
     const std::string list = ReadBytes(home.file("List.cfg"));
