@@ -2,7 +2,7 @@
 // instant brains play each other the same games, so the brains' own work is the same and the
 // difference is what the player adds: its thread, the protocol lines, and the hand-over of the
 // move to the main thread.
-#include "controller/main_thread_invoker.h"
+#include "core/main_thread_invoker.h"
 #include "platform/process.h"
 #include "players/pipe_player.h"
 

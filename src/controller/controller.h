@@ -7,8 +7,8 @@
 
 #include "controller/board_view_state.h"
 #include "controller/form_controls.h"
-#include "controller/main_thread_invoker.h"
-#include "controller/message_log.h"
+#include "core/main_thread_invoker.h"
+#include "core/message_log.h"
 #include "controller/view.h"
 #include "core/board.h"
 #include "core/evaluator.h"

@@ -1,6 +1,6 @@
 #include "players/brain_channel.h"
 
-#include "controller/message_log.h"
+#include "core/message_log.h"
 #include "core/int_text.h"
 #include "core/text_util.h"
 #include "platform/codepage.h"

@@ -5,7 +5,7 @@
 // main thread synchronously. The main thread creates, asks, checks, stops and releases players;
 // the worker thread runs only the think. Every field is guarded by the player's lock.
 
-#include "controller/main_thread_invoker.h"
+#include "core/main_thread_invoker.h"
 #include "players/pipe_limits.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "controller/message_log.h"
+#include "core/message_log.h"
 #include "core/text_util.h"
 #include "platform/text_file.h"
 #include "players/brain_channel.h"

@@ -1,4 +1,4 @@
-#include "controller/main_thread_invoker.h"
+#include "core/main_thread_invoker.h"
 #include "players/file_player.h"
 #include "players/protocol_files.h"
 #include "support/leak_guard.h"

@@ -1,5 +1,5 @@
-#include "controller/main_thread_invoker.h"
-#include "controller/message_log.h"
+#include "core/main_thread_invoker.h"
+#include "core/message_log.h"
 #include "platform/process_memory.h"
 #include "players/pipe_player.h"
 #include "support/leak_guard.h"

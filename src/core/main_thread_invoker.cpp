@@ -1,4 +1,4 @@
-#include "controller/main_thread_invoker.h"
+#include "core/main_thread_invoker.h"
 
 #include "platform/wakeup_signal.h"
 

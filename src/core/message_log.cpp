@@ -1,4 +1,4 @@
-#include "controller/message_log.h"
+#include "core/message_log.h"
 
 #include "platform/text_file.h"
 

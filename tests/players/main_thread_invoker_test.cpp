@@ -1,4 +1,4 @@
-#include "controller/main_thread_invoker.h"
+#include "core/main_thread_invoker.h"
 #include "players/human_player.h"
 #include "support/test_support.h"
 
