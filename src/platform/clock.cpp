@@ -1,13 +1,13 @@
 #include "platform/clock.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 namespace korvane {
 
@@ -15,7 +15,6 @@ namespace {
 
     constexpr std::int64_t CounterFrequency = 1'000'000'000; // CLOCK_MONOTONIC counts nanoseconds
     constexpr double UnixEpochDays = 25569.0; // 1970-01-01 as a day count
-    constexpr double OneSecondInDays = 1.1574074074074073e-05;
     constexpr std::int64_t MsPerDayInt = 86'400'000;
 
     // Written at start-up (or by the lazy sync), read by any thread afterwards; atomics keep the
@@ -30,6 +29,19 @@ namespace {
         timespec ts {};
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return static_cast<std::int64_t>(ts.tv_sec) * CounterFrequency + ts.tv_nsec;
+    }
+
+    // Nanoseconds since 1970 fit an int64 until 2262.
+    std::int64_t readRealtimeNs()
+    {
+        timespec ts {};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    }
+
+    double stampFromUnixNs(std::int64_t ns)
+    {
+        return static_cast<double>(UnixEpochDays + static_cast<long double>(ns) / 1e9L / 86400.0L);
     }
 
     // No real stamp comes near this; anything beyond it (or not finite) reads as 0.
@@ -70,10 +82,7 @@ namespace {
 
 double SystemTimeStamp()
 {
-    timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    const long double seconds = static_cast<long double>(ts.tv_sec) + ts.tv_nsec / 1e9L;
-    return static_cast<double>(UnixEpochDays + seconds / 86400.0L);
+    return stampFromUnixNs(readRealtimeNs());
 }
 
 void HPSync()
@@ -98,21 +107,45 @@ double HPNow()
 
 void HPCalibrate()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const double start = HPNow();
-    double now = HPNow();
-    long double sum = 0;
-    std::int64_t samples = 0;
-    while (std::fabs(start - now) < OneSecondInDays) {
-        const double system = SystemTimeStamp();
-        now = HPNow();
-        sum += now - system;
-        ++samples;
-    }
-    if (samples > 0)
-        g_baseTime.store(
-            g_baseTime.load(std::memory_order_relaxed) - static_cast<double>(sum / samples),
-            std::memory_order_relaxed);
+    // Both clocks read in nanoseconds, so a few hundred paired readings pin the offset down as
+    // well as any longer sampling would. Each realtime reading is bracketed by two monotonic
+    // ones; a narrow bracket means nothing (preemption, a slow first call into the vDSO, a
+    // syscall fallback on some virtual machines) got between them, so only the narrowest
+    // brackets are trusted. The deadline bounds the cost where the clocks are slow to read.
+    constexpr int MaxPairs = 256;
+    constexpr int KeptPairs = 16;
+    constexpr std::int64_t DeadlineNs = 3'000'000;
+
+    struct Pair {
+        std::int64_t width; // monotonic ns between the two readings around the realtime one
+        std::int64_t offset; // realtime minus the monotonic midpoint, ns
+    };
+    std::array<Pair, MaxPairs> pairs {};
+    int count = 0;
+    const std::int64_t deadline = readCounter() + DeadlineNs;
+    std::int64_t after = 0;
+    do {
+        const std::int64_t before = readCounter();
+        const std::int64_t realtime = readRealtimeNs();
+        after = readCounter();
+        pairs[count++] = { after - before, realtime - (before + (after - before) / 2) };
+    } while (count < MaxPairs && after < deadline);
+
+    const int kept = std::min(count, KeptPairs);
+    std::partial_sort(pairs.begin(), pairs.begin() + kept, pairs.begin() + count,
+        [](const Pair& a, const Pair& b) { return a.width < b.width; });
+    // Offsets are near 1.7e18 ns; averaging their differences from the best one keeps the sum
+    // far from overflow.
+    std::int64_t spread = 0;
+    for (int i = 0; i < kept; ++i)
+        spread += pairs[i].offset - pairs[0].offset;
+    const std::int64_t offset = pairs[0].offset + spread / kept;
+
+    // Rebased from scratch rather than nudged, so the result does not depend on how well (or
+    // whether) HPSync was done.
+    g_baseCount.store(after, std::memory_order_relaxed);
+    g_baseTime.store(stampFromUnixNs(after + offset), std::memory_order_relaxed);
+    g_synced.store(true, std::memory_order_release);
 }
 
 std::int32_t DaysToMs(double days)

@@ -15,8 +15,9 @@ constexpr double MsPerDay = 86400000.0;
 // A program that never calls HPSync gets a clock synced lazily on the first HPNow.
 void HPSync();
 
-// Shifts the clock by the mean offset to the system clock over one second of sampling
-// (takes about 1.1 s). A change of the system clock later on does not move HPNow.
+// Sets the clock to the offset to the system clock fitted over a few milliseconds of paired
+// readings, to well under a millisecond. Also syncs the clock when HPSync was not called. A
+// change of the system clock later on does not move HPNow.
 void HPCalibrate();
 
 // Now, as a stamp: never goes backwards.

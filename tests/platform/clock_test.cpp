@@ -41,10 +41,18 @@ namespace {
 
     TEST(Clock, CalibratedClockAgreesWithSystemClock)
     {
+        // Time limits are refereed in milliseconds, so the calibrated clock must sit well inside
+        // one of the system clock. The system reading is bracketed by two of ours, so a
+        // preemption between the reads widens the window instead of failing the check.
         HPSync();
         HPCalibrate();
+        constexpr double ToleranceMs = 2.0;
         for (int i = 0; i < 5; ++i) {
-            expectAgreesWithSystemClock();
+            const double before = HPNow();
+            const double system = SystemTimeStamp();
+            const double after = HPNow();
+            EXPECT_GE(msBetween(before, system), -ToleranceMs) << "reading " << i;
+            EXPECT_LE(msBetween(after, system), ToleranceMs) << "reading " << i;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
