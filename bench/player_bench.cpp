@@ -172,7 +172,7 @@ public:
         environment.invoker = &invoker;
         environment.homeDir = KORVANE_BIN_DIR;
         for (auto& player : m_players) {
-            player = std::make_unique<TGomoPlayer_Pipe>(1000, std::nullopt, false, environment);
+            player = LaunchPlayer<TGomoPlayer_Pipe>(1000, std::nullopt, false, environment);
             player->SetGameLimit(NoGameLimit);
             player->OnMove = [this](int x, int y) {
                 m_lastX = x;
@@ -197,11 +197,14 @@ public:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         m_side = 1 - m_side;
         if (m_lastX < 0 || m_lastX >= 20 || m_lastY < 0 || m_lastY >= 20)
-            throw std::runtime_error("a move failed");
+        {
+            const std::string why = player.GetErrorText();
+            throw std::runtime_error(why.empty() ? "a move failed" : "a move failed: " + why);
+        }
     }
 
 private:
-    std::array<std::unique_ptr<TGomoPlayer_Pipe>, 2> m_players;
+    std::array<std::shared_ptr<TGomoPlayer_Pipe>, 2> m_players;
     int m_side = 0;
     int m_lastX = -1, m_lastY = -1;
     bool m_delivered = false;

@@ -54,14 +54,6 @@ TGomoPlayer_File::TGomoPlayer_File(std::int32_t tolerance, bool idlePriority,
 {
 }
 
-TGomoPlayer_File::~TGomoPlayer_File()
-{
-    // Killing the brain ends the thread's wait at once.
-    Terminate();
-    KillBrain(false);
-    Join();
-}
-
 std::string TGomoPlayer_File::CommandLine() const
 {
     std::lock_guard guard(m_lock);

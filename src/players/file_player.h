@@ -18,7 +18,6 @@ class TGomoPlayer_File : public TGomoPlayer {
 public:
     TGomoPlayer_File(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment,
         std::string brainParams);
-    ~TGomoPlayer_File() override;
 
     const char* ClassName() const override { return "TGomoPlayer_File"; }
     void ComputeMove() override;

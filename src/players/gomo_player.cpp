@@ -12,16 +12,29 @@ TGomoPlayer::TGomoPlayer(std::int32_t tolerance, bool idlePriority, PlayerEnviro
     , m_tolerance(tolerance)
     , m_environment(std::move(environment))
 {
+}
+
+void TGomoPlayer::StartThread()
+{
     // The thread starts asleep: it waits for a request or for the end.
     m_thread = std::thread([this] { Execute(); });
 }
 
-TGomoPlayer::~TGomoPlayer()
+void TGomoPlayer::Release(TGomoPlayer* player)
 {
-    // Subclasses end the thread before their own parts go (Terminate + Join); this is the last
-    // guard for a player that was never asked to.
-    Terminate();
-    Join();
+    // A think blocked on its brain ends only once the brain is gone.
+    player->Terminate();
+    player->KillBrain(false);
+    if (player->m_thread.joinable() && player->m_thread.get_id() == std::this_thread::get_id()) {
+        // A thread cannot join itself; it is on its way out of a callback and frees the player
+        // once its loop has ended.
+        std::lock_guard guard(player->m_lock);
+        player->m_freeOnExit = true;
+        player->m_thread.detach();
+        return;
+    }
+    player->Join();
+    delete player;
 }
 
 void TGomoPlayer::Execute()
@@ -35,8 +48,14 @@ void TGomoPlayer::Execute()
         }
         ThinkCycle();
     }
-    std::lock_guard guard(m_lock);
-    m_finished = true;
+    bool freeSelf;
+    {
+        std::lock_guard guard(m_lock);
+        m_finished = true;
+        freeSelf = m_freeOnExit;
+    }
+    if (freeSelf)
+        delete this;
 }
 
 void TGomoPlayer::ThinkCycle()

@@ -4,6 +4,9 @@
 // asked (ComputeMove of a subclass), keeps the side's game time, and hands the move over to the
 // main thread synchronously. The main thread creates, asks, checks, stops and releases players;
 // the worker thread runs only the think. Every field is guarded by the player's lock.
+//
+// Players are made by LaunchPlayer, never by a bare constructor: the thread runs virtual calls,
+// so it may start only once the whole object exists and must end before any part of it goes.
 
 #include "core/main_thread_invoker.h"
 #include "players/pipe_limits.h"
@@ -12,9 +15,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace korvane {
 
@@ -39,8 +45,9 @@ constexpr std::int32_t DefaultGameLimit = 180000;
 
 class TGomoPlayer {
 public:
+    // Starts no thread; see LaunchPlayer.
     TGomoPlayer(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment);
-    virtual ~TGomoPlayer();
+    virtual ~TGomoPlayer() = default;
     TGomoPlayer(const TGomoPlayer&) = delete;
     TGomoPlayer& operator=(const TGomoPlayer&) = delete;
 
@@ -117,6 +124,12 @@ protected:
     bool m_forced = false;
 
 private:
+    template <class T, class... Args>
+    friend std::shared_ptr<T> LaunchPlayer(Args&&... args);
+
+    void StartThread();
+    // The deleter of every launched player.
+    static void Release(TGomoPlayer* player);
     void Execute();
 
     PlayerEnvironment m_environment;
@@ -124,7 +137,23 @@ private:
     // Read without the lock by a hand-over that waits for the main thread.
     std::atomic<bool> m_terminated { false };
     bool m_finished = false;
+    // Set when the last owner let go on this player's own thread, which then frees the player.
+    bool m_freeOnExit = false;
     std::thread m_thread;
 };
+
+// Makes a player of type T from the constructor's arguments and starts its thread. Letting go of
+// the last copy ends the thread (Terminate, KillBrain(false), Join) before the player is
+// destroyed; when that happens on the player's own thread (inside one of its callbacks run
+// there), the thread finishes its loop and frees the player itself.
+template <class T, class... Args>
+std::shared_ptr<T> LaunchPlayer(Args&&... args)
+{
+    static_assert(std::is_base_of_v<TGomoPlayer, T>, "LaunchPlayer makes players only");
+    // Owned before the thread exists, so that a failure to start it frees the player.
+    std::shared_ptr<T> player(new T(std::forward<Args>(args)...), &TGomoPlayer::Release);
+    player->StartThread();
+    return player;
+}
 
 } // namespace korvane

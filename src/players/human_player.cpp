@@ -11,12 +11,6 @@ constexpr auto ClickPollInterval = std::chrono::milliseconds(10);
 
 } // namespace
 
-TGomoPlayer_Homo::~TGomoPlayer_Homo()
-{
-    Terminate();
-    Join();
-}
-
 void TGomoPlayer_Homo::ComputeMove()
 {
     {

@@ -11,7 +11,6 @@ namespace korvane {
 class TGomoPlayer_Homo : public TGomoPlayer {
 public:
     using TGomoPlayer::TGomoPlayer;
-    ~TGomoPlayer_Homo() override;
 
     const char* ClassName() const override { return "TGomoPlayer_Homo"; }
     void ComputeMove() override;

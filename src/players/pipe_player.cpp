@@ -30,14 +30,6 @@ TGomoPlayer_Pipe::TGomoPlayer_Pipe(std::int32_t tolerance,
 {
 }
 
-TGomoPlayer_Pipe::~TGomoPlayer_Pipe()
-{
-    // The brain goes first, so that a thread blocked reading from it wakes and can be joined.
-    Terminate();
-    KillBrain(false);
-    Join();
-}
-
 bool TGomoPlayer_Pipe::StartBrain(const std::string& name)
 {
     TGomoPlayer::StartBrain(name);

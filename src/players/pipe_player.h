@@ -21,7 +21,6 @@ public:
     // the first move request; none: the game starts from the empty board.
     TGomoPlayer_Pipe(std::int32_t tolerance, std::optional<std::vector<std::string>> boardLines,
         bool idlePriority, PlayerEnvironment environment);
-    ~TGomoPlayer_Pipe() override;
 
     const char* ClassName() const override { return "TGomoPlayer_Pipe"; }
     void ComputeMove() override;

@@ -69,7 +69,7 @@ protected:
         std::ofstream(m_home.file(name), std::ios::binary) << bytes;
     }
 
-    std::unique_ptr<TGomoPlayer_File> MakePlayer(const std::string& brain,
+    std::shared_ptr<TGomoPlayer_File> MakePlayer(const std::string& brain,
         std::int32_t tolerance = 1000, bool idle = false, const std::string& params = "",
         const std::string& windowsRunner = "")
     {
@@ -77,7 +77,7 @@ protected:
         environment.invoker = &m_invoker;
         environment.homeDir = m_home.path();
         environment.windowsRunner = windowsRunner;
-        auto player = std::make_unique<TGomoPlayer_File>(tolerance, idle, environment, params);
+        auto player = LaunchPlayer<TGomoPlayer_File>(tolerance, idle, environment, params);
         const auto mainThread = std::this_thread::get_id();
         player->OnMove = [this, mainThread](int x, int y) {
             m_calls.allOnMainThread &= std::this_thread::get_id() == mainThread;

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace korvane::test {
@@ -84,17 +85,26 @@ TEST(MainThreadInvokerTest, ReleasedPlayerWaitingInAHandOverCanBeJoined)
     MainThreadInvoker invoker(&context);
     PlayerEnvironment environment;
     environment.invoker = &invoker;
-    auto human = std::make_unique<TGomoPlayer_Homo>(0, false, environment);
-    human->OnMove = [](int, int) {};
-    human->RequestMove();
-    ASSERT_TRUE(WaitUntil([&] { return human->WaitingForClick(); }, 2000));
-    human->HumanMove(3, 3);
-    // The main thread does not run its loop: the player's thread now waits in its hand-over.
-    QThread::msleep(50);
-    human->Terminate();
-    human->Join();
-    human.reset();
-    SUCCEED();
+    // As the controller releases a player (Terminate, later Join), and by letting go of it alone.
+    for (const bool controllerRelease : { true, false }) {
+        SCOPED_TRACE(controllerRelease ? "Terminate and Join" : "last copy let go");
+        auto delivered = std::make_shared<std::atomic<bool>>(false);
+        auto human = LaunchPlayer<TGomoPlayer_Homo>(0, false, environment);
+        human->OnMove = [delivered](int, int) { *delivered = true; };
+        human->RequestMove();
+        ASSERT_TRUE(WaitUntil([&] { return human->WaitingForClick(); }, 2000));
+        human->HumanMove(3, 3);
+        // The main thread does not run its loop: the player's thread now waits in its hand-over.
+        QThread::msleep(50);
+        if (controllerRelease) {
+            human->Terminate();
+            human->Join();
+            EXPECT_TRUE(human->Finished());
+        }
+        human.reset();
+        PumpEvents(20);
+        EXPECT_FALSE(delivered->load()) << "a released player delivered its move";
+    }
 }
 
 } // namespace
