@@ -179,8 +179,8 @@ public:
                 m_lastY = y;
                 m_delivered = true;
             };
-            if (!player->StartBrain(kBrain))
-                throw std::runtime_error(player->GetErrorText());
+            // Both brains start at once on their players' threads; the first move waits for it.
+            player->StartBrain(kBrain);
         }
         for (int i = 0; i < kOpeningMoves; ++i)
             Move();

@@ -206,8 +206,32 @@ bool AnswerLoop(TBrainChannel& channel, int& x, int& y, bool ok)
 
 } // namespace
 
-std::shared_ptr<TBrainChannel> p_start(
-    const std::string& commandLine, const BrainStartOptions& options, std::string& lastError)
+void BrainStartCancel::Cancel()
+{
+    std::lock_guard guard(m_mutex);
+    m_cancelled = true;
+    // Killing the brain ends the wait for its answer at once.
+    if (m_channel)
+        p_stop(*m_channel);
+}
+
+bool BrainStartCancel::Cancelled() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_cancelled;
+}
+
+bool BrainStartCancel::Attach(const std::shared_ptr<TBrainChannel>& channel)
+{
+    std::lock_guard guard(m_mutex);
+    if (m_cancelled)
+        return false;
+    m_channel = channel;
+    return true;
+}
+
+std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
+    const BrainStartOptions& options, std::string& lastError, BrainStartCancel* cancel)
 {
     const BrainLog log { options.log, options.homeDir };
     plog(log, "p_start: " + commandLine, NoName);
@@ -218,9 +242,15 @@ std::shared_ptr<TBrainChannel> p_start(
     const auto deadline = std::chrono::steady_clock::now()
         + std::chrono::milliseconds(
             std::int64_t(options.limits.p_timeout_turn) + std::max(options.tolerance, 0));
+    if (cancel && cancel->Cancelled())
+        return nullptr;
     auto channel = LaunchBrain(commandLine, options);
     if (!channel) {
         lastError = "createprocess";
+        return nullptr;
+    }
+    if (cancel && !cancel->Attach(channel)) {
+        p_stop(*channel);
         return nullptr;
     }
     if (!SendStartSequence(*channel, options.limits)) {

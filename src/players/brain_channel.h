@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +52,9 @@ struct BrainStartOptions {
 };
 
 // One running brain: its process, the bytes received and not yet consumed, and its stop flag.
-// Created by p_start on the main thread; then read from by one thread at a time (the main thread
-// during the start, the player's thread afterwards). p_stop may come from the main thread while
-// a read is blocked, so the channel is shared: whoever holds it last frees it and its pipes.
+// Created by p_start on the player's thread and read from by that thread only. p_stop may come
+// from the main thread while a read is blocked, so the channel is shared: whoever holds it last
+// frees it and its pipes.
 struct TBrainChannel {
     // The command line the brain was started with; the source column of its logged messages.
     std::string name;
@@ -70,13 +71,29 @@ struct TBrainChannel {
     int Pid() const { return process ? process->Pid() : -1; }
 };
 
+// Lets another thread give up a start that waits for its brain: Cancel stops the brain being
+// started, or, before it exists, makes p_start stop it as soon as it does. Either way p_start
+// then returns none soon. Any thread.
+class BrainStartCancel {
+public:
+    void Cancel();
+    bool Cancelled() const;
+    // p_start: the brain of this start now exists. False once cancelled; the caller stops it.
+    bool Attach(const std::shared_ptr<TBrainChannel>& channel);
+
+private:
+    mutable std::mutex m_mutex;
+    bool m_cancelled = false;
+    std::shared_ptr<TBrainChannel> m_channel;
+};
+
 // Starts the brain and sends the start sequence; returns the channel once the brain answered
 // "ok" (any letter case) within p_timeout_turn + tolerance, else none with the failed stage in
 // lastError ("createprocess", "Brain info write error (start)", "Brain error at start: " + the
 // answer). A command line that does not begin with "pbrain-" gives none and no error text.
-// Main thread.
-std::shared_ptr<TBrainChannel> p_start(
-    const std::string& commandLine, const BrainStartOptions& options, std::string& lastError);
+// A cancelled start gives none (its error text means nothing then). Player's thread.
+std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
+    const BrainStartOptions& options, std::string& lastError, BrainStartCancel* cancel = nullptr);
 
 // Asks for one move: (x, y) holds the opponent's last move, or (-1, -1) when the brain opens;
 // on success it holds the brain's answer. On a failed dialogue (x, y) is (-1, -1); after the
@@ -87,7 +104,7 @@ bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bo
 // Wakes a read blocked on the channel, so that p_stop may kill the process under it. Any thread.
 void TakeOutReader(TBrainChannel& channel);
 
-// Sets the stop flag and kills the brain's whole process group; always true. Main thread.
+// Sets the stop flag and kills the brain's whole process group; always true. Any thread.
 bool p_stop(TBrainChannel& channel);
 
 // Writes text + CR LF in code page 1250; a failed write is reported to the log queue.

@@ -16,7 +16,7 @@ TGomoPlayer::TGomoPlayer(std::int32_t tolerance, bool idlePriority, PlayerEnviro
 
 void TGomoPlayer::StartThread()
 {
-    // The thread starts asleep: it waits for a request or for the end.
+    // The thread starts asleep: it waits for a start, a request or the end.
     m_thread = std::thread([this] { Execute(); });
 }
 
@@ -40,13 +40,22 @@ void TGomoPlayer::Release(TGomoPlayer* player)
 void TGomoPlayer::Execute()
 {
     for (;;) {
+        bool start;
         {
             std::unique_lock guard(m_lock);
-            m_wake.wait(guard, [this] { return m_busy || m_terminated; });
+            m_wake.wait(guard,
+                [this] { return m_busy || m_start == StartState::Pending || m_terminated; });
             if (m_terminated)
                 break;
+            start = m_start == StartState::Pending;
+            if (start)
+                m_start = StartState::Running;
         }
-        ThinkCycle();
+        // The start comes first, so that a move asked for meanwhile is served by a ready brain.
+        if (start)
+            RunStartCycle();
+        else
+            ThinkCycle();
     }
     bool freeSelf;
     {
@@ -56,6 +65,27 @@ void TGomoPlayer::Execute()
     }
     if (freeSelf)
         delete this;
+}
+
+void TGomoPlayer::RunStartCycle()
+{
+    RunStart();
+    std::lock_guard guard(m_lock);
+    // A new StartBrain meanwhile has made the start pending again; its own cycle charges it.
+    if (m_start != StartState::Running)
+        return;
+    m_start = StartState::None;
+    const double now = HPNow();
+    m_timeUsed = DaysToMs(now - m_thinkStart);
+    // Until the think begins, the time check must not see the start as part of the move.
+    m_thinkStart = now;
+}
+
+void TGomoPlayer::ScheduleStartLocked()
+{
+    m_thinkStart = HPNow();
+    m_start = StartState::Pending;
+    m_wake.notify_all();
 }
 
 void TGomoPlayer::ThinkCycle()
@@ -182,7 +212,8 @@ std::int32_t TGomoPlayer::GetGameLimit() const
 std::int32_t TGomoPlayer::GetTimeUsed() const
 {
     std::lock_guard guard(m_lock);
-    if (!m_thinking)
+    // A start under way counts like a think: its time is the brain's.
+    if (!m_thinking && m_start == StartState::None)
         return m_timeUsed;
     return m_timeUsed + DaysToMs(HPNow() - m_thinkStart);
 }
@@ -211,6 +242,12 @@ bool TGomoPlayer::IsBusy() const
     return m_busy;
 }
 
+bool TGomoPlayer::IsStarting() const
+{
+    std::lock_guard guard(m_lock);
+    return m_start != StartState::None;
+}
+
 std::int32_t TGomoPlayer::GetWaitLimit() const
 {
     std::lock_guard guard(m_lock);
@@ -220,6 +257,8 @@ std::int32_t TGomoPlayer::GetWaitLimit() const
 
 bool TGomoPlayer::OutOfTimeLocked() const
 {
+    if (m_start != StartState::None)
+        return false;
     const std::int64_t elapsed = std::int64_t(DaysToMs(HPNow() - m_thinkStart)) - m_tolerance;
     return elapsed > m_moveLimit || m_timeUsed + elapsed > m_gameLimit;
 }
@@ -268,6 +307,7 @@ void TGomoPlayer::Terminate()
         std::lock_guard guard(m_lock);
         m_terminated = true;
     }
+    CancelStart();
     m_wake.notify_all();
     if (m_environment.invoker)
         m_environment.invoker->WakeWaiters();

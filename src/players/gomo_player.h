@@ -3,7 +3,8 @@
 // TGomoPlayer plays one side of one game in a worker thread of its own: it obtains a move when
 // asked (ComputeMove of a subclass), keeps the side's game time, and hands the move over to the
 // main thread synchronously. The main thread creates, asks, checks, stops and releases players;
-// the worker thread runs only the think. Every field is guarded by the player's lock.
+// the worker thread runs only the brain's start and the think. Every field is guarded by the
+// player's lock.
 //
 // Players are made by LaunchPlayer, never by a bare constructor: the thread runs virtual calls,
 // so it may start only once the whole object exists and must end before any part of it goes.
@@ -60,6 +61,8 @@ public:
     virtual void ExternalCheckTO() {}
     virtual void HumanMove(int x, int y);
     virtual std::string GetErrorText();
+    // Binds the player to its brain and starts the game time afresh. Returns at once: a brain
+    // that needs starting is started by the player's thread before any move it is asked for.
     virtual bool StartBrain(const std::string& name);
     virtual bool StopBrain();
     void SetOpponentMove(int x, int y);
@@ -76,6 +79,8 @@ public:
     std::string GetBrainName() const;
     void SetBrainName(const std::string& name);
     bool IsBusy() const;
+    // A brain start asked for by StartBrain has not ended yet (it may not have begun).
+    bool IsStarting() const;
     std::int32_t GetWaitLimit() const;
 
     // Results the controller reads when it judges a move.
@@ -90,8 +95,9 @@ public:
     std::function<void(int, int)> OnMove;
     std::function<void()> OnTimeout;
 
-    // Thread control, main thread only. Resume wakes the thread; Terminate asks its loop to end
-    // and stops any hand-over of this player that has not begun; Join waits for the end.
+    // Thread control, main thread only. Resume wakes the thread; Terminate asks its loop to end,
+    // gives up a brain start that still waits for its brain, and stops any hand-over of this
+    // player that has not begun; Join waits for the end.
     void Resume();
     void Terminate();
     bool Terminated() const;
@@ -101,8 +107,16 @@ public:
 protected:
     // Runs fn on the main thread and waits for it, unless the player was released meanwhile.
     void HandOver(const std::function<void()>& fn);
-    // The time check shared by the pipe and human players; call under the lock.
+    // The time check shared by the pipe and human players; call under the lock. A brain that is
+    // still starting is never out of time here: its start has a deadline of its own.
     bool OutOfTimeLocked() const;
+    // Main thread, under the lock: the thread is to run RunStart before anything else. The time
+    // from now to the end of RunStart is charged to the game time.
+    void ScheduleStartLocked();
+    // Player's thread: starts the brain. Runs without the lock.
+    virtual void RunStart() {}
+    // Any thread: makes a RunStart that waits for its brain end soon.
+    virtual void CancelStart() {}
     const PlayerEnvironment& Environment() const { return m_environment; }
 
     mutable std::recursive_mutex m_lock;
@@ -127,12 +141,16 @@ private:
     template <class T, class... Args>
     friend std::shared_ptr<T> LaunchPlayer(Args&&... args);
 
+    enum class StartState { None, Pending, Running };
+
     void StartThread();
     // The deleter of every launched player.
     static void Release(TGomoPlayer* player);
     void Execute();
+    void RunStartCycle();
 
     PlayerEnvironment m_environment;
+    StartState m_start = StartState::None;
     std::condition_variable_any m_wake;
     // Read without the lock by a hand-over that waits for the main thread.
     std::atomic<bool> m_terminated { false };

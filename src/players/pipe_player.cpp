@@ -1,6 +1,5 @@
 #include "players/pipe_player.h"
 
-#include "platform/clock.h"
 #include "platform/process_memory.h"
 
 #include <algorithm>
@@ -33,11 +32,26 @@ TGomoPlayer_Pipe::TGomoPlayer_Pipe(std::int32_t tolerance,
 bool TGomoPlayer_Pipe::StartBrain(const std::string& name)
 {
     TGomoPlayer::StartBrain(name);
+    std::lock_guard guard(m_lock);
+    StopChannelLocked(false);
+    if (m_startCancel)
+        m_startCancel->Cancel();
+    m_startCancel = std::make_shared<BrainStartCancel>();
+    m_startName = name;
+    m_lastError.clear();
+    ScheduleStartLocked();
+    return true;
+}
+
+void TGomoPlayer_Pipe::RunStart()
+{
+    std::string name;
     BrainStartOptions options;
+    std::shared_ptr<BrainStartCancel> cancel;
     {
         std::lock_guard guard(m_lock);
-        StopChannelLocked(false);
-        m_thinkStart = HPNow();
+        name = m_startName;
+        cancel = m_startCancel;
         options.homeDir = Environment().homeDir;
         options.windowsRunner = Environment().windowsRunner;
         options.limits = Environment().limits;
@@ -45,14 +59,30 @@ bool TGomoPlayer_Pipe::StartBrain(const std::string& name)
         options.idlePriority = m_idlePriority;
         options.log = Environment().log;
     }
+    if (!cancel)
+        return;
     std::string error;
-    auto channel = p_start(name, options, error);
+    auto channel = p_start(name, options, error, cancel.get());
     std::lock_guard guard(m_lock);
+    // A start given up meanwhile leaves no brain and no error: the brain did not fail, it was
+    // stopped. The cancel is tested under the lock, where KillBrain gives the start up.
+    if (cancel->Cancelled() || m_startCancel != cancel) {
+        if (channel)
+            p_stop(*channel);
+        if (m_startCancel == cancel)
+            m_startCancel.reset();
+        return;
+    }
+    m_startCancel.reset();
     m_channel = std::move(channel);
     m_lastError = std::move(error);
-    // The brain's start is charged to its game time.
-    m_timeUsed = DaysToMs(HPNow() - m_thinkStart);
-    return m_channel != nullptr;
+}
+
+void TGomoPlayer_Pipe::CancelStart()
+{
+    std::lock_guard guard(m_lock);
+    if (m_startCancel)
+        m_startCancel->Cancel();
 }
 
 void TGomoPlayer_Pipe::ComputeMove()
@@ -110,6 +140,8 @@ void TGomoPlayer_Pipe::ReportFailure(const std::shared_ptr<TBrainChannel>& chann
 void TGomoPlayer_Pipe::KillBrain(bool keepReader)
 {
     std::lock_guard guard(m_lock);
+    if (m_startCancel)
+        m_startCancel->Cancel();
     StopChannelLocked(keepReader);
 }
 

@@ -3,7 +3,8 @@
 // TGomoPlayer_Pipe plays one side with a brain of the pipe protocol: it starts the brain once
 // per game, asks it for every move from the player's thread, and stops it when the main thread's
 // time check finds it out of time or when the player is released. StartBrain, ExternalCheckTO,
-// StopBrain, GetErrorText and QueryMemory run on the main thread, ComputeMove on the player's.
+// StopBrain, GetErrorText and QueryMemory run on the main thread; the brain's start and
+// ComputeMove run on the player's, so a brain that is slow to start holds up no window.
 
 #include "players/brain_channel.h"
 #include "players/gomo_player.h"
@@ -26,13 +27,21 @@ public:
     void ComputeMove() override;
     void KillBrain(bool keepReader) override;
     void ExternalCheckTO() override;
+    // Why the latest start of this player's brain failed; empty while it is starting, after a
+    // good start, and after a start given up by StopBrain, KillBrain or Terminate.
     std::string GetErrorText() override;
+    // Returns true at once; the player's thread starts the brain (the start is charged to the
+    // game time). A failed start makes the first move asked for (-1, -1).
     bool StartBrain(const std::string& name) override;
     bool StopBrain() override;
     std::uint32_t QueryMemory() override;
     // The record as it stands before the first request (a forced opening adds its stones after
     // the player was made); main thread, while the player is idle. Ignored without board lines.
     void UpdateBoardLines(const std::vector<std::string>& lines);
+
+protected:
+    void RunStart() override;
+    void CancelStart() override;
 
 private:
     void StopChannelLocked(bool takeOutReader);
@@ -41,6 +50,9 @@ private:
     std::shared_ptr<TBrainChannel> m_channel; // Channel: none before the start and once stopped
     std::optional<std::vector<std::string>> m_boardLines;
     bool m_sendBoard = true;
+    // The start under way: what to start, and how to give it up.
+    std::string m_startName;
+    std::shared_ptr<BrainStartCancel> m_startCancel;
     // Why this player's brain failed to start, or empty.
     std::string m_lastError;
 };

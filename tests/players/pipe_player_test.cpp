@@ -1,5 +1,6 @@
 #include "core/main_thread_invoker.h"
 #include "core/message_log.h"
+#include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "players/pipe_player.h"
 #include "support/leak_guard.h"
@@ -99,30 +100,47 @@ protected:
         return side;
     }
 
-    // Links the brain into the home folder and starts it.
-    bool Start(Side& side, const std::string& name, const std::string& program = "")
+    // Puts a built brain into the home folder under the given name.
+    void Link(const std::string& name, const std::string& program = "")
     {
         if (!fs::exists(m_home.file(name)))
             fs::create_symlink(
                 test::BinDir() + "/" + (program.empty() ? name : program), m_home.file(name));
-        return side.player->StartBrain(name);
     }
 
-    bool StartScripted(Side& side, const std::vector<std::string>& script)
+    // Links the brain, starts it and waits for the start to end; true when it started.
+    bool Start(Side& side, const std::string& name, const std::string& program = "")
+    {
+        Link(name, program);
+        EXPECT_TRUE(side.player->StartBrain(name));
+        EXPECT_TRUE(test::WaitUntil([&] { return !side.player->IsStarting(); }, 30000));
+        return !side.player->IsStarting() && side.player->GetErrorText().empty();
+    }
+
+    void WriteScript(const std::vector<std::string>& script)
     {
         std::ofstream file(m_home.file("script.txt"), std::ios::binary | std::ios::trunc);
         for (const std::string& line : script)
             file << line << '\n';
-        file.close();
+    }
+
+    bool StartScripted(Side& side, const std::vector<std::string>& script)
+    {
+        WriteScript(script);
         return Start(side, "pbrain-scripted", "fixture-scripted_brain");
     }
 
-    Delivery Play(Side& side, int oppX, int oppY, int waitMs = 20000)
+    // Asks for a move (or plays the forced one) and waits for it as the controller's clock does.
+    Delivery Play(Side& side, int oppX, int oppY, int waitMs = 20000,
+        std::optional<std::pair<int, int>> forced = std::nullopt)
     {
         const std::size_t before = side.Moves();
         side.player->SetOpponentMove(oppX, oppY);
         const auto requested = Clock::now();
-        side.player->RequestMove();
+        if (forced)
+            side.player->PlayForcedMove(forced->first, forced->second);
+        else
+            side.player->RequestMove();
         auto nextCheck = requested + 500ms;
         Delivery delivery;
         delivery.arrived = test::WaitUntil(
@@ -161,6 +179,18 @@ protected:
 };
 
 using Events = std::vector<std::string>;
+
+// Processes working in the folder: the brains started there (they run in the home folder).
+int BrainsRunningIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path() / "cwd", error) == folder && !error)
+            ++count;
+    }
+    return count;
+}
 
 bool OnBoard(const Delivery& d)
 {
@@ -277,14 +307,92 @@ TEST_F(PipePlayerTest, SecondBrainFailingToStartLeavesTheFirstAlone)
     EXPECT_EQ(*second.events, (Events { "move -1,-1" }));
 }
 
-TEST_F(PipePlayerTest, StartThatIsNeverAnsweredFailsWithinTheBound)
+TEST_F(PipePlayerTest, StartThatIsNeverAnsweredMakesTheFirstMoveTheNoMove)
 {
     limits.p_timeout_turn = 300;
     Side& side = MakeSide(200);
-    EXPECT_FALSE(StartScripted(side, {}));
+    WriteScript({});
+    Link("pbrain-scripted", "fixture-scripted_brain");
+    EXPECT_TRUE(side.player->StartBrain("pbrain-scripted"));
+    // Asked for at once: the request waits for the start, which gives up at its own deadline.
+    const Delivery move = Play(side, -1, -1);
+    ASSERT_TRUE(move.arrived);
+    EXPECT_EQ(*side.events, (Events { "move -1,-1" }));
     EXPECT_EQ(side.player->GetErrorText(), "Brain error at start: ");
     EXPECT_GE(side.player->GetTimeUsed(), 500);
     EXPECT_LT(side.player->GetTimeUsed(), 10000);
+    EXPECT_EQ(BrainsRunningIn(m_home.path()), 0);
+}
+
+TEST_F(PipePlayerTest, SlowStartRunsOnThePlayersThreadBeforeTheFirstMove)
+{
+    // The start outlasts move limit + tolerance: the clock, checking all along, must neither
+    // count it as the move nor stop the brain for it.
+    constexpr int startDelayMs = 2000;
+    ScopedEnv delay("KORVANE_TEST_START_DELAY_MS", std::to_string(startDelayMs));
+    limits.p_timeout_turn = 60000;
+    Link("pbrain-test-instant");
+    for (const bool forced : { false, true }) {
+        SCOPED_TRACE(forced ? "forced opening move" : "brain's move");
+        Side& side = MakeSide(0);
+        side.player->SetMoveLimit(800);
+        const double before = HPNow();
+        EXPECT_TRUE(side.player->StartBrain("pbrain-test-instant"));
+        // The brain cannot have answered yet; StartBrain did not wait for it.
+        EXPECT_TRUE(side.player->IsStarting());
+        EXPECT_TRUE(side.events->empty());
+
+        const Delivery first = forced ? Play(side, -1, -1, 20000, std::pair { 7, 7 })
+                                      : Play(side, -1, -1);
+        ASSERT_TRUE(first.arrived);
+        EXPECT_FALSE(side.player->IsStarting());
+        EXPECT_EQ(side.player->GetErrorText(), "");
+        // The think began once the brain had answered, and the start is in the game time.
+        EXPECT_GE(DaysToMs(side.player->GetThinkStart() - before), startDelayMs);
+        EXPECT_GE(side.player->GetTimeUsed(), startDelayMs);
+        if (forced)
+            EXPECT_EQ(*side.events, (Events { "move 7,7" }));
+        else
+            EXPECT_TRUE(OnBoard(first)) << first.x << "," << first.y;
+        // The brain is there and answers the next move.
+        const Delivery second = Play(side, 9, 9);
+        ASSERT_TRUE(second.arrived);
+        EXPECT_TRUE(OnBoard(second)) << second.x << "," << second.y;
+        EXPECT_EQ(std::count(side.events->begin(), side.events->end(), "timeout"), 0);
+    }
+}
+
+TEST_F(PipePlayerTest, ReleaseDuringASlowStartEndsItAndLeavesNoBrain)
+{
+    // The brain would keep the start waiting for a minute.
+    ScopedEnv delay("KORVANE_TEST_START_DELAY_MS", "60000");
+    limits.p_timeout_turn = 60000;
+    Link("pbrain-test-instant");
+    enum class Release { Controller, TerminateOnly, LastCopy };
+    for (const Release how : { Release::Controller, Release::TerminateOnly, Release::LastCopy }) {
+        SCOPED_TRACE(int(how));
+        Side& side = MakeSide();
+        side.player->StartBrain("pbrain-test-instant");
+        side.player->RequestMove();
+        ASSERT_TRUE(test::WaitUntil([&] { return BrainsRunningIn(m_home.path()) == 1; }, 10000));
+        ASSERT_TRUE(side.player->IsStarting());
+
+        const auto released = Clock::now();
+        if (how == Release::Controller) {
+            side.player->StopBrain();
+            side.player->KillBrain(false);
+        }
+        if (how != Release::LastCopy) {
+            side.player->Terminate();
+            EXPECT_TRUE(test::WaitUntil([&] { return side.player->Finished(); }, 20000));
+            side.player->Join();
+        }
+        side.player.reset();
+        EXPECT_LT(Clock::now() - released, 20s) << "the start was not given up";
+        EXPECT_EQ(BrainsRunningIn(m_home.path()), 0);
+        test::PumpEvents(20);
+        EXPECT_TRUE(side.events->empty()) << side.events->front();
+    }
 }
 
 TEST_F(PipePlayerTest, QueryMemoryReadsTheBrainProcess)

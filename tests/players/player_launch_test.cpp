@@ -7,12 +7,15 @@
 
 #include <QObject>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace korvane {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A person's player that says when it is gone.
 class TrackedHuman : public TGomoPlayer_Homo {
@@ -60,8 +63,17 @@ protected:
 
 TEST_F(PlayerLaunchTest, PlayerLetGoRightAfterItsLaunchEndsItsThread)
 {
+    // A brain that never answers its start: the start may be anywhere between asked for and
+    // waiting for the brain when the player goes.
+    fs::create_symlink(test::BinDir() + "/fixture-scripted_brain", m_home.file("pbrain-mute"));
     const std::pair<const char*, std::function<std::shared_ptr<TGomoPlayer>()>> launches[] = {
         { "pipe", [&] { return LaunchPlayer<TGomoPlayer_Pipe>(0, std::nullopt, false, Environment()); } },
+        { "pipe starting",
+            [&] {
+                auto player = LaunchPlayer<TGomoPlayer_Pipe>(0, std::nullopt, false, Environment());
+                player->StartBrain("pbrain-mute");
+                return player;
+            } },
         { "file", [&] { return LaunchPlayer<TGomoPlayer_File>(0, false, Environment(), ""); } },
         { "human", [&] { return LaunchPlayer<TGomoPlayer_Homo>(0, false, Environment()); } },
     };
