@@ -89,27 +89,36 @@ QImage PictureOfWindow(MainWindow& window)
     return window.grab().toImage();
 }
 
+// Counts the games that have ended.
+struct GameEndCounter : GameObserver {
+    int count = 0;
+    void onGameEnded(const GameOutcome&) override { ++count; }
+};
+
 bool TakePicture(MainWindow& window, const QString& out)
 {
     TForm_Ostrevan& form = window.controller();
-    int gamesEnded = 0;
-    form.gameEndedObservers.push_back([&gamesEnded](const GameOutcome&) { ++gamesEnded; });
+    GameEndCounter ended;
+    form.game().AddObserver(&ended);
+    const int& gamesEnded = ended.count;
     if (!RunUntil([&] { return !form.controls.Timer1.enabled(); }, StartUpDeadlineMs)) {
         std::fprintf(stderr, "korvane-screenshot: the window did not start up\n");
+        form.game().RemoveObserver(&ended);
         return false;
     }
     const std::string clockBefore = form.controls.laTurnTime.caption();
     StartTournament(window);
     const bool ready = RunUntil(
         [&] {
-            return gamesEnded >= GamesBeforePicture && !form.GameFinished
-                && form.MoveCount >= StonesBeforePicture
+            return gamesEnded >= GamesBeforePicture && !form.tournament().GameFinished
+                && form.game().MoveCount >= StonesBeforePicture
                 && form.controls.laTurnTime.caption() != clockBefore;
         },
         PictureDeadlineMs);
     if (!ready) {
         std::fprintf(
             stderr, "korvane-screenshot: no game in progress after %d games\n", gamesEnded);
+        form.game().RemoveObserver(&ended);
         return false;
     }
     const QImage picture = PictureOfWindow(window);
@@ -120,7 +129,8 @@ bool TakePicture(MainWindow& window, const QString& out)
         return false;
     }
     std::printf("%s: %dx%d, %d games played, %d stones on the board\n", qPrintable(out),
-        picture.width(), picture.height(), gamesEnded, form.MoveCount);
+        picture.width(), picture.height(), gamesEnded, form.game().MoveCount);
+    form.game().RemoveObserver(&ended);
     return true;
 }
 

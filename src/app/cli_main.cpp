@@ -2,9 +2,6 @@
 
 #include "app/cli_options.h"
 #include "app/cli_runner.h"
-#include "controller/board_renderer.h"
-#include "controller/console_view.h"
-#include "controller/controller.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -56,22 +53,6 @@ int main(int argc, char** argv)
     PrepareOffscreenQt();
     QGuiApplication app(argc, argv);
 
-    ConsoleView view;
-    TForm_Ostrevan form(home, view);
-    view.messageSink = [&form](const std::string& text) {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-        form.QueueLog(text);
-    };
-    view.boardPicture = [&form](const std::string& path) { return SaveBoardPicture(form, path); };
-    form.controls.mmLog.observe([&form](ChangeKind kind, int) {
-        if (kind == ChangeKind::LineAppended)
-            std::fprintf(stderr, "%s\n", form.controls.mmLog.lines().back().c_str());
-    });
-    if (options->command == "game")
-        form.controls.mmMsg.observe([&form](ChangeKind kind, int) {
-            if (kind == ChangeKind::LineAppended)
-                std::fprintf(stderr, "%s\n", form.controls.mmMsg.lines().back().c_str());
-        });
-    CliRunner runner(form, *options, app);
+    CliRunner runner(home, *options, app);
     return runner.Run();
 }

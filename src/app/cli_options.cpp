@@ -90,7 +90,7 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--random-order", { nullptr, Flag(&CliOptions::randomOrder), "shuffle the brain list at the start" } },
         { "--break-on-tie", { nullptr, Flag(&CliOptions::breakOnTie), "end hopeless games after move 300 as ties" } },
         { "--light", { nullptr, Flag(&CliOptions::light), "light mode: no message log, no state saves after start" } },
-        { "--no-paint", { nullptr, Flag(&CliOptions::noPaint), "no board painting (records keep no moves)" } },
+        { "--no-paint", { nullptr, Flag(&CliOptions::noPaint), "no board painting" } },
         { "--idle", { nullptr, Flag(&CliOptions::idle), "start brains at idle priority" } },
         { "--save-settings", { nullptr, Flag(&CliOptions::saveSettings), "write List.cfg and Brondel.cfg at the end" } },
         { "--opening", { "N", Number(&CliOptions::opening, 0, 10000), "game: force line N of the openings" } },

@@ -1,132 +1,105 @@
 #include "app/cli_runner.h"
 
 #include "app/console_report.h"
+#include "controller/board_renderer.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
 #include "tournament/tournament_files.h"
 
-#include <QTimer>
 #include <cstdio>
 
 namespace korvane {
 
 namespace {
 
+// A job that has made no move for this long beyond twice the move limit has stalled.
 constexpr int StallGraceMs = 60000;
+constexpr int WatchIntervalMs = 200;
+constexpr int LogDrainMs = 100;
+constexpr const char* ReportHeader = "KORVANE MSG";
+constexpr const char* MessageLogFileName = "KorvaneMsg.log";
 
-const char* KindText(GameOutcome::Kind kind)
+// The limits the desktop program switches on at start-up.
+TournamentSettings StartUpDefaults()
 {
-    switch (kind) {
-    case GameOutcome::Kind::Five:
-        return "five";
-    case GameOutcome::Kind::Tie:
-        return "tie";
-    case GameOutcome::Kind::Error:
-        return "error";
-    case GameOutcome::Kind::Timeout:
-        return "timeout";
-    default:
-        return "none";
-    }
+    TournamentSettings s;
+    s.game.gameLimitOn = true;
+    s.game.memoryLimitOn = true;
+    return s;
 }
 
 } // namespace
 
-int CliRunner::Run()
+CliRunner::CliRunner(std::string home, const CliOptions& options, QCoreApplication& app)
+    : m_home(std::move(home))
+    , m_options(options)
+    , m_app(app)
+    , m_invoker(&app)
+    , m_game(std::make_unique<Game>(m_invoker, m_log))
+    , m_tournament(std::make_unique<Tournament>(*m_game))
 {
-    auto& c = m_form.controls;
-    m_form.FormCreate();
-    // The start-up timer switches both limits on; the options come after it, and a restart of
-    // the saved tournament (without a command) after the options.
-    const bool restart = c.tiTournamentRestart.enabled();
-    c.tiTournamentRestart.setEnabled(false);
-    WaitForStartTimer();
-    ApplyOptions();
-    if (std::string problem = Validate(); !problem.empty()) {
-        std::fprintf(stderr, "korvane-cli: %s\n", problem.c_str());
-        return 2;
-    }
-    m_startTime = HPNow();
-    if (restart && m_options.command.empty())
-        c.tiTournamentRestart.setEnabled(true);
-    int status;
-    if (m_options.command == "game")
-        status = RunGame();
-    else if (m_options.command == "tournament")
-        status = RunTournament(true);
-    else if (m_options.command == "continue" || m_options.command == "replay")
-        status = RunTournament(false);
-    else if (m_options.command == "load")
-        status = RunLoad();
-    else
-        status = RunStartUp();
-    m_form.FreePlayers();
-    m_form.tiLogMessTimer();
-    if (m_options.saveSettings && status == 0)
-        m_form.SaveSettings();
-    return status;
+    m_game->AddObserver(this);
+    m_tournament->AddObserver(this);
+    m_logTimer.setInterval(LogDrainMs);
+    QObject::connect(&m_logTimer, &QTimer::timeout, &m_app, [this] { DrainLog(); });
 }
 
-void CliRunner::WaitForStartTimer()
+CliRunner::~CliRunner()
 {
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &m_app, [this] {
-        if (!m_form.controls.Timer1.enabled())
-            m_app.quit();
-    });
-    poll.start(5);
-    m_app.exec();
+    m_invoker.Shutdown();
+    m_game->RemoveObserver(this);
+    m_tournament->RemoveObserver(this);
+    m_tournament.reset();
+    m_game.reset();
 }
 
-void CliRunner::ApplyOptions()
+std::string CliRunner::FolderPath() const { return JoinPath(m_home, m_tournament->Settings().folderName); }
+
+TournamentSettings CliRunner::SettingsFromOptions() const
 {
-    auto& c = m_form.controls;
     const CliOptions& o = m_options;
+    TournamentSettings s = StartUpDefaults();
+    s.homeDir = m_home;
+    s.folderName = m_saved.tournamentDir;
+    s.brains = m_saved.brains;
+    GameSettings& g = s.game;
+    g.homeDir = m_home;
+    g.windowsRunner = m_saved.windowsRunner;
+    g.idlePriority = m_saved.idle || o.idle;
     if (o.brains)
-        c.mmTournament.setLines(*o.brains);
+        s.brains = *o.brains;
     if (o.games)
-        c.seGamesCount.setValue(*o.games);
+        s.gamesPerPair = *o.games;
     if (o.moveTimeout)
-        c.se_TimeOut.setValue(*o.moveTimeout);
-    if (o.tolerance) {
-        c.seToler.setValue(*o.tolerance);
-        m_form.se_TimeOutChange();
-    }
+        g.moveLimitS = *o.moveTimeout;
+    if (o.tolerance)
+        g.toleranceMs = *o.tolerance;
     if (o.gameTimeout) {
-        c.chbxTOPartie.setChecked(*o.gameTimeout > 0);
+        g.gameLimitOn = *o.gameTimeout > 0;
         if (*o.gameTimeout > 0)
-            c.seTOPartie.setValue(*o.gameTimeout);
+            g.gameLimitS = *o.gameTimeout;
     }
     if (o.memory) {
+        g.memoryLimitOn = *o.memory > 0;
         if (*o.memory > 0)
-            c.seMem.setValue(*o.memory);
-        c.chbxMem.setChecked(*o.memory > 0);
+            g.memoryLimitMB = *o.memory;
     }
-    if (o.dir) {
-        c.edTournamentDir.setText(*o.dir);
-        c.edTournamentLoad.setText(*o.dir);
-    }
-    if (o.randomOrder)
-        c.ChBxRandom.setChecked(true);
-    if (o.breakOnTie)
-        c.chbxDontPlazPats.setChecked(true);
-    if (o.light && !c.sbLight.down())
-        c.sbLight.click();
-    if (o.noPaint)
-        c.chbxPaint.setChecked(false);
-    if (o.idle)
-        c.seIdle.setDown(true);
+    if (o.dir)
+        s.folderName = *o.dir;
+    s.randomOrder = o.randomOrder;
+    g.breakOnTie = o.breakOnTie;
+    s.light = g.light = o.light;
+    g.paint = !o.light && !o.noPaint;
     if (o.opening) {
-        c.CheckBox3.setChecked(true);
-        c.SpinEdit1.setValue(*o.opening);
+        s.useOpenings = g.tellPipeBrainsTheRecord = true;
+        s.openingIndex = *o.opening;
     }
-    if (o.swapMarks)
-        c.chbxSwapMarks.setChecked(true);
-    if (o.starts)
-        (*o.starts == 1 ? c.rbP1 : c.rbP2).setChecked(true);
+    g.swapMarks = o.swapMarks;
+    return s;
 }
 
 std::string CliRunner::CheckBrain(const std::string& name) const
@@ -136,38 +109,114 @@ std::string CliRunner::CheckBrain(const std::string& name) const
     const std::vector<std::string> words = SplitCommandLine(name);
     if (words.empty())
         return "an empty brain name";
-    const std::string& home = m_form.AppDir();
-    bool found = !ResolveExecutable(words[0], home).empty();
+    bool found = !ResolveExecutable(words[0], m_home).empty();
     if (!found && !StartsWithNoCase(name, "PBRAIN-"))
-        found = !ResolveExecutable(words[0] + ".exe", home).empty();
-    return found ? std::string() : "unknown brain file '" + name + "' (not in " + home + " nor on the PATH)";
+        found = !ResolveExecutable(words[0] + ".exe", m_home).empty();
+    return found ? std::string() : "unknown brain file '" + name + "' (not in " + m_home + " nor on the PATH)";
 }
 
-std::string CliRunner::Validate()
+std::string CliRunner::Validate() const
 {
-    auto& c = m_form.controls;
+    const TournamentSettings& s = m_tournament->Settings();
     const std::string& command = m_options.command;
-    if (m_options.opening && *m_options.opening >= c.mmOpen.count())
-        return StrFormat("--opening %d: there are %d openings (0..%d)", *m_options.opening, c.mmOpen.count(),
-            c.mmOpen.count() - 1);
+    const int openings = int(s.openings.size());
+    if (m_options.opening && *m_options.opening >= openings)
+        return StrFormat("--opening %d: there are %d openings (0..%d)", *m_options.opening, openings, openings - 1);
     std::vector<std::string> brains;
     if (command == "game") {
         brains = m_options.arguments;
     } else if (command == "tournament") {
-        for (const std::string& line : c.mmTournament.lines())
+        for (const std::string& line : s.brains)
             if (!IsBlankListLine(line))
                 brains.push_back(line);
         if (brains.size() < 2)
             return "a tournament needs at least two brains in the brain list (List.cfg or --brains)";
     } else if (!command.empty()) {
-        const std::string dir = JoinPath(m_form.AppDir(), c.edTournamentLoad.text());
-        if (!SavedTournamentExists(dir))
-            return "no saved tournament in " + dir;
+        if (!SavedTournamentExists(FolderPath()))
+            return "no saved tournament in " + FolderPath();
     }
     for (const std::string& brain : brains)
         if (std::string problem = CheckBrain(brain); !problem.empty())
             return problem;
     return {};
+}
+
+int CliRunner::Run()
+{
+    m_saved = LoadOrganiserSettings(m_home);
+    m_tournament->SetSettings(SettingsFromOptions());
+    if (std::string problem = Validate(); !problem.empty()) {
+        std::fprintf(stderr, "korvane-cli: %s\n", problem.c_str());
+        return 2;
+    }
+    const std::string folder = m_tournament->Settings().folderName;
+    m_log.SetMessageFile(JoinPath(folder.empty() ? m_home : FolderPath(), MessageLogFileName));
+    m_log.SetLightMode(m_options.light);
+    m_printLog = m_options.command == "game";
+    m_logTimer.start();
+    m_startTime = HPNow();
+    const std::string& command = m_options.command;
+    int status;
+    if (command == "game")
+        status = RunGame();
+    else if (command == "tournament")
+        status = RunTournament();
+    else if (command == "continue")
+        status = RunContinue();
+    else if (command == "replay")
+        status = RunReplay();
+    else if (command == "load")
+        status = RunLoad();
+    else
+        status = RunStartUp();
+    m_tournament->Stop();
+    DrainLog();
+    if (m_options.saveSettings && status == 0) {
+        OrganiserSettings saved = m_saved;
+        saved.brains = m_tournament->Settings().brains;
+        saved.tournamentDir = folder;
+        SaveOrganiserSettings(m_home, saved);
+    }
+    return status;
+}
+
+void CliRunner::Report(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    m_log.QueueLog(HeaderLine(ReportHeader, text));
+    // A picture of the board beside the error file, as the window saves its screen.
+    if (m_options.light || m_tournament->Settings().folderName.empty())
+        return;
+    const Tournament& t = *m_tournament;
+    const auto& seats = m_game->PlayerSlots;
+    const std::string name = StrFormat("ERR%02d%02d%s%s%02d.bmp", t.P1_idx + 1, t.P2_idx + 1,
+        FileNamePrefix(seats[1].Name).c_str(), FileNamePrefix(seats[2].Name).c_str(), t.GamesPlayed);
+    if (SaveBoardPicture(m_game->board, BoardViewState(), m_game->LastMove, m_tournament->TournamentFilePath(name)))
+        m_log.QueueLog(HeaderLine(ReportHeader, StrFormat("See file \"%s\"", name.c_str())));
+}
+
+void CliRunner::onReport(const std::string& text) { Report(text); }
+
+void CliRunner::onNotice(const std::string& text)
+{
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+    m_log.QueueLog(text);
+}
+
+void CliRunner::DrainLog()
+{
+    for (const std::string& line : m_log.TakeQueued())
+        if (m_printLog)
+            std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void CliRunner::onStonePlaced(const PlacedStone& stone)
+{
+    m_lastActivity = HPNow();
+    if (m_options.command != "game")
+        return;
+    std::printf("%s\n", FormatMoveListLine(stone.moveNumber, stone.mark, stone.x, stone.y).c_str());
+    std::fflush(stdout);
 }
 
 bool CliRunner::Loop()
@@ -176,7 +225,7 @@ bool CliRunner::Loop()
     m_stalled = false;
     QTimer watchdog;
     QObject::connect(&watchdog, &QTimer::timeout, &m_app, [this] { WatchProgress(); });
-    watchdog.start(200);
+    watchdog.start(WatchIntervalMs);
     m_app.exec();
     if (m_liveLine)
         std::fputs("\n", stdout);
@@ -185,8 +234,10 @@ bool CliRunner::Loop()
 
 void CliRunner::WatchProgress()
 {
-    auto& c = m_form.controls;
-    const double limitMs = std::max(c.se_TimeOut.value() * 1000.0 + c.seToler.value(), 1000.0) * 2 + StallGraceMs;
+    // The models end every game by themselves; this guards against a job that cannot go on at
+    // all (a state file that can no longer be written stops the next game from starting).
+    const GameSettings& g = m_tournament->Settings().game;
+    const double limitMs = std::max(g.moveLimitS * 1000.0 + g.toleranceMs, 1000.0) * 2 + StallGraceMs;
     if (StopRequested() || (HPNow() - m_lastActivity) * MsPerDay > limitMs) {
         m_stalled = !StopRequested();
         if (m_stalled)
@@ -199,52 +250,44 @@ int CliRunner::StoppedStatus() const { return StopRequested() ? 130 : 1; }
 
 int CliRunner::RunGame()
 {
-    auto& c = m_form.controls;
-    c.edP1.setText(m_options.arguments[0]);
-    c.edP2.setText(m_options.arguments[1]);
-    c.seGamesCount.setValue(1);
-    c.mmMoves.observe([&](ChangeKind kind, int) {
-        if (kind == ChangeKind::LineAppended) {
-            std::printf("%s\n", c.mmMoves.lines().back().c_str());
-            std::fflush(stdout);
-            m_lastActivity = HPNow();
-        }
-    });
-    bool ended = false;
-    m_form.gameEndedObservers.push_back([&](const GameOutcome&) {
-        ended = true;
-        m_app.quit();
-    });
-    c.bbStart.click();
-    if (!ended && !Loop())
+    TournamentSettings s = m_tournament->Settings();
+    s.gamesPerPair = 1;
+    m_tournament->SetSettings(s);
+    m_tournament->StartSide = m_options.starts.value_or(1);
+    m_tournament->StartMatch(m_options.arguments[0], m_options.arguments[1]);
+    if (!m_finished && !Loop())
         return StoppedStatus();
-    const GameOutcome& outcome = m_form.LastOutcome();
-    std::printf("result: %s winner=%d moves=%d\n", KindText(outcome.kind), outcome.winner, outcome.moves);
+    const GameOutcome& outcome = m_game->LastOutcome();
+    std::printf("result: %s winner=%d moves=%d\n", OutcomeKindText(outcome.kind), outcome.winner, outcome.moves);
     return 0;
 }
 
-void CliRunner::WatchTournament()
+void CliRunner::onMatchEnded()
 {
-    auto& c = m_form.controls;
-    m_liveLine = StdoutIsTerminal();
-    m_form.tournamentEndedObservers.push_back([this] {
-        m_finished = true;
-        m_app.quit();
-    });
-    c.mmMoves.observe([this](ChangeKind, int) { m_lastActivity = HPNow(); });
-    m_form.gameEndedObservers.push_back([this, &c](const GameOutcome& outcome) {
-        m_lastActivity = HPNow();
-        const std::string pair = StrFormat("%s x %s %d:%d", c.edP1.text().c_str(), c.edP2.text().c_str(),
-            m_form.PlayerSlots[1].P1Win + m_form.PlayerSlots[1].P2Win,
-            m_form.PlayerSlots[2].P1Win + m_form.PlayerSlots[2].P2Win);
-        const std::string line = ProgressText(c.gPlayed.position(), c.gPlayed.maxValue(), pair,
-            (HPNow() - m_startTime) * 86400.0);
-        if (m_liveLine)
-            std::printf("\r%s (%s)\x1b[K", line.c_str(), KindText(outcome.kind));
-        else
-            std::printf("%s (%s)\n", line.c_str(), KindText(outcome.kind));
-        std::fflush(stdout);
-    });
+    m_finished = true;
+    m_app.quit();
+}
+
+void CliRunner::onGameFinished(const GameOutcome& outcome, int played, int total)
+{
+    m_lastActivity = HPNow();
+    if (!m_tournament->TournamentMode)
+        return;
+    const auto& seats = m_game->PlayerSlots;
+    const std::string pair = StrFormat("%s x %s %d:%d", m_game->BrainName(1).c_str(), m_game->BrainName(2).c_str(),
+        seats[1].P1Win + seats[1].P2Win, seats[2].P1Win + seats[2].P2Win);
+    const std::string line = ProgressText(played, total, pair, (HPNow() - m_startTime) * 86400.0);
+    if (m_liveLine)
+        std::printf("\r%s (%s)\x1b[K", line.c_str(), OutcomeKindText(outcome.kind));
+    else
+        std::printf("%s (%s)\n", line.c_str(), OutcomeKindText(outcome.kind));
+    std::fflush(stdout);
+}
+
+void CliRunner::onTournamentFinished()
+{
+    m_finished = true;
+    m_app.quit();
 }
 
 int CliRunner::FinishTournament()
@@ -252,73 +295,83 @@ int CliRunner::FinishTournament()
     if (!m_finished && !Loop())
         return StoppedStatus();
     PrintTables();
-    std::printf("tournament finished: %d games\n", m_form.controls.gPlayed.maxValue());
+    std::printf("tournament finished: %d games\n", m_tournament->TotalGames());
     return 0;
 }
 
-int CliRunner::ReportFinishedAlready(const std::string& folder) const
+int CliRunner::ReportFinishedAlready() const
 {
-    std::fprintf(stderr, "korvane-cli: the tournament in %s is finished already\n", folder.c_str());
+    std::fprintf(stderr, "korvane-cli: the tournament in %s is finished already\n",
+        m_tournament->Settings().folderName.c_str());
     PrintTables();
     return 0;
 }
 
-int CliRunner::RunTournament(bool start)
+int CliRunner::RunTournament()
 {
-    auto& c = m_form.controls;
-    WatchTournament();
-    if (start) {
-        c.bbTournament.click();
-        return FinishTournament();
-    }
-    c.bbLoadTournament.click();
-    if (m_options.command == "continue") {
-        if (m_form.TournamentFinished)
-            return ReportFinishedAlready(c.edTournamentLoad.text());
-        c.bbContinueTournament.click();
-        return FinishTournament();
-    }
-    if (!m_form.TournamentFinished) {
+    m_liveLine = StdoutIsTerminal();
+    m_tournament->StartTournament();
+    return FinishTournament();
+}
+
+int CliRunner::RunContinue()
+{
+    m_liveLine = StdoutIsTerminal();
+    m_tournament->LoadTournament();
+    if (m_tournament->TournamentFinished)
+        return ReportFinishedAlready();
+    m_tournament->ContinueTournament();
+    return FinishTournament();
+}
+
+int CliRunner::RunReplay()
+{
+    m_tournament->LoadTournament();
+    if (!m_tournament->TournamentFinished) {
         std::fprintf(stderr, "korvane-cli: the tournament in %s is not finished: use continue\n",
-            c.edTournamentLoad.text().c_str());
+            m_tournament->Settings().folderName.c_str());
         return 2;
     }
-    c.seRemoteReplWait.setValue(0);
-    c.bbReplay.click();
+    TournamentSettings s = m_tournament->Settings();
+    s.game.replayMoveWaitMs = 0;
+    m_tournament->SetSettings(s);
+    m_liveLine = StdoutIsTerminal();
+    m_tournament->Replay();
     return FinishTournament();
 }
 
 int CliRunner::RunLoad()
 {
-    m_form.controls.bbLoadTournament.click();
+    m_tournament->LoadTournament();
     PrintTables();
     return 0;
 }
 
 int CliRunner::RunStartUp()
 {
-    auto& c = m_form.controls;
-    if (!c.tiTournamentRestart.enabled())
-        return 0;
     // With Restart above 0 the saved tournament is loaded and continued, as at any start-up.
-    c.tiTournamentRestart.setEnabled(false);
-    const std::string dir = JoinPath(m_form.AppDir(), c.edTournamentLoad.text());
-    if (!SavedTournamentExists(dir)) {
-        std::fprintf(stderr, "korvane-cli: Restart is set, but there is no saved tournament in %s\n", dir.c_str());
+    if (m_saved.restart <= 0)
+        return 0;
+    if (!SavedTournamentExists(FolderPath())) {
+        std::fprintf(stderr, "korvane-cli: Restart is set, but there is no saved tournament in %s\n",
+            FolderPath().c_str());
         return 0;
     }
-    WatchTournament();
-    m_form.tiTournamentRestartTimer();
-    if (m_form.TournamentFinished && !m_finished)
-        return ReportFinishedAlready(dir);
+    m_tournament->LoadTournament();
+    if (m_tournament->TournamentFinished) {
+        std::fprintf(stderr, "korvane-cli: the tournament in %s is finished already\n", FolderPath().c_str());
+        PrintTables();
+        return 0;
+    }
+    m_liveLine = StdoutIsTerminal();
+    m_tournament->ContinueTournament();
     return FinishTournament();
 }
 
 void CliRunner::PrintTables() const
 {
-    auto& c = m_form.controls;
-    std::printf("\nranking:\n%s\ncross table:\n%s\n", GridAsText(c.StringGrid1).c_str(),
-        GridAsText(c.sgResults).c_str());
+    std::printf("\nranking:\n%s\ncross table:\n%s\n", TableAsText(m_tournament->RankingTableCells()).c_str(),
+        TableAsText(m_tournament->CrossTableCells()).c_str());
 }
 
 } // namespace korvane

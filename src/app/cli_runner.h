@@ -1,58 +1,76 @@
 #pragma once
 
-// Runs one command of the headless organiser on a started controller: applies the options to
-// the controls, checks them before anything is started or written, drives the job through the
-// event loop and prints its progress and results.
+// Runs one command of the headless organiser: builds the game and the tournament from the
+// options and the settings files, checks the options before anything is started or written,
+// runs the job in the event loop and prints what the models report.
 
 #include "app/cli_options.h"
-#include "controller/controller.h"
+#include "core/main_thread_invoker.h"
+#include "core/message_log.h"
+#include "game/game.h"
+#include "tournament/organiser_settings.h"
+#include "tournament/tournament.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <memory>
 #include <string>
 
 namespace korvane {
 
-class CliRunner {
+class CliRunner : public GameObserver, public TournamentObserver {
 public:
-    CliRunner(TForm_Ostrevan& form, const CliOptions& options, QCoreApplication& app)
-        : m_form(form)
-        , m_options(options)
-        , m_app(app)
-    {
-    }
+    CliRunner(std::string home, const CliOptions& options, QCoreApplication& app);
+    ~CliRunner() override;
 
-    // Exit status: 0 when the job ran, 2 on wrong input, 1 when the job could not go on.
+    // Exit status: 0 when the job ran, 2 on wrong input, 1 when the job could not go on, 130
+    // after a stop signal.
     int Run();
 
 private:
-    void WaitForStartTimer();
-    void ApplyOptions();
+    TournamentSettings SettingsFromOptions() const;
     // An empty text when everything is in order, else what is wrong.
-    std::string Validate();
+    std::string Validate() const;
     std::string CheckBrain(const std::string& name) const;
     int RunGame();
-    int RunTournament(bool start);
+    int RunTournament();
+    int RunContinue();
+    int RunReplay();
     int RunLoad();
     int RunStartUp();
-    // Follows a running tournament: a progress line per game; the loop ends with it.
-    void WatchTournament();
-    // Runs the event loop to the end of the tournament and prints its tables.
     int FinishTournament();
-    int ReportFinishedAlready(const std::string& folder) const;
-    // Runs the event loop until quit; false when the organiser made no progress for too long
-    // or a stop signal came.
+    int ReportFinishedAlready() const;
+    // Runs the event loop until the job ends; false after a stall or a stop signal.
     bool Loop();
     void WatchProgress();
+    void DrainLog();
     void PrintTables() const;
     int StoppedStatus() const;
+    std::string FolderPath() const;
+    void Report(const std::string& text);
 
-    TForm_Ostrevan& m_form;
+    // What the models report.
+    void onReport(const std::string& text) override;
+    void onNotice(const std::string& text) override;
+    void onStonePlaced(const PlacedStone& stone) override;
+    void onGameFinished(const GameOutcome& outcome, int played, int total) override;
+    void onMatchEnded() override;
+    void onTournamentFinished() override;
+
+    std::string m_home;
     const CliOptions& m_options;
     QCoreApplication& m_app;
-    double m_lastActivity = 0;
-    bool m_stalled = false;
+    OrganiserSettings m_saved;
+    MessageLog m_log;
+    MainThreadInvoker m_invoker;
+    std::unique_ptr<Game> m_game;
+    std::unique_ptr<Tournament> m_tournament;
+    QTimer m_logTimer;
+    bool m_printLog = false;
     bool m_liveLine = false;
     bool m_finished = false;
+    bool m_stalled = false;
+    double m_lastActivity = 0;
     double m_startTime = 0;
 };
 

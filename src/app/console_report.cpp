@@ -8,17 +8,19 @@
 
 namespace korvane {
 
-std::string GridAsText(const StringGrid& grid, int firstRow)
+std::string TableAsText(const TableCells& cells, int firstRow)
 {
-    std::vector<std::size_t> widths(grid.colCount(), 0);
-    for (int col = 0; col < grid.colCount(); ++col)
-        for (int row = firstRow; row < grid.rowCount(); ++row)
-            widths[col] = std::max(widths[col], Utf8Length(grid.cell(col, row)));
+    const int cols = int(cells.size());
+    const int rows = cells.empty() ? 0 : int(cells[0].size());
+    std::vector<std::size_t> widths(cols, 0);
+    for (int col = 0; col < cols; ++col)
+        for (int row = firstRow; row < rows; ++row)
+            widths[col] = std::max(widths[col], Utf8Length(cells[col][row]));
     std::string text;
-    for (int row = firstRow; row < grid.rowCount(); ++row) {
+    for (int row = firstRow; row < rows; ++row) {
         std::string line;
-        for (int col = 0; col < grid.colCount(); ++col)
-            line += PadRight(grid.cell(col, row), widths[col]) + (col + 1 < grid.colCount() ? "  " : "");
+        for (int col = 0; col < cols; ++col)
+            line += PadRight(cells[col][row], widths[col]) + (col + 1 < cols ? "  " : "");
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         text += line + "\n";

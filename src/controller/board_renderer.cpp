@@ -148,16 +148,16 @@ void RenderBoard(QImage& image, const TBoard& board, const BoardViewState& view,
             view.DeformationLevel);
 }
 
-QImage BoardPicture(const TForm_Ostrevan& form)
+QImage BoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove)
 {
     QImage picture(BoardPixelWidth, BoardPixelHeight, QImage::Format_RGB32);
-    RenderBoard(picture, form.board, form.boardView, form.LastMove);
+    RenderBoard(picture, board, view, lastMove);
     return picture;
 }
 
-bool SaveBoardPicture(const TForm_Ostrevan& form, const std::string& path)
+bool SaveBoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove, const std::string& path)
 {
-    return SavePictureAsBmp(BoardPicture(form), path);
+    return SavePictureAsBmp(BoardPicture(board, view, lastMove), path);
 }
 
 bool SavePictureAsBmp(const QImage& picture, const std::string& path)

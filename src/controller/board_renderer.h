@@ -17,7 +17,6 @@ class QPainter;
 
 namespace korvane {
 
-class TForm_Ostrevan;
 
 // The paint box that holds the board.
 constexpr int BoardPixelWidth = 344;
@@ -52,10 +51,10 @@ void DrawCell(QPainter& painter, const CellDrawing& cell, int deformationLevel);
 void RenderBoard(QImage& image, const TBoard& board, const BoardViewState& view, Move lastMove);
 
 // The whole board as the controller holds it now, as a picture of the paint box's size.
-QImage BoardPicture(const TForm_Ostrevan& form);
+QImage BoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove);
 
 // Renders the board and saves it as a BMP file; a failed save leaves no file behind.
-bool SaveBoardPicture(const TForm_Ostrevan& form, const std::string& path);
+bool SaveBoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove, const std::string& path);
 
 // Writes a picture as BMP through a temporary file, so that a failure leaves nothing half-written.
 bool SavePictureAsBmp(const QImage& picture, const std::string& path);

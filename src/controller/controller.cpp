@@ -1,11 +1,12 @@
 #include "controller/controller.h"
 
+#include "controller/form_painter.h"
 #include "core/evaluator.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
+#include "tournament/results_text.h"
 
-#include <cmath>
 #include <ctime>
 
 namespace korvane {
@@ -14,8 +15,14 @@ TForm_Ostrevan::TForm_Ostrevan(std::string appDir, View& view)
     : m_appDir(std::move(appDir))
     , m_view(view)
     , m_invoker(this)
+    , m_game(std::make_unique<Game>(m_invoker, m_log))
+    , m_tournament(std::make_unique<Tournament>(*m_game))
+    , m_painter(std::make_unique<FormPainter>(*this))
 {
+    m_game->AddObserver(m_painter.get());
+    m_tournament->AddObserver(m_painter.get());
     wireControls();
+    wireSettingsControls();
 }
 
 TForm_Ostrevan::~TForm_Ostrevan()
@@ -23,8 +30,10 @@ TForm_Ostrevan::~TForm_Ostrevan()
     // Player threads waiting in a hand-over are released before anything they might touch goes;
     // then every brain is stopped and every player thread joined.
     m_invoker.Shutdown();
-    FreePlayers();
-    ReapRetiredPlayers(true);
+    m_game->RemoveObserver(m_painter.get());
+    m_tournament->RemoveObserver(m_painter.get());
+    m_tournament.reset();
+    m_game.reset();
 }
 
 void TForm_Ostrevan::wireControls()
@@ -41,23 +50,16 @@ void TForm_Ostrevan::wireControls()
     c.chbxTOPartie.onClick = [this] { chbxTOPartieClick(); };
     c.seMem.onChange = [this] { seMemChange(); };
     c.chbxMem.onClick = [this] { chbxMemClick(); };
-    c.seContinueGamesPause.onChange = [this] { seContinueGamesPauseChange(); };
-    c.seMovePause.onChange = [this] { seMovePauseChange(); };
     c.sbLight.onClick = [this] { sbLightClick(); };
-    c.chbxSwapMarks.onClick = [this] {
-        PlayerMark = controls.chbxSwapMarks.checked() ? std::array<TMark, 3> { 0, 2, 1 }
-                                                      : std::array<TMark, 3> { 0, 1, 2 };
-    };
     c.RadioGroup_Deformation.onClick = [this] {
         boardView.DeformationLevel = std::max(0, controls.RadioGroup_Deformation.itemIndex());
     };
     c.SpeedButton2.onClick = [this] { controls.chbxChange.setChecked(!controls.chbxChange.checked()); };
-    c.chbxPaint.onClick = [this] { chbxPaintClick(); };
     c.rbP1.onClick = [this] { rbP1Click(); };
     c.rbP2.onClick = [this] { rbP1Click(); };
     c.sbPause.onClick = [this] { sbPauseClick(); };
     c.bbContinueGame.onClick = [this] { bbContinueGameClick(); };
-    c.bbContinueGames.onClick = [this] { ContinueGamesReal(); };
+    c.bbContinueGames.onClick = [this] { m_tournament->ContinueGamesReal(); };
     c.bbStopTournament.onClick = [this] { bbStopTournamentClick(); };
     c.BitBtn1.onClick = [this] { bbStopTournamentClick(); };
     c.bbStart.onClick = [this] { bbStartClick(); };
@@ -67,65 +69,53 @@ void TForm_Ostrevan::wireControls()
     c.bbReplay.onClick = [this] { bbReplayClick(); };
     c.BitBtn2.onClick = [this] { BitBtn2Click(); };
     c.BitBtn3.onClick = [this] { BitBtn3Click(); };
-    c.tiTO.onTimer = [this] { tiTOTimer(); };
-    c.tiAftercheckError.onTimer = [this] { tiAftercheckErrorTimer(); };
-    c.tiContinueGame.onTimer = [this] { tiContinueGameTimer(); };
-    c.tiContinueGamesPause.onTimer = [this] { tiContinueGamesPauseTimer(); };
     c.tiTournamentRestart.onTimer = [this] { tiTournamentRestartTimer(); };
     c.tiShutDownPC.onTimer = [this] { tiShutDownPCTimer(); };
-    c.tiStartGame.onTimer = [this] {
-        controls.tiStartGame.setEnabled(false);
-        StartGame();
-    };
-    c.tiStartGames.onTimer = [this] {
-        controls.tiStartGames.setEnabled(false);
-        StartGames();
-    };
     c.seTop.onClick = [this] { seTopClick(); };
     c.Timer1.onTimer = [this] { Timer1Timer(); };
     c.tiLogMess.onTimer = [this] { tiLogMessTimer(); };
     c.tiMem.onTimer = [this] { tiMemTimer(); };
 }
 
+void TForm_Ostrevan::wireSettingsControls()
+{
+    auto& c = controls;
+    // Controls whose change reaches a game in progress; the others are read when a start runs.
+    for (CheckBox* box : { &c.chbxSwapMarks, &c.chbxPaint, &c.chbxDontPlazPats, &c.chbxHalfTime, &c.chbxRndM2,
+             &c.CheckBox3, &c.CheckBox4, &c.chbxChange, &c.ChBxRandom })
+        box->onClick = [this, previous = box->onClick] {
+            if (previous)
+                previous();
+            SettingsChanged();
+        };
+    for (SpinEdit* spin : { &c.seToler, &c.seGamesCount, &c.seContinueGamesPause, &c.seMovePause,
+             &c.seRemoteReplWait, &c.SpinEdit1 })
+        spin->onChange = [this] { SettingsChanged(); };
+    c.seIdle.onClick = [this] { SettingsChanged(); };
+}
+
 void TForm_Ostrevan::FormCreate()
 {
     auto& c = controls;
-    RemoteMode = false;
     std::time_t now = std::time(nullptr);
     std::tm utc {};
     gmtime_r(&now, &utc);
     c.edHtmlFile.setText(StrFormat("Turnaj %d", utc.tm_year + 1900));
-
-    se_TimeOutChange();
-    seTOPartieChange();
-    seMemChange();
-
     boardView.DeformationLevel = std::max(0, c.RadioGroup_Deformation.itemIndex());
     c.seCleanOpLevel.setValue(8);
     c.gadj1.setMaxValue(700);
     c.gadj2.setMaxValue(4900);
     boardView.LoadBackgroundMask(JoinPath(m_appDir, BackgroundFileName));
     boardView.LastMoveFrameColor = board_colors::LastMoveFrame;
-
-    LastMove = Move {};
-    TournamentFinished = false;
-    ContinueRequested = false;
-    m_random.seed(static_cast<std::mt19937::result_type>(HPNow() * MsPerDay));
-
-    seContinueGamesPauseChange();
-    seMovePauseChange();
     LoadSettings();
-
+    se_TimeOutChange();
+    seTOPartieChange();
+    seMemChange();
     c.bgctTournament.setActivePage(tabs::New);
     c.pgcResults.setActivePage(tabs::Table);
-    GomoPlayers = {};
-    TournamentPlayers = {};
-    Roster.clear();
-
     c.laThink1.setFontColor(colors::Side1Think);
     c.laThink2.setFontColor(colors::Side2Think);
-
-    CurPlayerIndex = 1;
+    m_game->CurPlayerIndex = 1;
     edP1Change();
     edP2Change();
     chP1Click();
@@ -157,59 +147,45 @@ void TForm_Ostrevan::FormClose()
     } catch (const std::exception& error) {
         m_view.ShowMessage(error.what());
     }
-    FreePlayers();
+    m_tournament->Stop();
 }
 
 void TForm_Ostrevan::edP1Change()
 {
-    PlayerSlots[1].Name = Utf8Prefix(controls.edP1.text(), MaxSlotNameLength);
+    if (!m_game->Running())
+        m_game->PlayerSlots[1].Name = Utf8Prefix(controls.edP1.text(), MaxSlotNameLength);
 }
 
 void TForm_Ostrevan::edP2Change()
 {
-    PlayerSlots[2].Name = Utf8Prefix(controls.edP2.text(), MaxSlotNameLength);
+    if (!m_game->Running())
+        m_game->PlayerSlots[2].Name = Utf8Prefix(controls.edP2.text(), MaxSlotNameLength);
 }
 
-void TForm_Ostrevan::chP1Click() { PlayerSlots[1].IsAI = controls.chP1.checked(); }
+void TForm_Ostrevan::chP1Click() { m_game->PlayerSlots[1].IsAI = controls.chP1.checked(); }
 
-void TForm_Ostrevan::chP2Click() { PlayerSlots[2].IsAI = controls.chP2.checked(); }
-
-std::string TForm_Ostrevan::GetTournamentDir()
-{
-    const std::string& name = controls.edTournamentDir.text();
-    if (name.empty())
-        return {};
-    if (!m_tournamentDirKnown) {
-        m_tournamentDir = JoinPath(m_appDir, name);
-        while (m_tournamentDir.size() > 1 && m_tournamentDir.back() == '/')
-            m_tournamentDir.pop_back();
-        EnsureDirectory(m_tournamentDir);
-        m_tournamentDirKnown = true;
-    }
-    return m_tournamentDir;
-}
-
-std::string TForm_Ostrevan::TournamentFilePath(const std::string& fileName)
-{
-    std::string dir = GetTournamentDir();
-    return JoinPath(dir.empty() ? m_appDir : dir, fileName);
-}
+void TForm_Ostrevan::chP2Click() { m_game->PlayerSlots[2].IsAI = controls.chP2.checked(); }
 
 void TForm_Ostrevan::edTournamentDirChange()
 {
-    m_tournamentDirKnown = false;
+    SettingsChanged();
     // Other threads append to the message file through this copy; the folder itself is made
     // by the next use on the main thread.
     const std::string& name = controls.edTournamentDir.text();
     m_log.SetMessageFile(JoinPath(name.empty() ? m_appDir : JoinPath(m_appDir, name), MessageLogFileName));
 }
 
-void TForm_Ostrevan::SetReplayMode(bool on)
-{
-    m_replayMode = on;
-    m_log.SetReplayMode(on);
-}
+void TForm_Ostrevan::rbP1Click() { m_tournament->StartSide = controls.rbP1.checked() ? 1 : 2; }
 
-TMark TForm_Ostrevan::MarkOfSide(int side) const { return PlayerMark.at(side); }
+void TForm_Ostrevan::PaintBoxBoardClick(int x, int y) { m_game->HumanClick(x, y); }
+
+void TForm_Ostrevan::Frame_Results1StringGrid1SelectCell(int row)
+{
+    if (row < 1 || row > int(RankingList.size()))
+        return;
+    const std::string hint = RankingHintText(*RankingList[row - 1]);
+    controls.StringGrid1.setHint(hint);
+    controls.laHintRes.setCaption(hint);
+}
 
 } // namespace korvane

@@ -6,6 +6,7 @@
 
 #include "controller/board_view_state.h"
 #include "controller/controls.h"
+#include "tournament/tournament_types.h"
 
 namespace korvane {
 
@@ -26,8 +27,6 @@ namespace tabs {
 constexpr int New = 0, Net = 1, Rec = 2, Rank = 3, Log = 4, Help = 5, Other = 6;
 constexpr int Table = 0, Tmp = 1, Msg = 2, Remote = 3, Open = 4;
 } // namespace tabs
-
-std::vector<std::string> DefaultOpenings();
 
 struct FormControls {
     FormControls();

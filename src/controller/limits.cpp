@@ -14,7 +14,7 @@ void TForm_Ostrevan::se_TimeOutChange()
     const int maximum = c.se_TimeOut.value() * 1000 + c.seToler.value();
     c.gThink1.setMaxValue(maximum);
     c.gThink2.setMaxValue(maximum);
-    pipeLimits.p_timeout_turn = c.se_TimeOut.value() * 1000;
+    SettingsChanged();
 }
 
 void TForm_Ostrevan::seTOPartieChange()
@@ -23,12 +23,13 @@ void TForm_Ostrevan::seTOPartieChange()
     const int maximum = c.seTOPartie.value() * 1000;
     c.GaugeMThink1.setMaxValue(maximum);
     c.GaugeMThink2.setMaxValue(maximum);
-    pipeLimits.p_timeout_match = maximum;
+    SettingsChanged();
 }
 
 void TForm_Ostrevan::chbxTOPartieClick()
 {
     controls.seTOPartie.setEnabled(controls.chbxTOPartie.checked());
+    SettingsChanged();
 }
 
 void TForm_Ostrevan::seMemChange()
@@ -37,25 +38,13 @@ void TForm_Ostrevan::seMemChange()
     const int maximum = c.seMem.value() * 1024;
     for (Gauge* gauge : { &c.gauMem1, &c.gauMem2, &c.gActMem1, &c.gActMem2 })
         gauge->setMaxValue(maximum);
-    if (c.chbxMem.checked())
-        pipeLimits.p_max_memory = std::int64_t(c.seMem.value()) * 1048576;
+    SettingsChanged();
 }
 
 void TForm_Ostrevan::chbxMemClick()
 {
     controls.seMem.setEnabled(controls.chbxMem.checked());
-    if (controls.chbxMem.checked())
-        seMemChange();
-}
-
-void TForm_Ostrevan::seContinueGamesPauseChange()
-{
-    controls.tiContinueGamesPause.setInterval(controls.seContinueGamesPause.value() + 1);
-}
-
-void TForm_Ostrevan::seMovePauseChange()
-{
-    controls.tiContinueGame.setInterval(controls.seMovePause.value());
+    seMemChange();
 }
 
 namespace {
@@ -73,7 +62,7 @@ void TForm_Ostrevan::tiMemTimer()
 {
     auto& c = controls;
     if (!c.chbxPaint.checked()) {
-        c.laMove.setCaption(StrFormat("Tah: %d", MoveCount));
+        c.laMove.setCaption(StrFormat("Tah: %d", m_game->MoveCount));
         m_view.RepaintBoard();
     }
     SystemMemory memory {};
@@ -83,11 +72,12 @@ void TForm_Ostrevan::tiMemTimer()
     }
     c.RamGauge.setColor(c.RamGauge.position() > 95 ? colors::Red : colors::Lime);
     c.VirtualGauge.setColor(c.VirtualGauge.position() > 80 ? colors::Red : colors::Lime);
-    if (!TournamentFinished && !c.bbTournament.enabled()) {
-        const double elapsed = HPNow() - TournamentStartTime;
+    const Tournament& t = *m_tournament;
+    if (!t.TournamentFinished && !c.bbTournament.enabled()) {
+        const double elapsed = HPNow() - t.TournamentStartTime;
         c.laTurnTime.setCaption(StrFormat(" %s ", FormatClock(elapsed).c_str()));
         if (elapsed > 0)
-            c.gTimePct.setPosition(int(std::nearbyint(TotalThinkTime / elapsed * 100)));
+            c.gTimePct.setPosition(int(std::nearbyint(t.TotalThinkTime / elapsed * 100)));
     }
 }
 

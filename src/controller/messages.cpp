@@ -32,13 +32,13 @@ void TForm_Ostrevan::ReportMessage(const std::string& text)
 void TForm_Ostrevan::QueueLog(const std::string& line)
 {
     // On the main thread the tournament folder is made on first use before the file is written.
-    GetTournamentDir();
+    m_tournament->GetTournamentDir();
     m_log.QueueLog(line);
 }
 
 void TForm_Ostrevan::tiLogMessTimer()
 {
-    if (LightMode())
+    if (controls.sbLight.down())
         return;
     auto& messages = controls.mmMsg;
     for (const std::string& line : m_log.TakeQueued()) {
@@ -49,32 +49,14 @@ void TForm_Ostrevan::tiLogMessTimer()
     }
 }
 
-void TForm_Ostrevan::AppendErrorFile(const std::string& line, bool startAfresh)
-{
-    if (ReplayMode() || controls.edTournamentDir.text().empty())
-        return;
-    std::string path = TournamentFilePath(ErrorFileName);
-    if (startAfresh) {
-        try {
-            WriteFileAtomically(path, "");
-        } catch (const std::exception&) {
-            return;
-        }
-    }
-    AppendTextLine(path, line, false);
-}
-
-std::string TForm_Ostrevan::slotNamePrefix(int side) const
-{
-    return FileNamePrefix(PlayerSlots[side].Name);
-}
-
 std::string TForm_Ostrevan::SaveErrorBitmap()
 {
     std::string name;
     try {
-        name = StrFormat("ERR%02d%02d%s%s%02d.bmp", P1_idx + 1, P2_idx + 1, slotNamePrefix(1).c_str(),
-            slotNamePrefix(2).c_str(), GamesPlayed);
+        const Tournament& t = *m_tournament;
+        const auto& seats = m_game->PlayerSlots;
+        name = StrFormat("ERR%02d%02d%s%s%02d.bmp", t.P1_idx + 1, t.P2_idx + 1, FileNamePrefix(seats[1].Name).c_str(),
+            FileNamePrefix(seats[2].Name).c_str(), t.GamesPlayed);
         m_view.SaveScreenBitmap(TournamentFilePath(name));
     } catch (...) {
         // The picture is lost; the notice still carries the name formed so far.
@@ -96,6 +78,7 @@ void TForm_Ostrevan::sbLightClick()
         c.chbxPaint.setChecked(true);
         c.chbxErrBitmap.setChecked(true);
     }
+    SettingsChanged();
 }
 
 } // namespace korvane

@@ -1,89 +1,63 @@
-#include "controller/controller.h"
+#include "tournament/organiser_settings.h"
 
-#include "core/text_util.h"
 #include "platform/command_line.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+
+#include <stdexcept>
 
 namespace korvane {
 
 namespace {
 
-constexpr const char* ListFileName = "List.cfg";
-constexpr const char* SettingsFileName = "Brondel.cfg";
 constexpr const char* General = "General";
 
 } // namespace
 
-void TForm_Ostrevan::LoadSettings()
+OrganiserSettings LoadOrganiserSettings(const std::string& homeDir, OrganiserSettings defaults)
 {
-    auto& c = controls;
-    std::vector<std::string> brains;
-    if (ReadTextLines(JoinPath(AppDir(), ListFileName), brains))
-        c.mmTournament.setLines(std::move(brains));
-    else
-        c.mmTournament.clear();
-
-    IniFile ini(JoinPath(AppDir(), SettingsFileName));
+    OrganiserSettings s = std::move(defaults);
+    s.brains.clear();
+    s.brainListFound = ReadTextLines(JoinPath(homeDir, ListFileName), s.brains);
+    IniFile ini(JoinPath(homeDir, SettingsFileName));
     ini.Load();
-    c.rgbxRestart.setItemIndex(ini.ReadInteger(General, "Restart", 0));
-    c.edTournamentLoad.setText(ini.ReadString(General, "TournamentDir", "Test"));
-    c.edTournamentDir.setText(ini.ReadString(General, "TournamentDir", "Test"));
-    c.edRecFileName.setText(ini.ReadString(General, "edRecFileName", c.edRecFileName.text()));
-    c.seIdle.setDown(ini.ReadBool(General, "Idle", false));
-    c.RadioGroup_Deformation.setItemIndex(
-        ini.ReadInteger(General, "Deformation", c.RadioGroup_Deformation.itemIndex()));
-    c.windowState = ini.ReadInteger(General, "WindowState", c.windowState);
-    // Settings of this platform: what runs Windows brains, and how the computer is switched off.
-    // They are kept only when the operator wrote them into the file; otherwise the defaults of
-    // the machine at hand apply (wine may be installed later).
-    platformSettingsInFile = ini.ValueExists(General, "WindowsRunner") || ini.ValueExists(General, "PowerOffCommand");
-    windowsRunner = ini.ReadString(General, "WindowsRunner", DefaultWindowsRunner());
-    powerOffCommand = ini.ReadString(General, "PowerOffCommand", DefaultPowerOffCommand);
-    if (c.rgbxRestart.itemIndex() > 0)
-        c.tiTournamentRestart.setEnabled(true);
+    s.restart = ini.ReadInteger(General, "Restart", 0);
+    s.tournamentDir = ini.ReadString(General, "TournamentDir", "Test");
+    s.recFileName = ini.ReadString(General, "edRecFileName", s.recFileName);
+    s.idle = ini.ReadBool(General, "Idle", false);
+    s.deformation = ini.ReadInteger(General, "Deformation", s.deformation);
+    s.windowState = ini.ReadInteger(General, "WindowState", s.windowState);
+    // Wine may be installed after the first run: without a key of its own the machine's
+    // default applies.
+    s.platformSettingsInFile = ini.ValueExists(General, "WindowsRunner") || ini.ValueExists(General, "PowerOffCommand");
+    s.windowsRunner = ini.ReadString(General, "WindowsRunner", DefaultWindowsRunner());
+    s.powerOffCommand = ini.ReadString(General, "PowerOffCommand", DefaultPowerOffCommand);
+    return s;
 }
 
-void TForm_Ostrevan::SaveSettings()
+void SaveOrganiserSettings(const std::string& homeDir, const OrganiserSettings& s)
 {
-    auto& c = controls;
-    const std::string listPath = JoinPath(AppDir(), ListFileName);
+    const std::string listPath = JoinPath(homeDir, ListFileName);
     try {
-        WriteTextLines(listPath, c.mmTournament.lines());
+        WriteTextLines(listPath, s.brains);
     } catch (const std::exception&) {
         throw std::runtime_error("Cannot create file " + listPath);
     }
-    IniFile ini(JoinPath(AppDir(), SettingsFileName));
+    IniFile ini(JoinPath(homeDir, SettingsFileName));
     ini.Load();
-    ini.WriteInteger(General, "Restart", c.rgbxRestart.itemIndex());
-    ini.WriteString(General, "TournamentDir", c.edTournamentDir.text());
-    ini.WriteString(General, "edRecFileName", c.edRecFileName.text());
-    ini.WriteInteger(General, "GamesPause", c.seContinueGamesPause.value());
-    ini.WriteInteger(General, "MovePause", c.seMovePause.value());
-    ini.WriteBool(General, "Idle", c.seIdle.down());
-    ini.WriteInteger(General, "WindowState", c.windowState);
-    ini.WriteInteger(General, "Deformation", c.RadioGroup_Deformation.itemIndex());
-    if (platformSettingsInFile) {
-        ini.WriteString(General, "WindowsRunner", windowsRunner);
-        ini.WriteString(General, "PowerOffCommand", powerOffCommand);
+    ini.WriteInteger(General, "Restart", s.restart);
+    ini.WriteString(General, "TournamentDir", s.tournamentDir);
+    ini.WriteString(General, "edRecFileName", s.recFileName);
+    ini.WriteInteger(General, "GamesPause", s.gamesPauseMs);
+    ini.WriteInteger(General, "MovePause", s.movePauseMs);
+    ini.WriteBool(General, "Idle", s.idle);
+    ini.WriteInteger(General, "WindowState", s.windowState);
+    ini.WriteInteger(General, "Deformation", s.deformation);
+    if (s.platformSettingsInFile) {
+        ini.WriteString(General, "WindowsRunner", s.windowsRunner);
+        ini.WriteString(General, "PowerOffCommand", s.powerOffCommand);
     }
     ini.Save();
-}
-
-void TForm_Ostrevan::seTopClick()
-{
-    controls.stayOnTop = controls.seTop.down();
-    m_view.SetStayOnTop(controls.stayOnTop);
-}
-
-void TForm_Ostrevan::edRecFileNameChange()
-{
-    auto& c = controls;
-    const std::string& text = c.edRecFileName.text();
-    if (text == "MirrorBox")
-        c.chbxRecUpload.setVisible(true);
-    BookMode = ToUpperAscii(text) == "QUOTA";
-    c.gbxOpenings.setVisible(BookMode);
 }
 
 } // namespace korvane

@@ -1,10 +1,10 @@
 #pragma once
 
-// The texts, numbers and colours of the results tables: points, cross cells, summary rows,
+// The texts and numbers of the results tables: points, cross cells, summary rows,
 // think times, the ranking order and the ranking hint. Pure functions of the records, so the
-// tables, the HTML page and the tests all spell them the same way; any thread may call them.
+// tables, the state file, the HTML page and the headless report all spell them the same way; any
+// thread may call them.
 
-#include "controller/controls.h"
 #include "tournament/tournament_player.h"
 
 #include <string>
@@ -44,29 +44,5 @@ std::string RankingScoreText(const TTournamentPlayer& player);
 std::string WinLoseRatioText(const TTournamentPlayer& player);
 // The tooltip of a ranking row, its lines ended by a carriage return.
 std::string RankingHintText(const TTournamentPlayer& player);
-
-// How one cell of a grid is painted; a crossed cell is a filled cell with a diagonal line and
-// no text.
-struct CellColors {
-    Rgb text = 0;
-    Rgb background = 0;
-    bool crossed = false;
-
-    bool operator==(const CellColors&) const = default;
-};
-
-namespace gridcolors {
-constexpr Rgb White = MakeRgb(255, 255, 255);
-constexpr Rgb Black = MakeRgb(0, 0, 0);
-constexpr Rgb Red = MakeRgb(255, 0, 0);
-constexpr Rgb Silver = MakeRgb(192, 192, 192);
-constexpr Rgb Gray = MakeRgb(128, 128, 128);
-constexpr Rgb Navy = MakeRgb(0, 0, 128);
-} // namespace gridcolors
-
-// Colours of a cell of the cross table with rowCount rows.
-CellColors ResultsCellColors(int col, int row, int rowCount);
-// Colours of a row of the ranking grid with rowCount rows.
-CellColors RankingCellColors(int row, int rowCount);
 
 } // namespace korvane

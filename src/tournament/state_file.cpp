@@ -1,4 +1,5 @@
-#include "controller/controller.h"
+#include "tournament/tournament.h"
+
 #include "core/text_util.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
@@ -6,6 +7,7 @@
 #include "tournament/tournament_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace korvane {
@@ -114,10 +116,10 @@ void SaveSlots(IniFile& state, const std::array<TPlayerSlot, 3>& seats)
 }
 
 // The seats' names and match counters of the saved pair.
-void LoadSlots(TForm_Ostrevan& form, const IniFile& state)
+void LoadSlots(std::array<TPlayerSlot, 3>& seats, const IniFile& state)
 {
     for (int side = 1; side <= 2; ++side) {
-        TPlayerSlot& slot = form.PlayerSlots[side];
+        TPlayerSlot& slot = seats[side];
         slot.IsAI = state.ReadBool(GeneralSection, "AI", true);
         slot.Name = Utf8Prefix(
             state.ReadString(GeneralSection, SideKey(side, "Name"), "???"), MaxSlotNameLength);
@@ -129,79 +131,87 @@ void LoadSlots(TForm_Ostrevan& form, const IniFile& state)
     }
 }
 
-// A new roster of n records from the player sections, and the brain list of their names.
-void LoadRoster(TForm_Ostrevan& form, const IniFile& state, int n)
+// A cross cell as saved: "02 01 03" (my wins, their wins, my match points); anything else is
+// no result.
+std::optional<MatchScore> ParseCrossCell(const std::string& text)
 {
-    form.RankingList.clear();
-    form.TournamentPlayers = {};
-    form.Roster.clear();
-    std::vector<std::string> names;
-    for (int i = 1; i <= n; ++i) {
-        auto player = std::make_unique<TTournamentPlayer>(PlayerSection(i));
-        LoadPlayerSection(state, PlayerSection(i), *player);
-        names.push_back(player->Name);
-        form.Roster.push_back(std::move(player));
-    }
-    form.controls.mmTournament.setLines(std::move(names));
-}
-
-// The cross cells as saved in each brain's section; there is no section for column 0, so the
-// header column is emptied and then named like the header row.
-void LoadCrossCells(TForm_Ostrevan& form, const IniFile& state, int n)
-{
-    auto& grid = form.controls.sgResults;
-    for (int col = 0; col <= n; ++col)
-        for (int row = 0; row <= n; ++row)
-            grid.setCell(col, row, state.ReadString(PlayerSection(col), CellKey(row), ""));
-    for (int i = 0; i < n; ++i) {
-        grid.setCell(0, i + 1, form.Roster[i]->Name);
-        grid.setCell(i + 1, 0, form.Roster[i]->Name);
-    }
-}
-
-// Rebuilds roster, tables and pair from the state. A count or a pair no roster can have raises;
-// the count is checked before anything in memory is replaced.
-void LoadState(TForm_Ostrevan& form, const IniFile& state)
-{
-    auto& c = form.controls;
-    const int n = std::max(state.ReadInteger(GeneralSection, "PCnt", 0), 0);
-    if (n > MaxRosterSize)
-        throw std::runtime_error(StrFormat("Too many brains (%d) in %s", n, state.path().c_str()));
-    c.seGamesCount.setValue(state.ReadInteger(GeneralSection, "GCnt", 10));
-    form.GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
-    form.GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
-    form.MatchCredited = state.ReadBool(GeneralSection, "MatchCredited", false);
-    form.TournamentFinished
-        = state.ReadBool(GeneralSection, "TournamentFinished", form.TournamentFinished);
-    LoadSlots(form, state);
-    LoadRoster(form, state, n);
-    form.SetupResultTables();
-    form.ShowCompleteGameResult();
-    form.P1_idx = state.ReadInteger(GeneralSection, "P1_idx", 0);
-    form.P2_idx = state.ReadInteger(GeneralSection, "P2_idx", 1);
-    form.DealP1_idx = 0;
-    form.DealP2_idx = 0;
-    LoadCrossCells(form, state, n);
-    const auto inRoster = [n](int index) { return index >= 0 && index < n; };
-    if (!form.TournamentFinished && !(inRoster(form.P1_idx) && inRoster(form.P2_idx)))
-        throw std::runtime_error(StrFormat("Bad pair %d, %d of %d brains in %s", form.P1_idx,
-            form.P2_idx, n, state.path().c_str()));
-    form.PrepareLoadedPair();
+    int wins = 0, losses = 0, points = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d %d %d%c", &wins, &losses, &points, &rest) != 3)
+        return std::nullopt;
+    return MatchScore { wins, losses };
 }
 
 } // namespace
 
-void TForm_Ostrevan::SaveNewTournament()
+void Tournament::loadCrossCells(const IniFile& state, int n)
 {
-    // A single game outside a tournament must not overwrite a saved tournament.
-    if (ReplayMode() || !TournamentMode)
+    for (int col = 1; col <= n; ++col)
+        for (int row = 1; row <= n; ++row)
+            m_cross[col - 1][row - 1] = ParseCrossCell(state.ReadString(PlayerSection(col), CellKey(row), ""));
+    // A loaded tournament shows every brain's summary, played or not.
+    m_summaryShown.assign(n, true);
+}
+
+// Rebuilds roster, tables and pair from the state. A count or a pair no roster can have raises;
+// the count is checked before anything in memory is replaced.
+void Tournament::loadState(const IniFile& state)
+{
+    const int n = std::max(state.ReadInteger(GeneralSection, "PCnt", 0), 0);
+    if (n > MaxRosterSize)
+        throw std::runtime_error(StrFormat("Too many brains (%d) in %s", n, state.path().c_str()));
+    m_settings.gamesPerPair = state.ReadInteger(GeneralSection, "GCnt", 10);
+    notify([&](TournamentObserver& o) { o.onGamesCountLoaded(m_settings.gamesPerPair); });
+    GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
+    GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
+    MatchCredited = state.ReadBool(GeneralSection, "MatchCredited", false);
+    TournamentFinished = state.ReadBool(GeneralSection, "TournamentFinished", TournamentFinished);
+    LoadSlots(m_game.PlayerSlots, state);
+    std::vector<std::unique_ptr<TTournamentPlayer>> roster;
+    for (int i = 1; i <= n; ++i) {
+        auto player = std::make_unique<TTournamentPlayer>(PlayerSection(i));
+        LoadPlayerSection(state, PlayerSection(i), *player);
+        roster.push_back(std::move(player));
+    }
+    Roster = std::move(roster);
+    publishRoster();
+    SetupResultTables();
+    P1_idx = state.ReadInteger(GeneralSection, "P1_idx", 0);
+    P2_idx = state.ReadInteger(GeneralSection, "P2_idx", 1);
+    DealP1_idx = 0;
+    DealP2_idx = 0;
+    loadCrossCells(state, n);
+    notify([](TournamentObserver& o) { o.onResultsChanged(); });
+    const auto inRoster = [n](int index) { return index >= 0 && index < n; };
+    if (!TournamentFinished && !(inRoster(P1_idx) && inRoster(P2_idx)))
+        throw std::runtime_error(
+            StrFormat("Bad pair %d, %d of %d brains in %s", P1_idx, P2_idx, n, state.path().c_str()));
+    PrepareLoadedPair();
+}
+
+void Tournament::PrepareLoadedPair()
+{
+    m_game.ClearBoard();
+    if (TournamentFinished)
+        return;
+    notify([&](TournamentObserver& o) { o.onPairStarted(pairName(1), pairName(2)); });
+    GameFinished = true;
+    const int g = (GamesPlayed + 1) % 2;
+    m_game.CurPlayerIndex = g + 1;
+    setStartSide(g + 1);
+}
+
+void Tournament::SaveNewTournament()
+{
+    // A single match outside a tournament must not overwrite a saved tournament.
+    if (m_replay || !TournamentMode)
         return;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
     IniFile state = LoadSaveBase(mainPath, backupPath);
     state.EraseSection(GeneralSection);
     state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
-    state.WriteInteger(GeneralSection, "GCnt", controls.seGamesCount.value());
+    state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
     state.WriteInteger(GeneralSection, "GamesPlayed", 0);
     state.WriteBool(GeneralSection, "GameFinished", GameFinished);
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
@@ -213,16 +223,15 @@ void TForm_Ostrevan::SaveNewTournament()
     WriteStateFiles(state, mainPath, backupPath);
 }
 
-void TForm_Ostrevan::SaveTournament(int p, int q)
+void Tournament::SaveTournament(int p, int q)
 {
-    auto& c = controls;
-    if (ReplayMode() || LightMode() || !TournamentMode)
+    if (m_replay || m_settings.light || !TournamentMode)
         return;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
     IniFile state = LoadSaveBase(mainPath, backupPath);
     state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
-    state.WriteInteger(GeneralSection, "GCnt", c.seGamesCount.value());
+    state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
     state.WriteBool(GeneralSection, "GameFinished", GameFinished);
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
     if (!TournamentFinished) {
@@ -230,47 +239,52 @@ void TForm_Ostrevan::SaveTournament(int p, int q)
         if (p < 0 || p >= n || q < 0 || q >= n)
             throw std::out_of_range(StrFormat("List index out of bounds (%d, %d)", p, q));
         state.WriteInteger(GeneralSection, "GamesPlayed", GamesPlayed);
-        state.WriteInteger(GeneralSection, "CurPlayerIndex", CurPlayerIndex);
+        state.WriteInteger(GeneralSection, "CurPlayerIndex", m_game.CurPlayerIndex);
         state.WriteInteger(GeneralSection, "P1_idx", p);
         state.WriteInteger(GeneralSection, "P2_idx", q);
-        state.WriteInteger(GeneralSection, "StartPlayer", c.rbP1.checked() ? 1 : 2);
+        state.WriteInteger(GeneralSection, "StartPlayer", StartSide);
         if (MatchCredited)
             state.WriteBool(GeneralSection, "MatchCredited", true);
         else
             state.DeleteKey(GeneralSection, "MatchCredited");
-        SaveSlots(state, PlayerSlots);
+        SaveSlots(state, m_game.PlayerSlots);
         SavePlayerSection(state, PlayerSection(p + 1), *Roster[p], true);
         SavePlayerSection(state, PlayerSection(q + 1), *Roster[q], true);
+        const TableCells cells = CrossTableCells();
         for (int row = 0; row <= n; ++row) {
-            state.WriteString(PlayerSection(p + 1), CellKey(row), c.sgResults.cell(p + 1, row));
-            state.WriteString(PlayerSection(q + 1), CellKey(row), c.sgResults.cell(q + 1, row));
+            state.WriteString(PlayerSection(p + 1), CellKey(row), cells[p + 1][row]);
+            state.WriteString(PlayerSection(q + 1), CellKey(row), cells[q + 1][row]);
         }
     }
     WriteStateFiles(state, mainPath, backupPath);
 }
 
-void TForm_Ostrevan::LoadTournament()
+bool Tournament::LoadTournament()
 {
+    TournamentMode = true;
+    m_replay = false;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
     // A damaged main file is still the one read: the backup stands in only for a missing one.
     const std::string path = FileExists(mainPath) ? mainPath
         : FileExists(backupPath)                  ? backupPath
                                                   : "";
+    bool loaded = false;
     if (path.empty()) {
-        view().ShowMessage(NotFoundText);
+        notify([](TournamentObserver& o) { o.onNotice(NotFoundText); });
     } else {
         try {
             IniFile state(path);
             if (!state.Load())
                 throw std::runtime_error("Unable to read " + path);
-            LoadState(*this, state);
+            loadState(state);
+            loaded = true;
         } catch (const std::exception& error) {
-            ReportMessage(std::string(error.what()) + "LoadTournament");
+            report(std::string(error.what()) + "LoadTournament");
         }
     }
-    controls.bbContinueTournament.setEnabled(!TournamentFinished);
-    controls.bbReplay.setEnabled(TournamentFinished);
+    notify([&](TournamentObserver& o) { o.onTournamentLoaded(TournamentFinished); });
+    return loaded;
 }
 
 } // namespace korvane

@@ -33,7 +33,7 @@ void BoardWidget::drawCell(const CellDrawing& cell)
 
 void BoardWidget::repaintBoard()
 {
-    RenderBoard(m_picture, m_form.board, m_form.boardView, m_form.LastMove);
+    RenderBoard(m_picture, m_form.game().board, m_form.boardView, m_form.game().LastMove);
     update();
 }
 
@@ -56,17 +56,13 @@ void PaintBoxBoardMouseUp(TForm_Ostrevan& form, double X, double Y)
     if (!cell)
         return;
     View& view = form.view();
-    if (!form.IsFreeCell(cell->x, cell->y)) {
+    if (!form.game().IsFreeCell(cell->x, cell->y)) {
         for (int frequency : { 880, 440, 220 })
             view.Beep(frequency, 1);
         return;
     }
     view.Beep(220, 1);
-    const int side = form.CurPlayerIndex;
-    if (side < 1 || side > 2)
-        return;
-    if (const auto& player = form.GomoPlayers[side])
-        player->HumanMove(cell->x, cell->y);
+    form.PaintBoxBoardClick(cell->x, cell->y);
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "ui/desktop_view.h"
 
 #include "controller/board_renderer.h"
+#include "controller/controller.h"
 #include "platform/system_actions.h"
 #include "ui/board_widget.h"
 
@@ -45,7 +46,10 @@ bool DesktopView::SaveScreenBitmap(const std::string& path)
         picture = m_window->grab();
     if (!picture.isNull())
         return SavePictureAsBmp(picture.toImage(), path);
-    return m_board && SaveBoardPicture(m_board->form(), path);
+    if (!m_board)
+        return false;
+    const TForm_Ostrevan& form = m_board->form();
+    return SaveBoardPicture(form.game().board, form.boardView, form.game().LastMove, path);
 }
 
 void DesktopView::SetStayOnTop(bool on)

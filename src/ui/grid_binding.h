@@ -5,7 +5,7 @@
 // gives (or plainly without one). Main thread only.
 
 #include "controller/controls.h"
-#include "tournament/results_text.h"
+#include "controller/results_colors.h"
 
 #include <QPoint>
 #include <functional>

@@ -1,0 +1,64 @@
+#pragma once
+
+// FormPainter turns what the game and the tournament report into the window's captions, gauges,
+// grids, memos and board drawings. It reads the models it listens to and writes controls; it
+// never changes a model. Main thread only.
+
+#include "controller/controls.h"
+#include "game/game_observer.h"
+#include "tournament/tournament_observer.h"
+#include "tournament/tournament_types.h"
+
+#include <random>
+
+namespace korvane {
+
+class StringGrid;
+class TForm_Ostrevan;
+
+// Copies a table's cells into a grid of the same size.
+void ShowCells(StringGrid& grid, const TableCells& cells);
+
+class FormPainter : public GameObserver, public TournamentObserver {
+public:
+    explicit FormPainter(TForm_Ostrevan& form);
+
+    // Game events.
+    void onReport(const std::string& text) override;
+    void onBoardCleared() override;
+    void onGameStarted(const TPlayerSlot& first, const TPlayerSlot& second) override;
+    void onStonePlaced(const PlacedStone& stone) override;
+    void onFive(const FiveCells& five, TMark mark) override;
+    void onThinkTick(int side, double thinkingDays, std::int32_t gameUsedMs) override;
+    void onMemoryTick(int side, std::uint32_t peakKB, std::uint32_t currentKB) override;
+    void onGameTimeCharged(int side, std::int32_t usedMs) override;
+    void onNotice(const std::string& text) override;
+    void onPausedAfterMove() override;
+    void onSecondBrainChanged(const std::string& name) override;
+    void onBoardFilesWritten(const TPlayerSlot& first, const TPlayerSlot& second) override;
+    void onGameEnded(const GameOutcome& outcome) override;
+
+    // Tournament events.
+    void onRosterChanged(const std::vector<std::string>& names) override;
+    void onGamesCountLoaded(int games) override;
+    void onTablesReset() override;
+    void onPairStarted(const std::string& first, const std::string& second) override;
+    void onStartSideChanged(int side) override;
+    void onOpeningChosen(int index) override;
+    void onGameFinished(const GameOutcome& outcome, int played, int total) override;
+    void onResultsChanged() override;
+    void onTournamentFinished() override;
+    void onTournamentLoaded(bool finished) override;
+
+    // Draws the whole board as the game holds it.
+    void RedrawBoard();
+
+private:
+    void drawCell(int x, int y, Rgb frame, Rgb markColor, int markType);
+    void showScores();
+
+    TForm_Ostrevan& m_form;
+    std::mt19937 m_random;
+};
+
+} // namespace korvane

@@ -1,0 +1,115 @@
+#include "controller/controller.h"
+
+#include "core/text_util.h"
+
+namespace korvane {
+
+GameSettings TForm_Ostrevan::FillGameSettings() const
+{
+    const auto& c = controls;
+    GameSettings s;
+    s.moveLimitS = c.se_TimeOut.value();
+    s.toleranceMs = c.seToler.value();
+    s.gameLimitOn = c.chbxTOPartie.checked();
+    s.gameLimitS = c.seTOPartie.value();
+    s.halfTimeForFirst = c.chbxHalfTime.checked();
+    s.memoryLimitOn = c.chbxMem.checked();
+    s.memoryLimitMB = c.seMem.value();
+    s.breakOnTie = c.chbxDontPlazPats.checked();
+    s.swapMarks = c.chbxSwapMarks.checked();
+    s.idlePriority = c.seIdle.down();
+    s.paint = c.chbxPaint.checked();
+    s.light = c.sbLight.down();
+    s.tellPipeBrainsTheRecord = c.CheckBox3.checked();
+    s.randomSecondBrain = c.chbxRndM2.checked();
+    if (s.randomSecondBrain)
+        s.brainList = c.mmTournament.lines();
+    s.movePauseMs = c.seMovePause.value();
+    s.replayMoveWaitMs = c.seRemoteReplWait.value();
+    s.homeDir = m_appDir;
+    s.windowsRunner = platformSettings.windowsRunner;
+    return s;
+}
+
+TournamentSettings TForm_Ostrevan::FillTournamentSettings() const
+{
+    const auto& c = controls;
+    TournamentSettings s;
+    s.brains = c.mmTournament.lines();
+    s.gamesPerPair = c.seGamesCount.value();
+    s.alternateStart = c.chbxChange.checked();
+    s.randomOrder = c.ChBxRandom.checked();
+    s.server = c.chbxServer.checked();
+    s.homeDir = m_appDir;
+    s.folderName = c.edTournamentDir.text();
+    s.light = c.sbLight.down();
+    s.useOpenings = c.CheckBox3.checked();
+    s.randomOpening = c.CheckBox4.checked();
+    s.openingIndex = c.SpinEdit1.value();
+    s.openings = c.mmOpen.lines();
+    s.pauseBetweenGamesMs = c.seContinueGamesPause.value();
+    s.game = FillGameSettings();
+    return s;
+}
+
+void TForm_Ostrevan::SettingsChanged()
+{
+    if (m_tournament)
+        m_tournament->SetSettings(FillTournamentSettings());
+}
+
+void TForm_Ostrevan::LoadSettings()
+{
+    auto& c = controls;
+    OrganiserSettings defaults;
+    defaults.recFileName = c.edRecFileName.text();
+    defaults.deformation = c.RadioGroup_Deformation.itemIndex();
+    defaults.windowState = c.windowState;
+    platformSettings = LoadOrganiserSettings(m_appDir, defaults);
+    const OrganiserSettings& s = platformSettings;
+    c.mmTournament.setLines(s.brains);
+    c.rgbxRestart.setItemIndex(s.restart);
+    c.edTournamentLoad.setText(s.tournamentDir);
+    c.edTournamentDir.setText(s.tournamentDir);
+    c.edRecFileName.setText(s.recFileName);
+    c.seIdle.setDown(s.idle);
+    c.RadioGroup_Deformation.setItemIndex(s.deformation);
+    c.windowState = s.windowState;
+    if (s.restart > 0)
+        c.tiTournamentRestart.setEnabled(true);
+    SettingsChanged();
+}
+
+void TForm_Ostrevan::SaveSettings()
+{
+    const auto& c = controls;
+    OrganiserSettings s = platformSettings;
+    s.brains = c.mmTournament.lines();
+    s.restart = c.rgbxRestart.itemIndex();
+    s.tournamentDir = c.edTournamentDir.text();
+    s.recFileName = c.edRecFileName.text();
+    s.gamesPauseMs = c.seContinueGamesPause.value();
+    s.movePauseMs = c.seMovePause.value();
+    s.idle = c.seIdle.down();
+    s.windowState = c.windowState;
+    s.deformation = c.RadioGroup_Deformation.itemIndex();
+    SaveOrganiserSettings(m_appDir, s);
+}
+
+void TForm_Ostrevan::seTopClick()
+{
+    controls.stayOnTop = controls.seTop.down();
+    m_view.SetStayOnTop(controls.stayOnTop);
+}
+
+void TForm_Ostrevan::edRecFileNameChange()
+{
+    auto& c = controls;
+    const std::string& text = c.edRecFileName.text();
+    if (text == "MirrorBox")
+        c.chbxRecUpload.setVisible(true);
+    BookMode = ToUpperAscii(text) == "QUOTA";
+    c.gbxOpenings.setVisible(BookMode);
+}
+
+} // namespace korvane

@@ -1,0 +1,410 @@
+#include "game/game.h"
+
+#include "core/int_text.h"
+#include "core/text_util.h"
+#include "platform/clock.h"
+#include "players/file_player.h"
+#include "players/human_player.h"
+#include "players/pipe_player.h"
+#include "players/protocol_files.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace korvane {
+
+namespace {
+
+// The move clock's first tick comes later than the others: most moves arrive before it.
+constexpr int FirstTickMs = 500;
+constexpr int TickMs = 100;
+constexpr int RetryCheckMs = 100;
+
+// "[10,10]": x from characters 2-3 and y from characters 5-6 of the next group.
+Move TakeOpeningMove(std::string& opening)
+{
+    if (opening.size() < 7)
+        throw std::runtime_error("Bad opening '" + opening + "'");
+    Move move { StrToInt(opening.substr(1, 2)), StrToInt(opening.substr(4, 2)) };
+    opening.erase(0, 7);
+    return move;
+}
+
+} // namespace
+
+std::int32_t GameSettings::GameLimitMs() const { return gameLimitOn ? gameLimitS * 1000 : NoGameLimit; }
+
+PipeLimits GameSettings::BrainLimits() const
+{
+    PipeLimits limits;
+    limits.p_timeout_turn = moveLimitS * 1000;
+    limits.p_timeout_match = gameLimitS * 1000;
+    limits.p_max_memory = std::int64_t(memoryLimitMB) * 1048576;
+    return limits;
+}
+
+const char* OutcomeKindText(GameOutcome::Kind kind)
+{
+    switch (kind) {
+    case GameOutcome::Kind::Five:
+        return "five";
+    case GameOutcome::Kind::Tie:
+        return "tie";
+    case GameOutcome::Kind::Error:
+        return "error";
+    case GameOutcome::Kind::Timeout:
+        return "timeout";
+    default:
+        return "none";
+    }
+}
+
+Game::Game(MainThreadInvoker& invoker, MessageLog& log)
+    : m_invoker(invoker)
+    , m_log(log)
+    , m_random(static_cast<std::mt19937::result_type>(HPNow() * MsPerDay))
+{
+    // The move check finds fives and ties with the evaluator's tables.
+    BuildPatternTables();
+    m_moveClock.setInterval(TickMs);
+    connect(&m_moveClock, &QTimer::timeout, this, [this] { tiTOTimer(); });
+    m_retryCheck.setSingleShot(true);
+    m_retryCheck.setInterval(RetryCheckMs);
+    connect(&m_retryCheck, &QTimer::timeout, this, [this] { ChckMove(m_pendingMove.x, m_pendingMove.y); });
+    m_replayStep.setSingleShot(true);
+    connect(&m_replayStep, &QTimer::timeout, this, [this] {
+        if (m_replay)
+            ChckMove(m_pendingMove.x, m_pendingMove.y);
+    });
+}
+
+Game::~Game()
+{
+    m_running = false;
+    FreePlayers();
+    ReapRetiredPlayers(true);
+}
+
+void Game::SetSettings(const GameSettings& settings)
+{
+    m_settings = settings;
+    m_playerMark = settings.swapMarks ? std::array<TMark, 3> { 0, 2, 1 } : std::array<TMark, 3> { 0, 1, 2 };
+}
+
+void Game::AddObserver(GameObserver* observer) { m_observers.push_back(observer); }
+
+void Game::RemoveObserver(GameObserver* observer) { std::erase(m_observers, observer); }
+
+void Game::report(const std::string& text)
+{
+    notify([&](GameObserver& o) { o.onReport(text); });
+}
+
+void Game::queueLog(const std::string& line) { m_log.QueueLog(line); }
+
+TMark Game::MarkOfSide(int side) const { return m_playerMark.at(side); }
+
+TGomoPlayer* Game::PlayerOf(int side) const
+{
+    if (side < 1 || side > 2)
+        throw std::out_of_range("Range check error");
+    return m_players[side].get();
+}
+
+void Game::runMoveClock()
+{
+    if (m_running && !m_replay && !m_moveClock.isActive())
+        m_moveClock.start();
+}
+
+void Game::stopMoveClock() { m_moveClock.stop(); }
+
+void Game::setSeat(int side, const std::string& brain)
+{
+    m_brainNames[side] = brain;
+    PlayerSlots[side].Name = Utf8Prefix(brain, MaxSlotNameLength);
+}
+
+void Game::resetForStart(const GameStart& start)
+{
+    HumanInGame = false;
+    m_replay = start.replay;
+    m_labels = start.labels;
+    m_pendingOpening = start.opening;
+    m_timeoutFlag = false;
+    m_pausedAfterMove = false;
+    m_acceptsClicks = false;
+    m_lastOutcome = GameOutcome {};
+    m_sideStats = {};
+    m_totalThinkTime = 0;
+    MaxMemoryKB = {};
+    ClearBoard();
+    MoveCount = 0;
+    CurPlayerIndex = start.startingSide == 2 ? 2 : 1;
+    setSeat(1, start.firstBrain);
+    setSeat(2, start.secondBrain);
+    PlayerSlots[1].GameTime = 0;
+    PlayerSlots[2].GameTime = 0;
+    m_record.Clear();
+    if (m_replay)
+        m_record.SetLines(start.replayLines);
+    else if (start.recordNames)
+        m_record.SetNames(PlayerSlots[1].Name, PlayerSlots[2].Name);
+}
+
+void Game::StartGame(const GameStart& start)
+{
+    if (m_startBusy)
+        return;
+    m_startBusy = true;
+    try {
+        if (!m_settings.light)
+            queueLog(StrFormat("** GAME %d START %s", start.labels.gamesPlayed + 1, FormatDateTime(HPNow()).c_str()));
+        m_running = true;
+        resetForStart(start);
+        notify([&](GameObserver& o) { o.onGameStarted(PlayerSlots[1], PlayerSlots[2]); });
+        FreePlayers();
+        CreatePlayer(1, m_brainNames[1]);
+        CreatePlayer(2, m_brainNames[2]);
+        if (HumanInGame)
+            notify([](GameObserver& o) { o.onNotice("Press \"OK\" to start game"); });
+        StartPlayer();
+    } catch (const std::exception& error) {
+        report(std::string(error.what()) + "StartGame");
+    }
+    m_startBusy = false;
+}
+
+void Game::maybeSwapSecondBrain()
+{
+    if (!m_settings.randomSecondBrain || CurPlayerIndex != 2)
+        return;
+    const auto& lines = m_settings.brainList;
+    const int count = int(lines.size());
+    if (count < 2)
+        return;
+    const int line = MoveCount < 3 ? 1 : 1 + std::uniform_int_distribution<int>(0, count - 2)(m_random);
+    setSeat(2, lines[line]);
+    if (m_players[2])
+        m_players[2]->SetBrainName(m_brainNames[2]);
+    notify([&](GameObserver& o) { o.onSecondBrainChanged(m_brainNames[2]); });
+}
+
+void Game::askPlayer(TGomoPlayer& player)
+{
+    WriteBoardFiles();
+    WriteSideFile();
+    player.SetOpponentMove(LastMove.x, LastMove.y);
+    if (auto* pipe = dynamic_cast<TGomoPlayer_Pipe*>(&player))
+        pipe->UpdateBoardLines(m_record.Lines());
+    if (!m_pendingOpening.empty()) {
+        const Move forced = TakeOpeningMove(m_pendingOpening);
+        player.PlayForcedMove(forced.x, forced.y);
+    } else {
+        player.RequestMove();
+    }
+    player.Resume();
+}
+
+void Game::StartPlayer()
+{
+    try {
+        if (!m_running)
+            return;
+        if (!m_replay)
+            m_moveClock.setInterval(FirstTickMs);
+        if (!PlayerSlots.at(CurPlayerIndex).IsAI) {
+            m_acceptsClicks = true;
+            return;
+        }
+        maybeSwapSecondBrain();
+        if (m_replay) {
+            m_replayStep.start(std::max(1, m_settings.movePauseMs) + std::max(0, m_settings.replayMoveWaitMs));
+            return;
+        }
+        TGomoPlayer* player = PlayerOf(CurPlayerIndex);
+        if (!player)
+            throw std::runtime_error("No player on move");
+        askPlayer(*player);
+        runMoveClock();
+    } catch (const std::exception& error) {
+        report(std::string(error.what()) + "StartPlayer");
+    }
+}
+
+void Game::ContinueGame()
+{
+    if (m_paused)
+        return;
+    runMoveClock();
+    StartPlayer();
+}
+
+void Game::ContinueAfterPause()
+{
+    if (!m_running)
+        return;
+    m_pausedAfterMove = false;
+    runMoveClock();
+    StartPlayer();
+}
+
+void Game::SetPaused(bool on)
+{
+    m_paused = on;
+    if (!on && m_pausedAfterMove)
+        ContinueAfterPause();
+}
+
+void Game::Stop()
+{
+    m_running = false;
+    m_pausedAfterMove = false;
+    m_acceptsClicks = false;
+    stopMoveClock();
+    m_retryCheck.stop();
+    m_replayStep.stop();
+    FreePlayers();
+}
+
+void Game::HumanClick(int x, int y)
+{
+    if (CurPlayerIndex < 1 || CurPlayerIndex > 2)
+        return;
+    if (const auto& player = m_players[CurPlayerIndex])
+        player->HumanMove(x, y);
+}
+
+PlayerEnvironment Game::playerEnvironment() const
+{
+    PlayerEnvironment environment;
+    environment.invoker = &m_invoker;
+    environment.log = &m_log;
+    environment.homeDir = m_settings.homeDir;
+    environment.windowsRunner = m_settings.windowsRunner;
+    environment.limits = m_settings.BrainLimits();
+    return environment;
+}
+
+void Game::CreatePlayer(int side, const std::string& name)
+{
+    const int tolerance = m_settings.toleranceMs;
+    const bool idle = m_settings.idlePriority;
+    std::shared_ptr<TGomoPlayer> player;
+    if (StartsWithNoCase(name, "HOMO-")) {
+        player = LaunchPlayer<TGomoPlayer_Homo>(tolerance, idle, playerEnvironment());
+        HumanInGame = true;
+    } else if (StartsWithNoCase(name, "PBRAIN-")) {
+        std::optional<std::vector<std::string>> boardLines;
+        if (m_settings.tellPipeBrainsTheRecord)
+            boardLines = m_record.Lines();
+        player = LaunchPlayer<TGomoPlayer_Pipe>(tolerance, boardLines, idle, playerEnvironment());
+    } else {
+        player = LaunchPlayer<TGomoPlayer_File>(tolerance, idle, playerEnvironment(), "");
+    }
+    m_players.at(side) = player;
+    player->SetGameLimit(m_settings.GameLimitMs());
+    if (m_replay)
+        return;
+    player->SetMoveLimit(m_settings.moveLimitS * 1000);
+    player->OnMove = [this](int x, int y) { ChckMove(x, y); };
+    player->OnTimeout = [this] { OnTimeoutEvent(); };
+    player->StartBrain(name);
+}
+
+void Game::FreePlayers()
+{
+    for (int side = 1; side <= 2; ++side) {
+        std::shared_ptr<TGomoPlayer> player = std::move(m_players[side]);
+        if (!player)
+            continue;
+        player->StopBrain();
+        // A file brain still running would otherwise write its answer into the next game.
+        player->KillBrain(false);
+        player->Terminate();
+        // The thread may still be on its way out (or inside a hand-over that called us): it is
+        // joined once it has finished, never from within its own callback.
+        m_retiredPlayers.push_back(std::move(player));
+    }
+    ReapRetiredPlayers(false);
+}
+
+void Game::ReapRetiredPlayers(bool waitForAll)
+{
+    std::vector<std::shared_ptr<TGomoPlayer>> keep;
+    for (auto& player : m_retiredPlayers) {
+        if (waitForAll) {
+            player->Terminate();
+            player->KillBrain(false);
+        }
+        if (waitForAll || player->Finished())
+            player->Join();
+        else
+            keep.push_back(std::move(player));
+    }
+    m_retiredPlayers = std::move(keep);
+}
+
+void Game::ClearBoard()
+{
+    ClearMarks(board);
+    LastMove = Move {};
+    notify([](GameObserver& o) { o.onBoardCleared(); });
+}
+
+void Game::PlaceMove(int x, int y, TMark mark, int timeMs)
+{
+    ++MoveCount;
+    if (CurPlayerIndex >= 1 && CurPlayerIndex <= 2)
+        ++m_sideStats[CurPlayerIndex].moves;
+    CellAt(board, x, y).Mark = mark;
+    PlacedStone stone { x, y, mark, CurPlayerIndex, MoveCount, timeMs, LastMove, m_replay };
+    LastMove = Move { x, y };
+    if (!m_replay)
+        m_record.Add(x, y, timeMs);
+    notify([&](GameObserver& o) { o.onStonePlaced(stone); });
+}
+
+void Game::LoadRecord(std::vector<std::string> lines, int sideToMove)
+{
+    ClearBoard();
+    MoveCount = 0;
+    CurPlayerIndex = sideToMove == 2 ? 2 : 1;
+    m_record.SetLines(std::move(lines));
+    setSeat(1, m_record.FirstName());
+    setSeat(2, m_record.SecondName());
+}
+
+void Game::StepRecordMove()
+{
+    if (m_record.AtEnd())
+        return;
+    const RecordedMove move = m_record.ReadNext();
+    if (move.x >= 0) {
+        const bool replay = m_replay;
+        m_replay = true;
+        PlaceMove(move.x, move.y, MarkOfSide(CurPlayerIndex), move.timeMs);
+        m_replay = replay;
+        CurPlayerIndex = 3 - CurPlayerIndex;
+    }
+    WriteBoardFiles();
+    WriteSideFile();
+}
+
+void Game::WriteBoardFiles()
+{
+    if (m_replay)
+        return;
+    notify([&](GameObserver& o) { o.onBoardFilesWritten(PlayerSlots[1], PlayerSlots[2]); });
+    WriteProtocolFile(m_settings.homeDir, "Plocha.dat", BoardFileText(board));
+    WriteProtocolFile(m_settings.homeDir, "TimeOuts.dat", TimeoutsFileText(m_settings.moveLimitS, GameTimeLeft()));
+}
+
+void Game::WriteSideFile()
+{
+    if (m_replay)
+        return;
+    WriteProtocolFile(m_settings.homeDir, "Tah.dat", SideFileText(MarkOfSide(CurPlayerIndex)));
+}
+
+} // namespace korvane

@@ -1,0 +1,173 @@
+#pragma once
+
+// Game is one game of gomoku between two players: the board, the two seats and their players,
+// the record, the move clock, the move check and the outcome. It takes its settings as a plain
+// struct and reports to its observers; it knows no control or widget. Main thread only: the
+// players' threads reach it through the main-thread hand-over.
+
+#include "core/board.h"
+#include "core/evaluator.h"
+#include "core/main_thread_invoker.h"
+#include "core/message_log.h"
+#include "game/game_observer.h"
+#include "game/game_record.h"
+#include "game/game_types.h"
+#include "players/gomo_player.h"
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// What starts one game.
+struct GameStart {
+    std::string firstBrain;
+    std::string secondBrain;
+    int startingSide = 1;
+    // Stones forced before the brains move: "[10,10][11,11]…"; empty for none.
+    std::string opening;
+    GameLabels labels;
+    // Write the seats' names into the record (games of a tournament).
+    bool recordNames = true;
+    // Replay: the moves come from these record lines instead of the players.
+    bool replay = false;
+    std::vector<std::string> replayLines;
+};
+
+class Game : public QObject {
+public:
+    Game(MainThreadInvoker& invoker, MessageLog& log);
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    void SetSettings(const GameSettings& settings);
+    const GameSettings& Settings() const { return m_settings; }
+    void AddObserver(GameObserver* observer);
+    void RemoveObserver(GameObserver* observer);
+    // Called after the observers when a game has ended; the owner may start the next one from it.
+    std::function<void(const GameOutcome&)> onFinished;
+
+    // Lifecycle.
+    void StartGame(const GameStart& start);
+    void StartPlayer();
+    // Judges a move delivered for the side to move.
+    void ChckMove(int x, int y);
+    // Ends the game in progress without an outcome: players released, clock stopped.
+    void Stop();
+    bool Running() const { return m_running; }
+
+    // Pause after each move, and the continue that ends such a pause.
+    void SetPaused(bool on);
+    bool Paused() const { return m_paused; }
+    bool PausedAfterMove() const { return m_pausedAfterMove; }
+    void ContinueGame();
+    void ContinueAfterPause();
+
+    // A person's click on the board.
+    bool AcceptsClicks() const { return m_acceptsClicks; }
+    void HumanClick(int x, int y);
+
+    // Players.
+    void CreatePlayer(int side, const std::string& name);
+    void FreePlayers();
+    std::size_t RetiredPlayerCount() const { return m_retiredPlayers.size(); }
+    void ReapRetiredPlayers(bool waitForAll);
+    TGomoPlayer* PlayerOf(int side) const;
+
+    // Board and record outside a game: clear, load a record and step through it.
+    void ClearBoard();
+    void PlaceMove(int x, int y, TMark mark, int timeMs);
+    void LoadRecord(std::vector<std::string> lines, int sideToMove);
+    void StepRecordMove();
+    // Protocol files of the file brains for the side to move (also after a step).
+    void WriteBoardFiles();
+    void WriteSideFile();
+
+    // Time control.
+    void tiTOTimer();
+    void OnTimeoutEvent();
+    std::int32_t GameTimeLeft() const;
+
+    TMark MarkOfSide(int side) const;
+    bool IsFreeCell(int x, int y) const { return korvane::IsFreeCell(board, x, y); }
+    const GameOutcome& LastOutcome() const { return m_lastOutcome; }
+    const GameRecord& Record() const { return m_record; }
+    const std::string& BrainName(int side) const { return m_brainNames.at(side); }
+    std::mt19937& Random() { return m_random; }
+    MessageLog& Log() { return m_log; }
+
+    TBoard board {};
+    std::int32_t MoveCount = 0;
+    Move LastMove;
+    std::int32_t CurPlayerIndex = 1;
+    std::array<TPlayerSlot, 3> PlayerSlots; // [1], [2]
+    std::array<std::int32_t, 3> MaxMemoryKB {};
+    bool HumanInGame = false;
+    std::int32_t ThinkSeconds = 0;
+
+private:
+    // A listener's failure costs only its own picture, never the game.
+    template <typename Fn> void notify(Fn&& fn)
+    {
+        for (GameObserver* observer : std::vector<GameObserver*>(m_observers)) {
+            try {
+                fn(*observer);
+            } catch (...) {
+            }
+        }
+    }
+    void report(const std::string& text);
+    void queueLog(const std::string& line);
+    void runMoveClock();
+    void stopMoveClock();
+    void setSeat(int side, const std::string& brain);
+    void resetForStart(const GameStart& start);
+    void maybeSwapSecondBrain();
+    void askPlayer(TGomoPlayer& player);
+    // Steps of the move check.
+    void checkMoveSteps(int x, int y);
+    std::string illegalMoveText(int x, int y);
+    void chargeThinkTime(double t);
+    void acceptMove(int x, int y, double t);
+    void rejectMove(const std::string& errorText);
+    void endGame(GameOutcome::Kind kind);
+    void memoryTick(TGomoPlayer& player, int side);
+    PlayerEnvironment playerEnvironment() const;
+
+    MainThreadInvoker& m_invoker;
+    MessageLog& m_log;
+    GameSettings m_settings;
+    std::vector<GameObserver*> m_observers;
+    std::array<std::shared_ptr<TGomoPlayer>, 3> m_players; // [1], [2]
+    std::array<std::string, 3> m_brainNames;
+    std::vector<std::shared_ptr<TGomoPlayer>> m_retiredPlayers;
+    std::array<TMark, 3> m_playerMark { 0, 1, 2 };
+    std::array<SideStats, 3> m_sideStats {};
+    double m_totalThinkTime = 0;
+    GameRecord m_record;
+    GameLabels m_labels;
+    std::string m_pendingOpening;
+    std::string m_errorText;
+    Move m_pendingMove;
+    GameOutcome m_lastOutcome;
+    std::mt19937 m_random;
+    QTimer m_moveClock; // tiTO: ticks while a side thinks
+    QTimer m_retryCheck; // tiAftercheckError: judges a move again after the check failed
+    QTimer m_replayStep; // tiContinueGame: the next move of a replay
+    bool m_running = false;
+    bool m_replay = false;
+    bool m_paused = false;
+    bool m_pausedAfterMove = false;
+    bool m_timeoutFlag = false;
+    bool m_acceptsClicks = false;
+    bool m_startBusy = false;
+};
+
+} // namespace korvane

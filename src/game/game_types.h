@@ -1,0 +1,105 @@
+#pragma once
+
+// The plain data a game takes and gives: its settings, its seats, how it ended and what each
+// side spent. No behaviour lives here; any thread may copy these values.
+
+#include "core/board.h"
+#include "players/pipe_limits.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+constexpr std::size_t MaxSlotNameLength = 200;
+
+// One seat of the current game, with the seat's score in the current match.
+struct TPlayerSlot {
+    double GameTime = 0; // days
+    bool IsAI = true;
+    std::string Name; // at most MaxSlotNameLength bytes
+    std::int32_t MovesPlayed = 0;
+    std::int32_t P1Win = 0;
+    std::int32_t P2Win = 0;
+    std::int32_t P1Err = 0;
+    std::int32_t Tie = 0;
+};
+
+// Everything a game is played with. The form fills it from its controls, the headless program
+// from its options and the settings files.
+struct GameSettings {
+    int moveLimitS = 30;
+    int toleranceMs = 1000;
+    bool gameLimitOn = false;
+    int gameLimitS = 180;
+    // The first side gets half the game time.
+    bool halfTimeForFirst = false;
+    bool memoryLimitOn = false;
+    int memoryLimitMB = 80;
+    // After 300 stones a position in which neither side can still make five is a tie.
+    bool breakOnTie = false;
+    bool swapMarks = false;
+    bool idlePriority = false;
+    // Only drawing: the record and every counter are kept either way.
+    bool paint = true;
+    // Light mode: no game log lines.
+    bool light = false;
+    // Pipe brains are told the record's stones (the opening) before their first move.
+    bool tellPipeBrainsTheRecord = false;
+    // The second side is played by a random brain of brainList from the third stone on.
+    bool randomSecondBrain = false;
+    std::vector<std::string> brainList;
+    // Replay: the pause before each move taken from the record.
+    int movePauseMs = 0;
+    int replayMoveWaitMs = 0;
+    std::string homeDir;
+    std::string windowsRunner;
+
+    std::int32_t GameLimitMs() const;
+    PipeLimits BrainLimits() const;
+};
+
+// Where the current game stands in its tournament, for the error texts and record names.
+struct GameLabels {
+    int firstIndex = 0; // roster index of side 1
+    int secondIndex = 1; // roster index of side 2
+    int gamesPlayed = 0; // games of the match finished before this one
+};
+
+// What each side spent and did in one game.
+struct SideStats {
+    std::int32_t moves = 0;
+    double thinkTime = 0; // days, moves under a day each
+    double maxThink = 0; // days, time-outs excluded
+};
+
+// How a game ended: kind, the winning side (0 for a tie), the stones on the board, the side
+// that moved last and whether the ending move was a memory overrun.
+struct GameOutcome {
+    enum class Kind { None, Five, Tie, Error, Timeout };
+    Kind kind = Kind::None;
+    int winner = 0;
+    int moves = 0;
+    int mover = 0;
+    std::array<SideStats, 3> sides {}; // [1], [2]
+    double totalThinkTime = 0; // days
+    std::string errorText; // why the mover lost by an error or a time-out
+};
+
+const char* OutcomeKindText(GameOutcome::Kind kind);
+
+// A stone as it is placed, for views and logs.
+struct PlacedStone {
+    int x = 0;
+    int y = 0;
+    TMark mark = 0;
+    int side = 0;
+    int moveNumber = 0;
+    int timeMs = 0;
+    Move previous; // the stone placed before it, drawn back in its normal colour
+    bool replayed = false;
+};
+
+} // namespace korvane

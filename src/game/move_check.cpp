@@ -1,0 +1,156 @@
+#include "game/game.h"
+
+#include "core/text_util.h"
+#include "platform/clock.h"
+#include "players/pipe_player.h"
+
+namespace korvane {
+
+void Game::ChckMove(int x, int y)
+{
+    try {
+        m_pendingMove = Move { x, y };
+        TGomoPlayer* player = PlayerOf(CurPlayerIndex);
+        if (!player || !m_running)
+            return;
+        runMoveClock();
+        try {
+            const std::string message = player->BrainMessage();
+            if (!message.empty())
+                queueLog(HeaderLine(PlayerSlots[CurPlayerIndex].Name, message));
+        } catch (...) {
+        }
+        try {
+            checkMoveSteps(x, y);
+        } catch (const std::exception& error) {
+            report(StrFormat("Err : \"%s\" ", error.what()));
+            m_retryCheck.start();
+        }
+    } catch (const std::exception& error) {
+        report(std::string(error.what()) + "ChckMove");
+        m_retryCheck.start();
+    }
+}
+
+void Game::checkMoveSteps(int x, int y)
+{
+    TGomoPlayer* player = PlayerOf(CurPlayerIndex);
+    std::int32_t recordedMs = 0;
+    if (m_replay) {
+        m_replayStep.stop();
+        stopMoveClock();
+        const RecordedMove move = m_record.ReadNext();
+        x = move.x;
+        y = move.y;
+        recordedMs = move.timeMs;
+    }
+    if (player->MemoryExceeded())
+        x = y = -1;
+    const bool legal = !m_timeoutFlag && IsFreeCell(x, y);
+    std::string errorText;
+    if (!legal) {
+        errorText = illegalMoveText(x, y);
+        report(errorText);
+        notify([&](GameObserver& o) { o.onMoveRejected(CurPlayerIndex, m_timeoutFlag, errorText); });
+    }
+    const double t = m_replay ? recordedMs / MsPerDay : HPNow() - player->GetThinkStart();
+    if (t < 1)
+        chargeThinkTime(t);
+    if (legal)
+        acceptMove(x, y, t);
+    else
+        rejectMove(errorText);
+}
+
+std::string Game::illegalMoveText(int x, int y)
+{
+    const int mover = CurPlayerIndex;
+    TGomoPlayer* player = PlayerOf(mover);
+    std::string text = StrFormat("Err AI \"%s\"   Hra %d,%d  Proti AI \"%s\"  Partie č. %d  ",
+        PlayerSlots[mover].Name.c_str(), m_labels.firstIndex, m_labels.secondIndex,
+        PlayerSlots[3 - mover].Name.c_str(), m_labels.gamesPlayed);
+    if (player)
+        text = StrFormat("%s (%s error: %s)", player->ClassName(), text.c_str(), player->GetErrorText().c_str());
+    if (m_timeoutFlag) {
+        text = StrFormat("%s  TIMEOUT %d", text.c_str(), ThinkSeconds);
+        if (HumanInGame && player) {
+            const std::string notice = player->GetBrainName() + " Time Expired";
+            notify([&](GameObserver& o) { o.onNotice(notice); });
+        }
+    } else {
+        text = StrFormat("%s  TAH [%d,%d]", text.c_str(), x, y);
+        if (player && player->MemoryExceeded())
+            text = StrFormat("%s  MEMERR %u kB", text.c_str(), player->PeakMemory());
+    }
+    return text;
+}
+
+void Game::chargeThinkTime(double t)
+{
+    const int side = CurPlayerIndex;
+    TGomoPlayer* player = PlayerOf(side);
+    PlayerSlots[side].GameTime = player->GetTimeUsed() / MsPerDay;
+    if (m_settings.gameLimitOn) {
+        const std::int32_t usedMs = DaysToMs(PlayerSlots[side].GameTime);
+        notify([&](GameObserver& o) { o.onGameTimeCharged(side, usedMs); });
+    }
+    m_totalThinkTime += t;
+    SideStats& stats = m_sideStats[side];
+    stats.thinkTime += t;
+    if (!m_timeoutFlag)
+        stats.maxThink = std::max(t, stats.maxThink);
+}
+
+void Game::acceptMove(int x, int y, double t)
+{
+    const TMark mark = MarkOfSide(CurPlayerIndex);
+    FiveCells five;
+    const bool completesFive = EvaluateCell(board, x, y, mark, &five);
+    PlaceMove(x, y, mark, DaysToMs(t));
+    if (completesFive) {
+        notify([&](GameObserver& o) { o.onFive(five, mark); });
+        endGame(GameOutcome::Kind::Five);
+        return;
+    }
+    if (m_settings.breakOnTie && MoveCount > 300 && NoCellScores(board, mark))
+        MoveCount = 400;
+    if (MoveCount >= 400) {
+        endGame(GameOutcome::Kind::Tie);
+        return;
+    }
+    runMoveClock();
+    CurPlayerIndex = 3 - CurPlayerIndex;
+    if (m_paused) {
+        m_pausedAfterMove = true;
+        notify([](GameObserver& o) { o.onPausedAfterMove(); });
+        return;
+    }
+    ContinueGame();
+}
+
+void Game::rejectMove(const std::string& errorText)
+{
+    FreePlayers();
+    m_errorText = errorText;
+    endGame(m_timeoutFlag ? GameOutcome::Kind::Timeout : GameOutcome::Kind::Error);
+}
+
+void Game::endGame(GameOutcome::Kind kind)
+{
+    stopMoveClock();
+    m_running = false;
+    m_acceptsClicks = false;
+    const int mover = CurPlayerIndex;
+    const int winner = kind == GameOutcome::Kind::Five ? mover : kind == GameOutcome::Kind::Tie ? 0 : 3 - mover;
+    if (winner)
+        ++(MoveCount % 2 == 1 ? PlayerSlots[winner].P1Win : PlayerSlots[winner].P2Win);
+    m_lastOutcome = GameOutcome { kind, winner, MoveCount, mover, m_sideStats, m_totalThinkTime, m_errorText };
+    m_errorText.clear();
+    m_timeoutFlag = false;
+    const GameOutcome outcome = m_lastOutcome;
+    notify([&](GameObserver& o) { o.onGameEnded(outcome); });
+    if (onFinished)
+        onFinished(outcome);
+}
+
+} // namespace korvane

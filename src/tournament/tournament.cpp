@@ -1,0 +1,389 @@
+#include "tournament/tournament.h"
+
+#include "core/text_util.h"
+#include "game/game_texts.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
+#include "tournament/tournament_files.h"
+
+namespace korvane {
+
+Tournament::Tournament(Game& game)
+    : m_game(game)
+{
+    m_game.AddObserver(this);
+    m_game.onFinished = [this](const GameOutcome& outcome) { ContinueGames(outcome); };
+    m_pauseBetweenGames.setSingleShot(true);
+    connect(&m_pauseBetweenGames, &QTimer::timeout, this, [this] {
+        if (!m_game.Paused())
+            ContinueGamesReal();
+    });
+}
+
+Tournament::~Tournament()
+{
+    m_game.onFinished = nullptr;
+    m_game.RemoveObserver(this);
+}
+
+void Tournament::SetSettings(const TournamentSettings& settings)
+{
+    if (settings.folderName != m_settings.folderName || settings.homeDir != m_settings.homeDir)
+        m_tournamentDirKnown = false;
+    m_settings = settings;
+    m_game.SetSettings(settings.game);
+}
+
+void Tournament::AddObserver(TournamentObserver* observer) { m_observers.push_back(observer); }
+
+void Tournament::RemoveObserver(TournamentObserver* observer) { std::erase(m_observers, observer); }
+
+void Tournament::report(const std::string& text)
+{
+    notify([&](TournamentObserver& o) { o.onReport(text); });
+}
+
+void Tournament::queueLog(const std::string& line) { m_game.Log().QueueLog(line); }
+
+void Tournament::onMoveRejected(int, bool, const std::string& errorText) { AppendErrorFile(errorText, false); }
+
+void Tournament::setStartSide(int side)
+{
+    StartSide = side == 2 ? 2 : 1;
+    notify([&](TournamentObserver& o) { o.onStartSideChanged(StartSide); });
+}
+
+void Tournament::shuffleRoster(std::vector<std::string>& names)
+{
+    if (!m_settings.randomOrder)
+        return;
+    std::vector<std::string> shuffled;
+    while (!names.empty()) {
+        const int pick = std::uniform_int_distribution<int>(0, int(names.size()) - 1)(m_game.Random());
+        shuffled.push_back(names[pick]);
+        names.erase(names.begin() + pick);
+    }
+    names = std::move(shuffled);
+}
+
+void Tournament::buildRoster(std::vector<std::string> names)
+{
+    Roster.clear();
+    for (const std::string& name : names)
+        Roster.push_back(std::make_unique<TTournamentPlayer>(name));
+    publishRoster();
+}
+
+void Tournament::publishRoster()
+{
+    m_settings.brains.clear();
+    for (const auto& player : Roster)
+        m_settings.brains.push_back(player->Name);
+    notify([&](TournamentObserver& o) { o.onRosterChanged(m_settings.brains); });
+}
+
+void Tournament::StartTournament()
+{
+    m_replay = false;
+    beginRoundRobin();
+}
+
+void Tournament::beginRoundRobin()
+{
+    m_stopped = false;
+    TournamentFinished = false;
+    TournamentStartTime = HPNow();
+    std::vector<std::string> names = m_settings.brains;
+    shuffleRoster(names);
+    std::erase_if(names, IsBlankListLine);
+    P1_idx = 0;
+    P2_idx = 1;
+    DealP1_idx = 0;
+    DealP2_idx = 0;
+    setStartSide(1);
+    buildRoster(std::move(names));
+    SetupResultTables();
+    TournamentMode = true;
+    m_settings.alternateStart = true;
+    AppendErrorFile(StrFormat("START TURNAJE %s", FormatDateTime(HPNow()).c_str()), true);
+    AppendErrorFile("Sem se zapisují Errors", false);
+    // The initial state is saved before the first game: a crash during it must not leave a
+    // file without the other brains' sections.
+    if (m_settings.server) {
+        SaveNewTournament();
+        StartGames();
+    }
+}
+
+void Tournament::StartMatch(const std::string& first, const std::string& second)
+{
+    m_stopped = false;
+    m_replay = false;
+    TournamentMode = false;
+    P1_idx = 0;
+    m_matchNames[1] = first;
+    m_matchNames[2] = second;
+    StartGames();
+}
+
+std::string Tournament::pairName(int side) const
+{
+    if (!TournamentMode)
+        return m_matchNames[side];
+    const int index = side == 1 ? P1_idx : P2_idx;
+    return Roster.at(index)->Name;
+}
+
+void Tournament::StartGames()
+{
+    try {
+        if (TournamentMode) {
+            const std::string first = pairName(1);
+            const std::string second = pairName(2);
+            notify([&](TournamentObserver& o) { o.onPairStarted(first, second); });
+            if (!m_settings.light) {
+                queueLog("*********** MATCH STARTED ************");
+                queueLog(StrFormat("** %s x %s", first.c_str(), second.c_str()));
+                queueLog(std::string(39, '_'));
+            }
+            // A client reports each pair's own counters to the server.
+            if (!m_settings.server) {
+                Roster.at(P1_idx)->Reset();
+                Roster.at(P2_idx)->Reset();
+            }
+        }
+        for (int side = 1; side <= 2; ++side) {
+            TPlayerSlot& slot = m_game.PlayerSlots[side];
+            slot.GameTime = 0;
+            slot.P1Win = 0;
+            slot.P2Win = 0;
+            slot.MovesPlayed = 0;
+        }
+        GamesPlayed = 0;
+        MatchCredited = false;
+        StartGame();
+        ShowGameResult();
+    } catch (const std::exception& error) {
+        report(std::string(error.what()) + "StartGames");
+    }
+}
+
+void Tournament::StartGame()
+{
+    if (m_stopped)
+        return;
+    try {
+        GameStart start;
+        start.opening = ChooseOpening();
+        GameFinished = false;
+        SaveTournament(P1_idx, P2_idx);
+        start.firstBrain = pairName(1);
+        start.secondBrain = pairName(2);
+        start.startingSide = StartSide;
+        start.labels = GameLabels { P1_idx, P2_idx, GamesPlayed };
+        start.recordNames = TournamentMode;
+        start.replay = m_replay && TournamentMode;
+        if (start.replay)
+            start.replayLines = replayRecordLines();
+        m_game.StartGame(start);
+    } catch (const std::exception& error) {
+        report(std::string(error.what()) + "StartGame");
+    }
+}
+
+std::vector<std::string> Tournament::replayRecordLines()
+{
+    const std::string path = TournamentFilePath(
+        RecordFileName(P1_idx, P2_idx, pairName(1), pairName(2), GamesPlayed + 1));
+    std::vector<std::string> lines;
+    // A missing record replays as a game without moves, so the replay goes on to the next one.
+    if (!ReadTextLines(path, lines))
+        report("Cannot open file \"" + path + "\". StartGame");
+    return lines;
+}
+
+void Tournament::logGameEnd()
+{
+    if (m_settings.light)
+        return;
+    const std::string separator(39, '_');
+    queueLog(StrFormat("** GAME %d END %s", GamesPlayed + 1, FormatDateTime(HPNow()).c_str()));
+    queueLog(separator);
+    for (int side = 1; side <= 2; ++side) {
+        const std::string time = GameTimeLabelText(m_game.PlayerSlots[side].GameTime);
+        queueLog(PadRight(m_game.BrainName(side), 20) + " time: " + PadLeft(time, 6) + "  ");
+    }
+    queueLog(separator);
+}
+
+void Tournament::creditGame(const GameOutcome& outcome)
+{
+    TotalThinkTime += outcome.totalThinkTime;
+    if (!TournamentMode)
+        return;
+    TTournamentPlayer* players[3] = { nullptr, Roster.at(P1_idx).get(), Roster.at(P2_idx).get() };
+    for (int side = 1; side <= 2; ++side) {
+        const SideStats& stats = outcome.sides[side];
+        players[side]->MovesCount += stats.moves;
+        players[side]->ThinkTime += stats.thinkTime;
+        players[side]->MaxThink = std::max(players[side]->MaxThink, stats.maxThink);
+        ++players[side]->GamesCount;
+    }
+    if (outcome.kind == GameOutcome::Kind::Error)
+        ++players[outcome.mover]->ErrCount;
+    else if (outcome.kind == GameOutcome::Kind::Timeout)
+        ++players[outcome.mover]->TOCOunt;
+    if (!outcome.winner)
+        return;
+    TTournamentPlayer* won = players[outcome.winner];
+    ++(outcome.moves % 2 == 1 ? won->WinStartSum : won->WinNotStartSum);
+    ++players[3 - outcome.winner]->LoseSum;
+}
+
+void Tournament::ContinueGames(const GameOutcome& outcome)
+{
+    if (TournamentFinished)
+        return;
+    try {
+        logGameEnd();
+        creditGame(outcome);
+        ++GamesPlayed;
+        WriteGameRecord();
+        ShowGameResult();
+        GameFinished = true;
+        SaveTournament(P1_idx, P2_idx);
+        const int played = TournamentMode ? GamesDone() : GamesPlayed;
+        const int total = TournamentMode ? TotalGames() : m_settings.gamesPerPair;
+        notify([&](TournamentObserver& o) { o.onGameFinished(outcome, played, total); });
+        ContinueGamesReal();
+    } catch (const std::exception& error) {
+        report(std::string(error.what()) + "ContinueGames");
+    }
+}
+
+void Tournament::creditMatch()
+{
+    TTournamentPlayer* first = Roster.at(P1_idx).get();
+    TTournamentPlayer* second = Roster.at(P2_idx).get();
+    const auto& seats = m_game.PlayerSlots;
+    const int w1 = seats[1].P1Win + seats[1].P2Win;
+    const int w2 = seats[2].P1Win + seats[2].P2Win;
+    if (w1 > w2) {
+        ++first->WinStart;
+        ++second->Lose;
+    } else if (w2 > w1) {
+        ++second->WinStart;
+        ++first->Lose;
+    } else {
+        ++first->Tie;
+        ++second->Tie;
+    }
+}
+
+void Tournament::ContinueGamesReal()
+{
+    try {
+        m_pauseBetweenGames.stop();
+        if (m_stopped)
+            return;
+        if (TournamentFinished) {
+            SaveTournament(P1_idx, P2_idx);
+            return;
+        }
+        if (GamesPlayed < m_settings.gamesPerPair) {
+            if (m_settings.alternateStart)
+                setStartSide(3 - StartSide);
+            StartGame();
+            return;
+        }
+        if (!TournamentMode) {
+            notify([](TournamentObserver& o) { o.onMatchEnded(); });
+            return;
+        }
+        if (!MatchCredited)
+            creditMatch();
+        MatchCredited = true;
+        SaveTournament(P1_idx, P2_idx);
+        ShowGameResult();
+        notify([&](TournamentObserver& o) { o.onMatchFinished(P1_idx, P2_idx); });
+        if (m_settings.alternateStart)
+            setStartSide(1);
+        DealNextPair();
+        P1_idx = DealP1_idx;
+        P2_idx = DealP2_idx;
+        const int n = int(Roster.size());
+        if (P2_idx > n - 1) {
+            if (P1_idx > n - 2) {
+                endTournament();
+                return;
+            }
+            P2_idx = P1_idx + 1;
+        }
+        if (m_settings.server && !TournamentFinished)
+            StartGames();
+    } catch (const std::exception& error) {
+        report(std::string(error.what()) + "ContinueGamesReal");
+    }
+}
+
+void Tournament::DealNextPair()
+{
+    const int n = int(Roster.size());
+    const int k = std::max(P1_idx * 10000 + P2_idx, DealP1_idx * 10000 + DealP2_idx);
+    DealP1_idx = k / 10000;
+    DealP2_idx = k % 10000 + 1;
+    if (DealP2_idx <= n - 1)
+        return;
+    ++DealP1_idx;
+    if (DealP1_idx <= n - 2)
+        DealP2_idx = DealP1_idx + 1;
+}
+
+void Tournament::endTournament()
+{
+    TournamentFinished = true;
+    m_game.Stop();
+    SaveTournament(P1_idx, P2_idx);
+    AppendErrorFile(StrFormat("KONEC TURNAJE %s", FormatDateTime(HPNow()).c_str()), false);
+    notify([](TournamentObserver& o) { o.onResultsChanged(); });
+    notify([](TournamentObserver& o) { o.onTournamentFinished(); });
+}
+
+std::string Tournament::ChooseOpening()
+{
+    const auto& openings = m_settings.openings;
+    if (!m_settings.useOpenings)
+        return {};
+    if (m_settings.randomOpening && !openings.empty()) {
+        m_settings.openingIndex = std::uniform_int_distribution<int>(0, int(openings.size()) - 1)(m_game.Random());
+        notify([&](TournamentObserver& o) { o.onOpeningChosen(m_settings.openingIndex); });
+    }
+    const int index = m_settings.openingIndex;
+    return index >= 0 && index < int(openings.size()) ? openings[index] : std::string();
+}
+
+void Tournament::ContinueTournament()
+{
+    m_stopped = false;
+    m_replay = false;
+    TournamentFinished = false;
+    TournamentMode = true;
+    // The timer's interval is one more than the setting: a pause of 0 still lets the window breathe.
+    m_pauseBetweenGames.start(std::max(0, m_settings.pauseBetweenGamesMs) + 1);
+}
+
+void Tournament::Replay()
+{
+    m_replay = true;
+    beginRoundRobin();
+}
+
+void Tournament::Stop()
+{
+    m_stopped = true;
+    m_pauseBetweenGames.stop();
+    m_game.Stop();
+    notify([](TournamentObserver& o) { o.onStopped(); });
+}
+
+} // namespace korvane

@@ -1,0 +1,145 @@
+#pragma once
+
+// Tournament is a round robin of the brains of its roster (or, outside a tournament, one match
+// of two brains): the roster and its counters, the pair being played and the deal cursor, the
+// games played, match credit, the results as numbers and the state file. It plays its games on
+// the Game it is given and reports to its observers; it knows no control or widget. Main
+// thread only.
+
+#include "game/game.h"
+#include "tournament/tournament_observer.h"
+#include "tournament/tournament_player.h"
+#include "tournament/tournament_types.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class IniFile;
+
+class Tournament : public QObject, private GameObserver {
+public:
+    explicit Tournament(Game& game);
+    ~Tournament() override;
+    Tournament(const Tournament&) = delete;
+    Tournament& operator=(const Tournament&) = delete;
+
+    void SetSettings(const TournamentSettings& settings);
+    const TournamentSettings& Settings() const { return m_settings; }
+    void AddObserver(TournamentObserver* observer);
+    void RemoveObserver(TournamentObserver* observer);
+    Game& game() { return m_game; }
+    const Game& game() const { return m_game; }
+
+    // The round robin of the settings' brains from its first pair.
+    void StartTournament();
+    // One match of two brains outside a tournament: nothing is saved, no record is written.
+    void StartMatch(const std::string& first, const std::string& second);
+    void StartGames();
+    void StartGame();
+    // A game has ended: count it, credit it, save, and go on.
+    void ContinueGames(const GameOutcome& outcome);
+    void ContinueGamesReal();
+    void DealNextPair();
+    std::string ChooseOpening();
+    // Reads the saved tournament of the folder; false (and a report) when there is none or it
+    // cannot be read.
+    bool LoadTournament();
+    // Goes on with a loaded tournament after the pause between games.
+    void ContinueTournament();
+    // Plays a loaded, finished tournament again from its records.
+    void Replay();
+    // Stops the game in progress and the tournament; the state file keeps the last saved point.
+    void Stop();
+    // After a stop, the next game of the match starts when the pause between games is over.
+    bool Stopped() const { return m_stopped; }
+
+    // The state file.
+    void SaveNewTournament();
+    void SaveTournament(int p, int q);
+
+    // Files of the tournament folder.
+    std::string GetTournamentDir();
+    std::string TournamentFilePath(const std::string& fileName);
+    void AppendErrorFile(const std::string& line, bool startAfresh);
+    void WriteGameRecord();
+
+    // Results.
+    std::vector<const TTournamentPlayer*> Ranking() const;
+    TableCells CrossTableCells() const;
+    TableCells StartSideTableCells() const;
+    TableCells RankingTableCells() const;
+    int TotalGames() const;
+    int GamesDone() const;
+    bool ReplayMode() const { return m_replay; }
+
+    std::vector<std::unique_ptr<TTournamentPlayer>> Roster;
+    std::int32_t P1_idx = 0;
+    std::int32_t P2_idx = 1;
+    std::int32_t DealP1_idx = 0;
+    std::int32_t DealP2_idx = 0;
+    std::int32_t GamesPlayed = 0;
+    bool GameFinished = true;
+    bool TournamentFinished = false;
+    bool TournamentMode = false;
+    // The finished match of the saved pair has been credited already: a continue after a crash
+    // right after the match end must not credit it twice.
+    bool MatchCredited = false;
+    double TournamentStartTime = 0;
+    double TotalThinkTime = 0;
+    // The side that starts the next game of the match.
+    int StartSide = 1;
+
+private:
+    // A listener's failure costs only its own picture, never the tournament.
+    template <typename Fn> void notify(Fn&& fn)
+    {
+        for (TournamentObserver* observer : std::vector<TournamentObserver*>(m_observers)) {
+            try {
+                fn(*observer);
+            } catch (...) {
+            }
+        }
+    }
+    void report(const std::string& text);
+    void queueLog(const std::string& line);
+    void beginRoundRobin();
+    void onMoveRejected(int side, bool timeout, const std::string& errorText) override;
+    void setStartSide(int side);
+    void buildRoster(std::vector<std::string> names);
+    void publishRoster();
+    void shuffleRoster(std::vector<std::string>& names);
+    void SetupResultTables();
+    void ShowGameResult();
+    void creditGame(const GameOutcome& outcome);
+    void creditMatch();
+    void endTournament();
+    void logGameEnd();
+    void PrepareLoadedPair();
+    void loadState(const IniFile& state);
+    void loadCrossCells(const IniFile& state, int n);
+    std::vector<std::string> replayRecordLines();
+    std::string pairName(int side) const;
+
+    Game& m_game;
+    TournamentSettings m_settings;
+    std::vector<TournamentObserver*> m_observers;
+    // cross[col][row]: the match score of brain col - 1 against brain row - 1, once played.
+    std::vector<std::vector<std::optional<MatchScore>>> m_cross;
+    std::vector<std::vector<std::optional<StartSideScore>>> m_startSides;
+    // A brain's summary rows are shown once it has played.
+    std::vector<bool> m_summaryShown;
+    std::string m_matchNames[3];
+    std::string m_tournamentDir;
+    bool m_tournamentDirKnown = false;
+    bool m_replay = false;
+    bool m_stopped = false;
+    QTimer m_pauseBetweenGames; // tiContinueGamesPause
+};
+
+} // namespace korvane

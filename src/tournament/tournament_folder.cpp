@@ -1,0 +1,65 @@
+#include "tournament/tournament.h"
+
+#include "core/text_util.h"
+#include "platform/text_file.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* ErrorFileName = "Brondel.err";
+
+} // namespace
+
+std::string Tournament::GetTournamentDir()
+{
+    const std::string& name = m_settings.folderName;
+    if (name.empty())
+        return {};
+    if (!m_tournamentDirKnown) {
+        m_tournamentDir = JoinPath(m_settings.homeDir, name);
+        while (m_tournamentDir.size() > 1 && m_tournamentDir.back() == '/')
+            m_tournamentDir.pop_back();
+        EnsureDirectory(m_tournamentDir);
+        m_tournamentDirKnown = true;
+    }
+    return m_tournamentDir;
+}
+
+std::string Tournament::TournamentFilePath(const std::string& fileName)
+{
+    const std::string dir = GetTournamentDir();
+    return JoinPath(dir.empty() ? m_settings.homeDir : dir, fileName);
+}
+
+void Tournament::AppendErrorFile(const std::string& line, bool startAfresh)
+{
+    if (m_replay || m_settings.folderName.empty())
+        return;
+    const std::string path = TournamentFilePath(ErrorFileName);
+    if (startAfresh) {
+        try {
+            WriteFileAtomically(path, "");
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    AppendTextLine(path, line, false);
+}
+
+void Tournament::WriteGameRecord()
+{
+    // Outside a tournament no record is written: it would replace a tournament's record of the
+    // same name.
+    if (m_replay || m_settings.folderName.empty() || !TournamentMode)
+        return;
+    try {
+        const auto& seats = m_game.PlayerSlots;
+        const std::string name = RecordFileName(P1_idx, P2_idx, seats[1].Name, seats[2].Name, GamesPlayed);
+        WriteTextLines(TournamentFilePath(name), m_game.Record().Lines());
+    } catch (...) {
+        // A record that cannot be saved is simply missing.
+    }
+}
+
+} // namespace korvane
