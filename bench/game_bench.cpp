@@ -43,6 +43,28 @@ struct TournamentRun {
     }
 };
 
+// Times each game from its first stone to its end, and ends the loop with the tournament.
+struct RunObserver : GameObserver, TournamentObserver {
+    RunObserver(TournamentRun& run, QEventLoop& loop) : run(run), loop(loop) {}
+
+    void onStonePlaced(const PlacedStone& stone) override
+    {
+        if (stone.moveNumber == 1)
+            firstMove = HPNow();
+    }
+    void onGameEnded(const GameOutcome& outcome) override
+    {
+        ++run.games;
+        run.moves += outcome.moves;
+        run.moveSeconds += (HPNow() - firstMove) * 86400.0;
+    }
+    void onTournamentFinished() override { loop.quit(); }
+
+    TournamentRun& run;
+    QEventLoop& loop;
+    double firstMove = 0;
+};
+
 // Plays one round robin in a fresh home folder and measures it.
 TournamentRun PlayTournament(const std::vector<std::string>& brains, int gamesPerPair)
 {
@@ -60,23 +82,17 @@ TournamentRun PlayTournament(const std::vector<std::string>& brains, int gamesPe
         c.chbxErrBitmap.setChecked(false);
         c.mmTournament.setLines(brains);
         c.seGamesCount.setValue(gamesPerPair);
-        double firstMove = 0;
-        c.mmMoves.observe([&](ChangeKind kind, int) {
-            if (kind == ChangeKind::LineAppended && c.mmMoves.count() == 1)
-                firstMove = HPNow();
-        });
-        form.gameEndedObservers.push_back([&](const GameOutcome& outcome) {
-            ++run.games;
-            run.moves += outcome.moves;
-            run.moveSeconds += (HPNow() - firstMove) * 86400.0;
-        });
         QEventLoop loop;
-        form.tournamentEndedObservers.push_back([&] { loop.quit(); });
+        RunObserver observer(run, loop);
+        form.game().AddObserver(&observer);
+        form.tournament().AddObserver(&observer);
         const double start = HPNow();
         c.bbTournament.click();
-        if (!form.TournamentFinished)
+        if (!form.tournament().TournamentFinished)
             loop.exec();
         run.seconds = (HPNow() - start) * 86400.0;
+        form.game().RemoveObserver(&observer);
+        form.tournament().RemoveObserver(&observer);
     }
     std::filesystem::remove_all(home);
     return run;

@@ -1,20 +1,11 @@
 #include "support/game_fixture.h"
 
+#include "support/model_fixture.h"
+
 #include <cstdlib>
 #include <filesystem>
 
 namespace korvane::test {
-
-void PutBinDirOnPath()
-{
-    static bool done = false;
-    if (done)
-        return;
-    const char* path = std::getenv("PATH");
-    const std::string value = BinDir() + ":" + (path ? path : "/usr/bin:/bin");
-    setenv("PATH", value.c_str(), 1);
-    done = true;
-}
 
 void GameTest::SetUp()
 {
@@ -25,25 +16,13 @@ void GameTest::SetUp()
     auto& c = form->controls;
     c.se_TimeOut.setValue(5);
     c.seToler.setValue(500);
-    form->se_TimeOutChange();
     c.chbxErrBitmap.setChecked(false);
-    form->gameEndedObservers.push_back([this](const GameOutcome& outcome) { outcomes.push_back(outcome); });
-}
-
-int ProcessesIn(const std::string& folder)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::error_code error;
-        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-        if (!error && cwd == folder)
-            ++count;
-    }
-    return count;
+    form->game().AddObserver(&ended);
 }
 
 void GameTest::TearDown()
 {
+    form->game().RemoveObserver(&ended);
     form.reset();
     EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 3000)) << "a brain was left running";
 }
@@ -54,7 +33,7 @@ bool GameTest::PlayTournament(const std::vector<std::string>& brains, int games,
     c.mmTournament.setLines(brains);
     c.seGamesCount.setValue(games);
     c.bbTournament.click();
-    return WaitUntil([&] { return form->TournamentFinished; }, timeoutMs);
+    return WaitUntil([&] { return form->tournament().TournamentFinished; }, timeoutMs);
 }
 
 } // namespace korvane::test

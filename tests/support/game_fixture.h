@@ -5,6 +5,7 @@
 // folder. Games are played through the real tournament start.
 
 #include "support/controller_fixture.h"
+#include "support/model_fixture.h"
 
 #include <string>
 #include <vector>
@@ -23,13 +24,15 @@ protected:
     // The lines of the error file and of a record file of the tournament folder "Test".
     std::vector<std::string> ErrorFileLines() { return TournamentFileLines("Brondel.err"); }
 
+    // Collects the outcome of every game the form's game played.
+    struct EndRecorder : GameObserver {
+        explicit EndRecorder(std::vector<GameOutcome>& outcomes) : outcomes(outcomes) {}
+        void onGameEnded(const GameOutcome& outcome) override { outcomes.push_back(outcome); }
+        std::vector<GameOutcome>& outcomes;
+    };
+
     std::vector<GameOutcome> outcomes;
+    EndRecorder ended { outcomes };
 };
-
-// Puts the folder of the built programs at the front of the PATH (once per test program).
-void PutBinDirOnPath();
-
-// Processes whose working folder is the given folder (the brains an organiser started there).
-int ProcessesIn(const std::string& folder);
 
 } // namespace korvane::test
