@@ -91,9 +91,9 @@ void Game::SetSettings(const GameSettings& settings)
     m_playerMark = settings.swapMarks ? std::array<TMark, 3> { 0, 2, 1 } : std::array<TMark, 3> { 0, 1, 2 };
 }
 
-void Game::AddObserver(GameObserver* observer) { m_observers.push_back(observer); }
+void Game::AddObserver(GameObserver* observer) { m_observers.Add(observer); }
 
-void Game::RemoveObserver(GameObserver* observer) { std::erase(m_observers, observer); }
+void Game::RemoveObserver(GameObserver* observer) { m_observers.Remove(observer); }
 
 void Game::report(const std::string& text)
 {
@@ -148,7 +148,7 @@ void Game::resetForStart(const GameStart& start)
     m_record.Clear();
     if (m_replay)
         m_record.SetLines(start.replayLines);
-    else if (start.recordNames)
+    else
         m_record.SetNames(PlayerSlots[1].Name, PlayerSlots[2].Name);
 }
 

@@ -8,6 +8,7 @@
 #include "core/board.h"
 #include "core/evaluator.h"
 #include "core/main_thread_invoker.h"
+#include "core/observer_list.h"
 #include "core/message_log.h"
 #include "game/game_observer.h"
 #include "game/game_record.h"
@@ -33,8 +34,6 @@ struct GameStart {
     // Stones forced before the brains move: "[10,10][11,11]…"; empty for none.
     std::string opening;
     GameLabels labels;
-    // Write the seats' names into the record (games of a tournament).
-    bool recordNames = true;
     // Replay: the moves come from these record lines instead of the players.
     bool replay = false;
     std::vector<std::string> replayLines;
@@ -113,16 +112,7 @@ public:
     std::int32_t ThinkSeconds = 0;
 
 private:
-    // A listener's failure costs only its own picture, never the game.
-    template <typename Fn> void notify(Fn&& fn)
-    {
-        for (GameObserver* observer : std::vector<GameObserver*>(m_observers)) {
-            try {
-                fn(*observer);
-            } catch (...) {
-            }
-        }
-    }
+    template <typename Fn> void notify(Fn&& fn) { m_observers.Notify(std::forward<Fn>(fn)); }
     void report(const std::string& text);
     void queueLog(const std::string& line);
     void runMoveClock();
@@ -144,7 +134,7 @@ private:
     MainThreadInvoker& m_invoker;
     MessageLog& m_log;
     GameSettings m_settings;
-    std::vector<GameObserver*> m_observers;
+    ObserverList<GameObserver> m_observers;
     std::array<std::shared_ptr<TGomoPlayer>, 3> m_players; // [1], [2]
     std::array<std::string, 3> m_brainNames;
     std::vector<std::shared_ptr<TGomoPlayer>> m_retiredPlayers;

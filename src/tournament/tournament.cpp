@@ -13,7 +13,7 @@ Tournament::Tournament(Game& game)
 {
     m_game.AddObserver(this);
     m_game.onFinished = [this](const GameOutcome& outcome) { ContinueGames(outcome); };
-    m_pauseBetweenGames.setSingleShot(true);
+    // The pause timer keeps ticking while the game is paused, and plays on once it is not.
     connect(&m_pauseBetweenGames, &QTimer::timeout, this, [this] {
         if (!m_game.Paused())
             ContinueGamesReal();
@@ -34,9 +34,9 @@ void Tournament::SetSettings(const TournamentSettings& settings)
     m_game.SetSettings(settings.game);
 }
 
-void Tournament::AddObserver(TournamentObserver* observer) { m_observers.push_back(observer); }
+void Tournament::AddObserver(TournamentObserver* observer) { m_observers.Add(observer); }
 
-void Tournament::RemoveObserver(TournamentObserver* observer) { std::erase(m_observers, observer); }
+void Tournament::RemoveObserver(TournamentObserver* observer) { m_observers.Remove(observer); }
 
 void Tournament::report(const std::string& text)
 {
@@ -181,7 +181,6 @@ void Tournament::StartGame()
         start.secondBrain = pairName(2);
         start.startingSide = StartSide;
         start.labels = GameLabels { P1_idx, P2_idx, GamesPlayed };
-        start.recordNames = TournamentMode;
         start.replay = m_replay && TournamentMode;
         if (start.replay)
             start.replayLines = replayRecordLines();

@@ -6,6 +6,7 @@
 // the Game it is given and reports to its observers; it knows no control or widget. Main
 // thread only.
 
+#include "core/observer_list.h"
 #include "game/game.h"
 #include "tournament/tournament_observer.h"
 #include "tournament/tournament_player.h"
@@ -96,16 +97,7 @@ public:
     int StartSide = 1;
 
 private:
-    // A listener's failure costs only its own picture, never the tournament.
-    template <typename Fn> void notify(Fn&& fn)
-    {
-        for (TournamentObserver* observer : std::vector<TournamentObserver*>(m_observers)) {
-            try {
-                fn(*observer);
-            } catch (...) {
-            }
-        }
-    }
+    template <typename Fn> void notify(Fn&& fn) { m_observers.Notify(std::forward<Fn>(fn)); }
     void report(const std::string& text);
     void queueLog(const std::string& line);
     void beginRoundRobin();
@@ -128,7 +120,7 @@ private:
 
     Game& m_game;
     TournamentSettings m_settings;
-    std::vector<TournamentObserver*> m_observers;
+    ObserverList<TournamentObserver> m_observers;
     // cross[col][row]: the match score of brain col - 1 against brain row - 1, once played.
     std::vector<std::vector<std::optional<MatchScore>>> m_cross;
     std::vector<std::vector<std::optional<StartSideScore>>> m_startSides;
