@@ -25,13 +25,17 @@ void TGomoPlayer::Release(TGomoPlayer* player)
     // A think blocked on its brain ends only once the brain is gone.
     player->Terminate();
     player->KillBrain(false);
-    if (player->m_thread.joinable() && player->m_thread.get_id() == std::this_thread::get_id()) {
-        // A thread cannot join itself; it is on its way out of a callback and frees the player
-        // once its loop has ended.
+    {
         std::lock_guard guard(player->m_lock);
-        player->m_freeOnExit = true;
-        player->m_thread.detach();
-        return;
+        // Let go inside one of its own callbacks: the thread cannot join itself, and on the
+        // main thread the thread waits for the callback to return. The thread frees the player
+        // once its loop has ended; it needs the lock for that, so it cannot do so before this.
+        const bool ownThread = player->m_thread.get_id() == std::this_thread::get_id();
+        if (player->m_thread.joinable() && (ownThread || player->m_callbackDepth > 0)) {
+            player->m_freeOnExit = true;
+            player->m_thread.detach();
+            return;
+        }
     }
     player->Join();
     delete player;
@@ -122,7 +126,7 @@ void TGomoPlayer::HandOver(const std::function<void()>& fn)
     // delivers into a later game.
     auto guarded = [this, &fn] {
         if (!Terminated())
-            fn();
+            RunCallback(fn);
     };
     if (Terminated())
         return;
@@ -132,6 +136,17 @@ void TGomoPlayer::HandOver(const std::function<void()>& fn)
         m_environment.invoker->RunSync(guarded, &m_terminated);
     else
         guarded();
+}
+
+void TGomoPlayer::RunCallback(const std::function<void()>& fn)
+{
+    {
+        std::lock_guard guard(m_lock);
+        ++m_callbackDepth;
+    }
+    fn();
+    std::lock_guard guard(m_lock);
+    --m_callbackDepth;
 }
 
 void TGomoPlayer::KillBrain(bool)

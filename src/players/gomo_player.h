@@ -107,6 +107,9 @@ public:
 protected:
     // Runs fn on the main thread and waits for it, unless the player was released meanwhile.
     void HandOver(const std::function<void()>& fn);
+    // Calls one of the controller's callbacks (OnMove, OnTimeout); a player let go for good
+    // inside it is freed by its own thread once the callback has returned.
+    void RunCallback(const std::function<void()>& fn);
     // The time check shared by the pipe and human players; call under the lock. A brain that is
     // still starting is never out of time here: its start has a deadline of its own.
     bool OutOfTimeLocked() const;
@@ -155,15 +158,17 @@ private:
     // Read without the lock by a hand-over that waits for the main thread.
     std::atomic<bool> m_terminated { false };
     bool m_finished = false;
-    // Set when the last owner let go on this player's own thread, which then frees the player.
+    // Callbacks of this player running now, on any thread.
+    int m_callbackDepth = 0;
+    // Set when the last owner let go inside a callback; the thread then frees the player.
     bool m_freeOnExit = false;
     std::thread m_thread;
 };
 
 // Makes a player of type T from the constructor's arguments and starts its thread. Letting go of
 // the last copy ends the thread (Terminate, KillBrain(false), Join) before the player is
-// destroyed; when that happens on the player's own thread (inside one of its callbacks run
-// there), the thread finishes its loop and frees the player itself.
+// destroyed; when that happens inside one of the player's callbacks (OnMove, OnTimeout, on
+// whichever thread), the thread finishes its loop after the callback and frees the player then.
 template <class T, class... Args>
 std::shared_ptr<T> LaunchPlayer(Args&&... args)
 {

@@ -37,7 +37,7 @@ void TGomoPlayer_Homo::ExternalCheckTO()
 {
     std::lock_guard guard(m_lock);
     if (OutOfTimeLocked() && OnTimeout)
-        OnTimeout();
+        RunCallback(OnTimeout);
 }
 
 bool TGomoPlayer_Homo::WaitingForClick() const

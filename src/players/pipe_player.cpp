@@ -164,7 +164,7 @@ void TGomoPlayer_Pipe::ExternalCheckTO()
     // dialogue that wakes up then neither reports a second timeout nor delivers a late answer.
     StopChannelLocked(true);
     if (OnTimeout)
-        OnTimeout();
+        RunCallback(OnTimeout);
 }
 
 std::string TGomoPlayer_Pipe::GetErrorText()

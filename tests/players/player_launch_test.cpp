@@ -11,21 +11,24 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A person's player that says when it is gone.
-class TrackedHuman : public TGomoPlayer_Homo {
+// A player that says when it is gone.
+template <class Base>
+class Tracked : public Base {
 public:
-    explicit TrackedHuman(std::shared_ptr<std::atomic<bool>> destroyed)
-        : TGomoPlayer_Homo(0, false, PlayerEnvironment {})
+    template <class... Args>
+    explicit Tracked(std::shared_ptr<std::atomic<bool>> destroyed, Args&&... args)
+        : Base(std::forward<Args>(args)...)
         , m_destroyed(std::move(destroyed))
     {
     }
-    ~TrackedHuman() override { *m_destroyed = true; }
+    ~Tracked() override { *m_destroyed = true; }
 
 private:
     std::shared_ptr<std::atomic<bool>> m_destroyed;
@@ -89,17 +92,53 @@ TEST_F(PlayerLaunchTest, PlayerLetGoRightAfterItsLaunchEndsItsThread)
     }
 }
 
-TEST_F(PlayerLaunchTest, LastCopyLetGoInItsOwnCallbackIsFreedByItsThread)
+TEST_F(PlayerLaunchTest, LastCopyLetGoInsideItsOwnCallbackIsFreedByItsThread)
 {
-    // Without a hand-over the callbacks run on the player's thread, which cannot join itself.
+    // The owner of a game's players may go when the game ends, inside the very callback that
+    // ended it: the thread cannot be joined there, neither from itself nor from the main thread
+    // it is waiting for.
+    for (const bool handOver : { false, true }) {
+        SCOPED_TRACE(handOver ? "move handed over to the main thread" : "move on the player's thread");
+        PlayerEnvironment environment = Environment();
+        if (!handOver)
+            environment.invoker = nullptr;
+        auto destroyed = std::make_shared<std::atomic<bool>>(false);
+        auto owner = std::make_shared<std::shared_ptr<TGomoPlayer_Homo>>(
+            LaunchPlayer<Tracked<TGomoPlayer_Homo>>(destroyed, 0, false, environment));
+        TGomoPlayer_Homo* human = owner->get();
+        human->OnMove = [owner](int, int) { owner->reset(); };
+        human->RequestMove();
+        ASSERT_TRUE(test::WaitUntil([&] { return human->WaitingForClick(); }, 5000));
+        human->HumanMove(4, 4);
+        EXPECT_TRUE(test::WaitUntil([&] { return destroyed->load(); }, 10000));
+    }
+}
+
+TEST_F(PlayerLaunchTest, LastCopyLetGoInsideTheTimeCheckIsFreedByItsThread)
+{
+    // The time check calls OnTimeout on the main thread under the player's lock while the
+    // player's thread is still blocked on its brain.
+    fs::create_symlink(test::BinDir() + "/pbrain-test-hang", m_home.file("pbrain-test-hang"));
     auto destroyed = std::make_shared<std::atomic<bool>>(false);
-    auto holder = std::make_shared<std::shared_ptr<TrackedHuman>>(LaunchPlayer<TrackedHuman>(destroyed));
-    TrackedHuman* human = holder->get();
-    human->OnMove = [holder](int, int) { holder->reset(); };
-    human->RequestMove();
-    ASSERT_TRUE(test::WaitUntil([&] { return human->WaitingForClick(); }, 5000));
-    human->HumanMove(4, 4);
-    EXPECT_TRUE(test::WaitUntil([&] { return destroyed->load(); }, 10000));
+    auto owner = std::make_shared<std::shared_ptr<TGomoPlayer_Pipe>>(
+        LaunchPlayer<Tracked<TGomoPlayer_Pipe>>(destroyed, 0, std::nullopt, false, Environment()));
+    TGomoPlayer_Pipe* player = owner->get();
+    auto timedOut = std::make_shared<bool>(false);
+    player->OnTimeout = [owner, timedOut] {
+        *timedOut = true;
+        owner->reset();
+    };
+    player->SetMoveLimit(100);
+    player->StartBrain("pbrain-test-hang");
+    player->RequestMove();
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            if (!*timedOut)
+                player->ExternalCheckTO();
+            return destroyed->load();
+        },
+        20000));
+    EXPECT_TRUE(*timedOut);
 }
 
 } // namespace
