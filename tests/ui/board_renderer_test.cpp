@@ -219,16 +219,18 @@ using BoardPictureTest = ControllerTest;
 
 TEST_F(BoardPictureTest, SavesTheRenderedBoardAsBmpAndNothingOnFailure)
 {
-    form->PlaceMove(7, 8, 1, 0);
+    Game& game = form->game();
+    game.PlaceMove(7, 8, 1, 0);
     const std::string path = home.file("board.bmp");
-    ASSERT_TRUE(SaveBoardPicture(*form, path));
+    ASSERT_TRUE(SaveBoardPicture(game.board, form->boardView, game.LastMove, path));
     QImage saved(QString::fromStdString(path), "BMP");
     ASSERT_EQ(saved.size(), QSize(344, 345));
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), BoardPicture(*form));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+        BoardPicture(game.board, form->boardView, game.LastMove));
     EXPECT_EQ(PixelAt(saved, CellLeft(7) + 6, CellTop(8) + 6), board_colors::CrossNormal);
 
     const std::string nowhere = home.file("missing/board.bmp");
-    EXPECT_FALSE(SaveBoardPicture(*form, nowhere));
+    EXPECT_FALSE(SaveBoardPicture(game.board, form->boardView, game.LastMove, nowhere));
     EXPECT_FALSE(std::filesystem::exists(nowhere));
     // No temporary file stays behind next to the good picture.
     int pictures = 0;

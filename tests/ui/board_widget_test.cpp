@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <optional>
 
 namespace korvane::test {
@@ -18,7 +17,7 @@ using MouseUpTest = ControllerTest;
 
 TEST_F(MouseUpTest, BeepsByCellAndIgnoresTheMargins)
 {
-    form->PlaceMove(2, 1, 1, 0);
+    form->game().PlaceMove(2, 1, 1, 0);
     struct Case {
         double x, y;
         std::vector<std::pair<int, int>> beeps;
@@ -34,7 +33,7 @@ TEST_F(MouseUpTest, BeepsByCellAndIgnoresTheMargins)
         PaintBoxBoardMouseUp(*form, c.x, c.y);
         EXPECT_EQ(view.beeps, c.beeps) << c.x << "," << c.y;
     }
-    form->CurPlayerIndex = 0;
+    form->game().CurPlayerIndex = 0;
     PaintBoxBoardMouseUp(*form, 10, 10);
     EXPECT_EQ(view.beeps.size(), 1u) << "a side out of range only beeps";
 }
@@ -44,6 +43,9 @@ class BoardWidgetTest : public ::testing::Test {
 protected:
     QImage picture() { return window.board()->picture(); }
     TForm_Ostrevan& form() { return window.controller(); }
+    Game& game() { return form().game(); }
+    // The board as the game holds it, rendered afresh.
+    QImage rendered() { return BoardPicture(game().board, form().boardView, game().LastMove); }
 
     TempDir home;
     MainWindow window { home.path() };
@@ -68,14 +70,14 @@ bool DiffersOnlyIn(const QImage& a, const QImage& b, std::initializer_list<Move>
 TEST_F(BoardWidgetTest, PlacedStonesRedrawOnlyTheirCells)
 {
     const QImage empty = picture();
-    EXPECT_EQ(empty, BoardPicture(form()));
-    form().PlaceMove(3, 3, 1, 0);
+    EXPECT_EQ(empty, rendered());
+    game().PlaceMove(3, 3, 1, 0);
     const QImage first = picture();
     EXPECT_NE(first, empty);
     EXPECT_TRUE(DiffersOnlyIn(empty, first, { { 3, 3 } }));
     EXPECT_EQ(
         first.pixel(CellLeft(3) + 6, CellTop(3) + 6), ToQColor(board_colors::CrossHighlight).rgb());
-    form().PlaceMove(4, 3, 2, 0);
+    game().PlaceMove(4, 3, 2, 0);
     EXPECT_TRUE(DiffersOnlyIn(first, picture(), { { 3, 3 }, { 4, 3 } }));
     EXPECT_EQ(picture().pixel(CellLeft(3) + 6, CellTop(3) + 6),
         ToQColor(board_colors::CrossNormal).rgb());
@@ -85,12 +87,13 @@ TEST_F(BoardWidgetTest, WithPaintingOffStonesWaitForTheRepaintButClearingDraws)
 {
     form().controls.chbxPaint.setChecked(false);
     const QImage before = picture();
-    form().PlaceMove(9, 9, 1, 0);
+    game().PlaceMove(9, 9, 1, 0);
     EXPECT_EQ(picture(), before);
     form().tiMemTimer();
-    EXPECT_EQ(picture(), BoardPicture(form()));
+    EXPECT_EQ(picture(), rendered());
     EXPECT_NE(picture(), before);
-    form().ClearBoard();
+    EXPECT_EQ(form().controls.laMove.caption(), "Tah: 1");
+    game().ClearBoard();
     EXPECT_EQ(picture(), before);
 }
 
@@ -113,35 +116,25 @@ QPointF CellCentre(int x, int y)
 TEST_F(BoardWidgetTest, ClickOnAnEmptyCellIsTheHumanPlayersMove)
 {
     window.show();
-    std::mutex lock;
+    game().CreatePlayer(1, "HOMO-you");
+    auto* human = dynamic_cast<TGomoPlayer_Homo*>(game().PlayerOf(1));
+    ASSERT_TRUE(human);
+    // Set before the first request; the move comes back through the main-thread hand-over.
     std::optional<Move> delivered;
-    PlayerEnvironment environment; // no invoker: the move arrives on the player's thread
-    auto human = std::make_shared<TGomoPlayer_Homo>(0, false, environment);
-    human->OnMove = [&](int x, int y) {
-        std::lock_guard guard(lock);
-        delivered = Move { x, y };
-    };
-    auto take = [&] {
-        std::lock_guard guard(lock);
-        return std::exchange(delivered, std::nullopt);
-    };
-    form().GomoPlayers[1] = human;
-    form().CurPlayerIndex = 1;
-    form().PlaceMove(4, 7, 2, 0);
+    human->OnMove = [&](int x, int y) { delivered = Move { x, y }; };
+    game().CurPlayerIndex = 1;
+    game().PlaceMove(4, 7, 2, 0);
 
     human->RequestMove();
     ASSERT_TRUE(WaitUntil([&] { return human->WaitingForClick(); }, 5000));
     Click(window.board(), CellCentre(4, 7));
     PumpEvents(100);
-    EXPECT_FALSE(take()) << "an occupied cell is not a move";
+    EXPECT_FALSE(delivered) << "an occupied cell is not a move";
     EXPECT_TRUE(human->WaitingForClick());
     Click(window.board(), CellCentre(5, 7) + QPointF(4, -4));
-    std::optional<Move> move;
-    ASSERT_TRUE(WaitUntil([&] { return (move = take()).has_value(); }, 5000));
-    EXPECT_EQ(*move, (Move { 5, 7 }));
-
-    form().GomoPlayers[1].reset();
-    human.reset();
+    ASSERT_TRUE(WaitUntil([&] { return delivered.has_value(); }, 5000));
+    EXPECT_EQ(*delivered, (Move { 5, 7 }));
+    game().FreePlayers();
 }
 
 } // namespace

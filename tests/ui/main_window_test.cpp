@@ -1,3 +1,5 @@
+#include "controller/results_colors.h"
+#include "support/model_fixture.h"
 #include "support/test_support.h"
 #include "tournament/results_text.h"
 #include "ui/main_window.h"
@@ -86,12 +88,13 @@ TEST_F(WindowTest, SpinEditAndCheckBoxFollowBothWays)
 
     auto* paint = widget<QCheckBox>("chbxPaint");
     EXPECT_TRUE(paint->isChecked());
+    const GameSettings& settings = window.controller().game().Settings();
     paint->click();
     EXPECT_FALSE(controls().chbxPaint.checked());
-    EXPECT_EQ(controls().tiTO.interval(), 1000) << "the click handler ran";
+    EXPECT_FALSE(settings.paint) << "the click handler ran";
     controls().chbxPaint.setChecked(true);
     EXPECT_TRUE(paint->isChecked());
-    EXPECT_EQ(controls().tiTO.interval(), 100);
+    EXPECT_TRUE(settings.paint);
 }
 
 TEST_F(WindowTest, MemosFollowLineByLineAndTypingGoesIntoTheList)
@@ -160,16 +163,21 @@ TEST_F(WindowTest, EnabledVisibleAndHintsFollowTheControls)
 
 TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShowsTheHint)
 {
+    PutBinDirOnPath();
     window.show();
     auto& form = window.controller();
-    controls().mmTournament.setLines({ "alpha", "beta", "gamma" });
-    form.SetupResultTables();
+    controls().mmTournament.setLines(
+        { "pbrain-test-instant", "pbrain-test-lf", "pbrain-test-nomove" });
+    controls().seGamesCount.setValue(1);
+    controls().bbTournament.click();
+    ASSERT_TRUE(WaitUntil([&] { return form.tournament().TournamentFinished; }, 60000));
     auto* table = widget<QTableView>("sgResults");
     ASSERT_EQ(table->model()->rowCount(), 10);
     ASSERT_EQ(table->model()->columnCount(), 4);
+    EXPECT_EQ(table->model()->index(1, 0).data().toString(), "pbrain-test-instant");
+    EXPECT_EQ(table->model()->index(5, 0).data().toString(), "Errors+TO");
     controls().sgResults.setCell(2, 1, "01 02 00");
     EXPECT_EQ(table->model()->index(1, 2).data().toString(), "01 02 00");
-    EXPECT_EQ(table->model()->index(5, 0).data().toString(), "Errors+TO");
 
     controls().pgcResults.setActivePage(tabs::Table);
     PumpEvents(50);
@@ -184,16 +192,13 @@ TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShows
     EXPECT_EQ(colourAt(1, 2), gridcolors::Silver) << "a cross cell with an odd sum";
     EXPECT_EQ(colourAt(0, 2), gridcolors::Navy) << "a header cell";
 
-    form.Roster.push_back(std::make_unique<TTournamentPlayer>("alpha"));
-    form.Roster.push_back(std::make_unique<TTournamentPlayer>("beta"));
-    form.Roster[1]->WinStartSum = 2;
-    form.CreateResults();
+    // The brain that never moves has lost every match: the last row of the ranking.
     auto* ranking = widget<QTableView>("StringGrid1");
-    ASSERT_EQ(ranking->model()->rowCount(), 3);
-    EXPECT_EQ(ranking->model()->index(1, 1).data().toString(), "beta");
-    ranking->setCurrentIndex(ranking->model()->index(1, 1));
-    EXPECT_NE(controls().laHintRes.caption().find("beta"), std::string::npos);
-    EXPECT_TRUE(ranking->model()->index(2, 0).data(Qt::ToolTipRole).toString().contains("beta"));
+    ASSERT_EQ(ranking->model()->rowCount(), 4);
+    EXPECT_EQ(ranking->model()->index(3, 1).data().toString(), "pbrain-test-nomove");
+    ranking->setCurrentIndex(ranking->model()->index(3, 1));
+    EXPECT_NE(controls().laHintRes.caption().find("pbrain-test-nomove"), std::string::npos);
+    EXPECT_TRUE(ranking->model()->index(1, 0).data(Qt::ToolTipRole).toString().contains("nomove"));
 }
 
 TEST_F(WindowTest, ScreenPictureIsSavedAsBmp)

@@ -2,6 +2,7 @@
 // message boxes answered and the board clicked, with real brains playing the other side.
 
 #include "controller/board_renderer.h"
+#include "platform/text_file.h"
 #include "players/human_player.h"
 #include "support/game_fixture.h"
 #include "support/test_support.h"
@@ -20,7 +21,10 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korvane::test {
@@ -28,6 +32,22 @@ namespace {
 
 constexpr int TournamentDeadlineMs = 120000;
 constexpr int MoveDeadlineMs = 10000;
+
+// Sets an environment variable of the brains started while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value)
+        : m_name(name)
+    {
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() { unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+};
 
 // Stands in for the operator: answers every modal message box with its default button as soon
 // as it shows, and keeps the texts. Main thread; its timer also fires inside the box's own loop.
@@ -66,18 +86,21 @@ protected:
         window->show();
         // The start-up timer switches the limits on; a tournament starts after it.
         ASSERT_TRUE(WaitUntil([&] { return !form().controls.Timer1.enabled(); }, 2000));
-        form().gameEndedObservers.push_back(
-            [this](const GameOutcome& outcome) { outcomes.push_back(outcome); });
+        form().game().AddObserver(&watcher);
     }
 
     void TearDown() override
     {
+        if (window)
+            form().game().RemoveObserver(&watcher);
         window.reset();
         EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 5000))
             << "a brain was left running";
     }
 
     TForm_Ostrevan& form() { return window->controller(); }
+    Game& game() { return form().game(); }
+    bool finished() { return form().tournament().TournamentFinished; }
 
     template <typename W> W* widget(const char* name)
     {
@@ -98,8 +121,8 @@ protected:
     // The human of side 1 is on move and its thread waits for the click.
     bool humanWaits()
     {
-        auto* human = dynamic_cast<TGomoPlayer_Homo*>(form().GomoPlayers[1].get());
-        return form().CurPlayerIndex == 1 && human && human->WaitingForClick();
+        auto* human = dynamic_cast<TGomoPlayer_Homo*>(game().PlayerOf(1));
+        return game().CurPlayerIndex == 1 && human && human->WaitingForClick();
     }
 
     void clickCell(Move cell)
@@ -112,10 +135,19 @@ protected:
         QApplication::sendEvent(board, &release);
     }
 
+    // What the window's game reports: every outcome, and the move clock's ticks.
+    struct Watcher : GameObserver {
+        void onGameEnded(const GameOutcome& outcome) override { outcomes.push_back(outcome); }
+        void onThinkTick(int, double, std::int32_t) override { ++thinkTicks; }
+        std::vector<GameOutcome> outcomes;
+        int thinkTicks = 0;
+    };
+
     TempDir home;
     std::unique_ptr<MainWindow> window;
     MessageBoxAnswerer answerer;
-    std::vector<GameOutcome> outcomes;
+    Watcher watcher;
+    std::vector<GameOutcome>& outcomes = watcher.outcomes;
 };
 
 TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesWithSettingsSaved)
@@ -126,7 +158,7 @@ TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesW
     folder->selectAll();
     folder->insert("Cup"); // typed over, as a person edits it
     startTournament("pbrain-test-instant\npbrain-test-random\n\npbrain-korvane\n", 1);
-    ASSERT_TRUE(WaitUntil([&] { return form().TournamentFinished; }, TournamentDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return finished(); }, TournamentDeadlineMs));
     EXPECT_TRUE(answerer.texts.empty()) << answerer.texts.front();
 
     // One game per pair, in the order (0, 1), (0, 2), (1, 2); the blank line is gone.
@@ -165,11 +197,11 @@ TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesW
 }
 
 // The first free cell from the middle row downwards and round: enough to finish a game.
-Move NextFreeCell(const TForm_Ostrevan& form)
+Move NextFreeCell(const Game& game)
 {
     for (int i = 0; i < BoardSize * BoardSize; ++i) {
         const int y = (10 + i / BoardSize) % BoardSize, x = (5 + i) % BoardSize;
-        if (form.IsFreeCell(x, y))
+        if (game.IsFreeCell(x, y))
             return { x, y };
     }
     return {};
@@ -182,26 +214,25 @@ TEST_F(WindowEndToEndTest, PersonPlaysABrainByClickingTheBoardUntilTheGameEnds)
     ASSERT_EQ(answerer.texts, std::vector<std::string> { "Press \"OK\" to start game" });
 
     std::vector<Move> clicked;
-    while (!form().TournamentFinished && clicked.size() < 200) {
-        ASSERT_TRUE(
-            WaitUntil([&] { return form().TournamentFinished || humanWaits(); }, MoveDeadlineMs));
-        if (form().TournamentFinished)
+    while (!finished() && clicked.size() < 200) {
+        ASSERT_TRUE(WaitUntil([&] { return finished() || humanWaits(); }, MoveDeadlineMs));
+        if (finished())
             break;
-        const Move cell = NextFreeCell(form());
-        const int before = form().MoveCount;
+        const Move cell = NextFreeCell(game());
+        const int before = game().MoveCount;
         clickCell(cell);
         clicked.push_back(cell);
-        ASSERT_TRUE(WaitUntil([&] { return form().MoveCount > before; }, MoveDeadlineMs));
+        ASSERT_TRUE(WaitUntil([&] { return game().MoveCount > before; }, MoveDeadlineMs));
     }
-    ASSERT_TRUE(form().TournamentFinished);
+    ASSERT_TRUE(finished());
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(
         outcomes[0].kind == GameOutcome::Kind::Five || outcomes[0].kind == GameOutcome::Kind::Tie);
-    EXPECT_EQ(outcomes[0].moves, form().MoveCount);
+    EXPECT_EQ(outcomes[0].moves, game().MoveCount);
     // The person moved first, so the moves alternate and every click is a stone of side 1.
-    EXPECT_EQ(int(clicked.size()), (form().MoveCount + 1) / 2);
+    EXPECT_EQ(int(clicked.size()), (game().MoveCount + 1) / 2);
     for (const Move& cell : clicked) {
-        EXPECT_EQ(form().board[cell.x][cell.y].Mark, form().MarkOfSide(1))
+        EXPECT_EQ(game().board[cell.x][cell.y].Mark, game().MarkOfSide(1))
             << cell.x << "," << cell.y;
         const QRect area(CellLeft(cell.x), CellTop(cell.y), CellPixels, CellPixels);
         EXPECT_NE(window->board()->picture().copy(area), emptyBoard.copy(area)) << "drawn";
@@ -215,20 +246,79 @@ TEST_F(WindowEndToEndTest, PersonWhoDoesNotClickInTimeLosesByTimeOutOnTheLateCli
     widget<QSpinBox>("seToler")->setValue(200);
     startTournament("HOMO-you\npbrain-test-instant", 1);
     ASSERT_TRUE(WaitUntil([&] { return humanWaits(); }, MoveDeadlineMs));
-    ASSERT_TRUE(WaitUntil([&] { return form().TimeoutFlag; }, MoveDeadlineMs));
-    EXPECT_FALSE(form().TournamentFinished) << "the game waits for the late move";
+    // The time check reports the time-out at once; the game then waits for the late move.
+    const auto& log = form().controls.mmLog;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto& lines = log.lines();
+            return std::find(lines.begin(), lines.end(), "OnTimeoutEvent") != lines.end();
+        },
+        MoveDeadlineMs));
+    PumpEvents(200);
+    EXPECT_FALSE(finished()) << "the game waits for the late move";
+    EXPECT_TRUE(game().Running());
 
     clickCell({ 10, 10 });
-    ASSERT_TRUE(WaitUntil([&] { return form().TournamentFinished; }, MoveDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return finished(); }, MoveDeadlineMs));
     ASSERT_EQ(answerer.texts.size(), 2u);
     EXPECT_EQ(answerer.texts[0], "Press \"OK\" to start game");
     EXPECT_EQ(answerer.texts[1], "HOMO-you Time Expired");
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, GameOutcome::Kind::Timeout);
     EXPECT_EQ(outcomes[0].winner, 2);
-    EXPECT_TRUE(form().IsFreeCell(10, 10)) << "a move out of time is not placed";
+    EXPECT_TRUE(game().IsFreeCell(10, 10)) << "a move out of time is not placed";
     EXPECT_EQ(widget<QLabel>("laThink1")->text(), "Timeout");
     EXPECT_NE(ReadBytes(home.file("Test/Brondel.err")).find("TIMEOUT"), std::string::npos);
+}
+
+TEST_F(WindowEndToEndTest, StopEndsTheGameAtOnceAndLoadAndContinuePlayTheTournamentToItsEnd)
+{
+    // The slow brain thinks past the move clock's first tick, so the clock is seen running.
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "700");
+    const std::vector<std::pair<std::string, std::function<void()>>> stopButtons {
+        { "bbStopTournament", [&] { widget<QPushButton>("bbStopTournament")->click(); } },
+        { "BitBtn1", [&] { form().controls.BitBtn1.click(); } },
+    };
+    for (const auto& [name, stop] : stopButtons) {
+        SCOPED_TRACE(name);
+        startTournament("pbrain-test-slow\npbrain-test-instant", 1);
+        const int ticksBefore = watcher.thinkTicks;
+        ASSERT_TRUE(
+            WaitUntil([&] { return game().MoveCount >= 2 && watcher.thinkTicks > ticksBefore; },
+                MoveDeadlineMs));
+        stop();
+        const int stones = game().MoveCount;
+        const int ticks = watcher.thinkTicks;
+        const QImage board = window->board()->picture().copy();
+        // Longer than the slow brain's think: its answer on the way is not placed either.
+        PumpEvents(1200);
+        EXPECT_EQ(game().MoveCount, stones);
+        EXPECT_EQ(window->board()->picture(), board);
+        EXPECT_EQ(watcher.thinkTicks, ticks) << "the move clock still ticks";
+        EXPECT_FALSE(game().Running());
+        EXPECT_FALSE(game().PlayerOf(1));
+        EXPECT_FALSE(game().PlayerOf(2));
+        EXPECT_TRUE(outcomes.empty()) << "a stopped game has no outcome";
+        EXPECT_FALSE(finished());
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 3000))
+            << "a brain is still running";
+        EXPECT_TRUE(widget<QPushButton>("bbTournament")->isEnabled());
+    }
+
+    widget<QPushButton>("bbLoadTournament")->click();
+    auto* continueButton = widget<QPushButton>("bbContinueTournament");
+    ASSERT_TRUE(continueButton->isEnabled());
+    continueButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return finished(); }, TournamentDeadlineMs));
+    EXPECT_TRUE(answerer.texts.empty()) << answerer.texts.front();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(
+        outcomes[0].kind == GameOutcome::Kind::Five || outcomes[0].kind == GameOutcome::Kind::Tie);
+    std::vector<std::string> record;
+    ASSERT_TRUE(ReadTextLines(home.file("Test/0102pbpb01.rec"), record));
+    EXPECT_EQ(record.size(), std::size_t(2 + outcomes[0].moves));
+    EXPECT_NE(
+        ReadBytes(home.file("Test/Brondel.trn")).find("TournamentFinished=1"), std::string::npos);
 }
 
 } // namespace
