@@ -18,6 +18,9 @@ namespace {
 // The move clock's first tick comes later than the others: most moves arrive before it.
 constexpr int FirstTickMs = 500;
 constexpr int TickMs = 100;
+// The tick after painting was switched off; the board is then drawn whole once a second, and
+// the clock leaves the main thread to that redraw first.
+constexpr int PaintOffTickMs = 1000;
 constexpr int RetryCheckMs = 100;
 
 // "[10,10]": x from characters 2-3 and y from characters 5-6 of the next group.
@@ -87,6 +90,8 @@ Game::~Game()
 
 void Game::SetSettings(const GameSettings& settings)
 {
+    if (settings.paint != m_settings.paint)
+        m_moveClock.setInterval(settings.paint ? TickMs : PaintOffTickMs);
     m_settings = settings;
     m_playerMark = settings.swapMarks ? std::array<TMark, 3> { 0, 2, 1 } : std::array<TMark, 3> { 0, 1, 2 };
 }

@@ -93,6 +93,7 @@ public:
     void tiTOTimer();
     void OnTimeoutEvent();
     std::int32_t GameTimeLeft() const;
+    int MoveClockInterval() const { return m_moveClock.interval(); }
 
     TMark MarkOfSide(int side) const;
     bool IsFreeCell(int x, int y) const { return korvane::IsFreeCell(board, x, y); }

@@ -56,6 +56,22 @@ TEST_F(GameTimeTest, GameTimeLeftIsWhatTheSideToMoveIsTold)
     EXPECT_EQ(game->GameTimeLeft(), 0);
 }
 
+TEST_F(GameTimeTest, SwitchingPaintingOffDelaysTheNextTickOnly)
+{
+    const auto paint = [&](bool on) {
+        settings.paint = on;
+        game->SetSettings(settings);
+        return game->MoveClockInterval();
+    };
+    EXPECT_EQ(paint(false), 1000);
+    EXPECT_EQ(paint(true), 100);
+    EXPECT_EQ(paint(false), 1000);
+    game->tiTOTimer();
+    EXPECT_EQ(game->MoveClockInterval(), 100);
+    settings.moveLimitS = 7;
+    EXPECT_EQ(paint(false), 100) << "another change while painting stays off";
+}
+
 TEST_F(GameTimeTest, HumanOutOfTimeIsTimedOutAtEveryTickAndLosesOnTheClick)
 {
     settings.moveLimitS = 1;
