@@ -1,12 +1,17 @@
-#include "support/cli_process.h"
-#include "support/game_fixture.h"
-#include "support/test_support.h"
+#include "core/board.h"
 #include "platform/text_file.h"
+#include "support/cli_process.h"
+#include "support/model_fixture.h"
+#include "support/test_support.h"
+#include "tournament/tournament_types.h"
 
 #include <QProcess>
 #include <QStringList>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 namespace korvane::test {
 namespace {
@@ -20,14 +25,17 @@ TEST(CliGameTest, PlaysAFullGameAndReportsTheResult)
     const std::string result = LastLine(run.out);
     EXPECT_EQ(result.rfind("result: five winner=1 moves=", 0), 0u) << result;
     EXPECT_NE(run.err.find("** GAME 1 START"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(home.file("Brondel.cfg"))) << "settings are written only when asked";
-    EXPECT_FALSE(std::filesystem::exists(home.file("Test/Brondel.trn"))) << "no tournament state for one game";
+    EXPECT_FALSE(std::filesystem::exists(home.file("Brondel.cfg")))
+        << "settings are written only when asked";
+    EXPECT_FALSE(std::filesystem::exists(home.file("Test/Brondel.trn")))
+        << "no tournament state for one game";
 }
 
 TEST(CliGameTest, HangingBrainLosesOnTimeAndNoBrainIsLeft)
 {
     TempDir home;
-    CliResult run = RunCli({ "game", "pbrain-test-instant", "pbrain-test-hang", "--move-timeout", "1" }, home.path());
+    CliResult run = RunCli(
+        { "game", "pbrain-test-instant", "pbrain-test-hang", "--move-timeout", "1" }, home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(LastLine(run.out), "result: timeout winner=1 moves=1");
     EXPECT_NE(run.err.find("TIMEOUT"), std::string::npos);
@@ -37,12 +45,15 @@ TEST(CliGameTest, HangingBrainLosesOnTimeAndNoBrainIsLeft)
 TEST(CliGameTest, WrongGameInputIsRefusedBeforeAnythingStarts)
 {
     TempDir home;
-    for (const QStringList& args : { QStringList { "game", "pbrain-nonexistent", "pbrain-test-instant" },
-             QStringList { "game", "pbrain-test-instant" }, QStringList { "game", "a", "b", "--starts", "3" },
-             QStringList { "game", "HOMO-me", "pbrain-test-instant" },
-             QStringList { "game", "pbrain-test-instant", "pbrain-test-instant", "--opening", "12" },
-             QStringList { "tournament", "--games", "0" }, QStringList { "tournament", "--memory", "2000" },
-             QStringList { "tournament", "--brains", "pbrain-test-instant" } }) {
+    for (const QStringList& args :
+        { QStringList { "game", "pbrain-nonexistent", "pbrain-test-instant" },
+            QStringList { "game", "pbrain-test-instant" },
+            QStringList { "game", "a", "b", "--starts", "3" },
+            QStringList { "game", "HOMO-me", "pbrain-test-instant" },
+            QStringList { "game", "pbrain-test-instant", "pbrain-test-instant", "--opening", "12" },
+            QStringList { "tournament", "--games", "0" },
+            QStringList { "tournament", "--memory", "2000" },
+            QStringList { "tournament", "--brains", "pbrain-test-instant" } }) {
         CliResult run = RunCli(args, home.path());
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString() << "\n" << run.err;
         EXPECT_NE(run.err.find("korvane-cli: "), std::string::npos);
@@ -50,11 +61,68 @@ TEST(CliGameTest, WrongGameInputIsRefusedBeforeAnythingStarts)
     EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "nothing was written";
 }
 
+// The stones a game printed, from its "  n. m [x,y]" lines, in order.
+std::vector<Move> PrintedStones(const std::string& out)
+{
+    std::vector<Move> stones;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int number = 0, x = -1, y = -1;
+        char mark = 0;
+        if (std::sscanf(line.c_str(), " %d. %c [%d,%d]", &number, &mark, &x, &y) == 4)
+            stones.push_back({ x, y });
+    }
+    return stones;
+}
+
+// "[10,10][09,10]…" as cells.
+std::vector<Move> OpeningStones(const std::string& opening)
+{
+    std::vector<Move> stones;
+    for (std::size_t at = 0; at + 7 <= opening.size(); at += 7)
+        stones.push_back(
+            { std::stoi(opening.substr(at + 1, 2)), std::stoi(opening.substr(at + 4, 2)) });
+    return stones;
+}
+
+TEST(CliGameTest, PipeBrainsAreToldTheOpeningsStonesAndPlayOnLegally)
+{
+    // Every fixed opening takes the centre, where a brain that was told an empty board moves
+    // first. Either side may be the first to move after the opening, so both orders are played.
+    const int opening = 3;
+    const std::vector<Move> forced = OpeningStones(DefaultOpenings().at(opening));
+    ASSERT_EQ(forced.size(), 5u);
+    for (const QStringList& brains : { QStringList { "pbrain-test-random", "pbrain-korvane" },
+             QStringList { "pbrain-korvane", "pbrain-test-random" } }) {
+        SCOPED_TRACE(brains.join(' ').toStdString());
+        TempDir home;
+        CliResult run = RunCli(QStringList { "game" } + brains
+                + QStringList { "--opening", QString::number(opening), "--move-timeout", "10" },
+            home.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string result = LastLine(run.out);
+        EXPECT_TRUE(result.rfind("result: five ", 0) == 0 || result.rfind("result: tie ", 0) == 0)
+            << result << "\n"
+            << run.err;
+        const std::vector<Move> stones = PrintedStones(run.out);
+        ASSERT_GT(stones.size(), forced.size());
+        EXPECT_EQ(std::vector<Move>(stones.begin(), stones.begin() + 5), forced);
+        EXPECT_NE(result.find(" moves=" + std::to_string(stones.size())), std::string::npos)
+            << result;
+        std::set<std::pair<int, int>> cells;
+        for (const Move& stone : stones)
+            EXPECT_TRUE(cells.insert({ stone.x, stone.y }).second)
+                << "a stone on a taken cell: " << stone.x << "," << stone.y;
+    }
+}
+
 TEST(CliGameTest, GameOptionsReachTheGame)
 {
     TempDir home;
     CliResult run = RunCli({ "game", "pbrain-test-instant", "pbrain-test-instant", "--opening", "2",
-                                         "--starts", "2", "--swap-marks" }, home.path());
+                               "--starts", "2", "--swap-marks" },
+        home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Side 2 starts; with swapped marks it plays "x".
     EXPECT_EQ(run.out.rfind("  1. x [10,10]\n  2. o [ 9, 9]\n", 0), 0u) << run.out;
@@ -69,11 +137,13 @@ namespace {
 TEST(CliTournamentTest, TournamentThenLoadReplayAndContinueOfTheFinishedFolder)
 {
     TempDir home;
-    WriteTextLines(home.file("List.cfg"), { "pbrain-test-instant", "", "pbrain-test-suggest", "pbrain-test-lf" });
+    WriteTextLines(home.file("List.cfg"),
+        { "pbrain-test-instant", "", "pbrain-test-suggest", "pbrain-test-lf" });
     CliResult run = RunCli({ "tournament", "--games", "2", "--dir", "T" }, home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(LastLine(run.out), "tournament finished: 6 games");
-    EXPECT_NE(run.out.find("[6/6] pbrain-test-suggest x pbrain-test-lf"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[6/6] pbrain-test-suggest x pbrain-test-lf"), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("ranking:\n   AI"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Errors+TO"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(home.file("T/Brondel.trn")));
@@ -116,7 +186,8 @@ TEST(CliSignalTest, TerminationStopsTheBrainsAndKeepsTheSavedState)
     process.start(QString::fromStdString(BinDir() + "/korvane-cli"),
         { "tournament", "--brains", "pbrain-test-slow,pbrain-test-slow", "--games", "50", "--home",
             QString::fromStdString(home.path()) });
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(home.file("Test/Brondel.trn")); }, 20000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return std::filesystem::exists(home.file("Test/Brondel.trn")); }, 20000));
     PumpEvents(500);
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(10000));
@@ -141,9 +212,10 @@ TEST(CliStartUpTest, WithRestartSetAPlainStartContinuesTheSavedTournament)
     EXPECT_NE(nothing.err.find("no saved tournament"), std::string::npos) << nothing.err;
 
     // A tournament stopped after its start: its state file holds the first pair before any game.
-    CliResult first = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-lf,pbrain-test-crlf",
-                                 "--games", "2", "--dir", "Saved", "--light" },
-        home.path());
+    CliResult first
+        = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-lf,pbrain-test-crlf",
+                     "--games", "2", "--dir", "Saved", "--light" },
+            home.path());
     ASSERT_EQ(first.exitCode, 0) << first.err;
     CliResult restarted = RunCli({}, home.path());
     EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
