@@ -14,7 +14,8 @@ GameSettings TForm_Ostrevan::FillGameSettings() const
     s.gameLimitS = c.seTOPartie.value();
     s.halfTimeForFirst = c.chbxHalfTime.checked();
     s.memoryLimitOn = c.chbxMem.checked();
-    s.memoryLimitMB = c.seMem.value();
+    // Switching the limit off leaves later pipe brains told the last limit that was in force.
+    s.memoryLimitMB = c.chbxMem.checked() ? c.seMem.value() : m_game->Settings().memoryLimitMB;
     s.breakOnTie = c.chbxDontPlazPats.checked();
     s.swapMarks = c.chbxSwapMarks.checked();
     s.idlePriority = c.seIdle.down();

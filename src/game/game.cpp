@@ -359,10 +359,12 @@ void Game::ClearBoard()
 
 void Game::PlaceMove(int x, int y, TMark mark, int timeMs)
 {
+    // A cell off the board raises before anything is counted.
+    TCell& cell = CellAt(board, x, y);
     ++MoveCount;
     if (CurPlayerIndex >= 1 && CurPlayerIndex <= 2)
         ++m_sideStats[CurPlayerIndex].moves;
-    CellAt(board, x, y).Mark = mark;
+    cell.Mark = mark;
     PlacedStone stone { x, y, mark, CurPlayerIndex, MoveCount, timeMs, LastMove, m_replay };
     LastMove = Move { x, y };
     if (!m_replay)

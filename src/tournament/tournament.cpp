@@ -90,6 +90,8 @@ void Tournament::StartTournament()
 
 void Tournament::beginRoundRobin()
 {
+    // A replay shows its log lines but leaves the message file as the games wrote it.
+    m_game.Log().SetReplayMode(m_replay);
     m_stopped = false;
     TournamentFinished = false;
     TournamentStartTime = HPNow();
@@ -119,6 +121,7 @@ void Tournament::StartMatch(const std::string& first, const std::string& second)
 {
     m_stopped = false;
     m_replay = false;
+    m_game.Log().SetReplayMode(false);
     TournamentMode = false;
     P1_idx = 0;
     m_matchNames[1] = first;
@@ -365,6 +368,7 @@ void Tournament::ContinueTournament()
 {
     m_stopped = false;
     m_replay = false;
+    m_game.Log().SetReplayMode(false);
     TournamentFinished = false;
     TournamentMode = true;
     // The timer's interval is one more than the setting: a pause of 0 still lets the window breathe.

@@ -5,25 +5,24 @@ namespace {
 
 class BoardOpsTest : public ControllerTest {
 protected:
-    void StartTournamentGame()
-    {
-        form->TournamentMode = true;
-        form->Roster.push_back(std::make_unique<TTournamentPlayer>("a"));
-        form->TournamentPlayers[1] = form->Roster.back().get();
-    }
+    Game& game() { return form->game(); }
 };
 
-TEST_F(BoardOpsTest, PlaceMoveKeepsListsCountersAndLastMove)
+TEST_F(BoardOpsTest, PlaceMoveKeepsRecordCountersAndLastMoveAndPaintsTheLists)
 {
-    StartTournamentGame();
-    form->PlaceMove(10, 9, 1, 1250);
-    form->PlaceMove(11, 9, 2, 40);
-    EXPECT_EQ(form->MoveCount, 2);
-    EXPECT_EQ(form->board[10][9].Mark, 1);
-    EXPECT_EQ(form->LastMove.x, 11);
-    EXPECT_EQ(form->TournamentPlayers[1]->MovesCount, 2) << "counted for the side to move";
-    EXPECT_EQ(form->controls.mmMoves.lines(), (std::vector<std::string> { "  1. x [10, 9]", "  2. o [11, 9]" }));
-    EXPECT_EQ(form->controls.mmRecord.lines(), (std::vector<std::string> { "10,9,1250", "11,9,40" }));
+    game().PlaceMove(10, 9, 1, 1250);
+    game().PlaceMove(11, 9, 2, 40);
+    EXPECT_EQ(game().MoveCount, 2);
+    EXPECT_EQ(game().board[10][9].Mark, 1);
+    EXPECT_EQ(game().LastMove, (Move { 11, 9 }));
+    const auto& moves = game().Record().Moves();
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].timeMs, 1250);
+    EXPECT_EQ(moves[1].x, 11);
+    EXPECT_EQ(form->controls.mmMoves.lines(),
+        (std::vector<std::string> { "  1. x [10, 9]", "  2. o [11, 9]" }));
+    EXPECT_EQ(
+        form->controls.mmRecord.lines(), (std::vector<std::string> { "10,9,1250", "11,9,40" }));
     EXPECT_EQ(form->controls.laMove.caption(), "Tah: 2");
 
     // The previous stone returns to normal colours, the new one is highlighted with the frame.
@@ -38,62 +37,68 @@ TEST_F(BoardOpsTest, PlaceMoveKeepsListsCountersAndLastMove)
     EXPECT_EQ(latest.frameColor, MakeRgb(180, 255, 130));
 }
 
-TEST_F(BoardOpsTest, ReplayModeAndPaintingOffLeaveTheListsAlone)
+TEST_F(BoardOpsTest, WithPaintingOffNothingIsDrawnButTheRecordStaysWhole)
 {
-    StartTournamentGame();
-    form->SetReplayMode(true);
-    form->PlaceMove(0, 0, 1, 5);
-    EXPECT_EQ(form->MoveCount, 1);
-    EXPECT_EQ(form->LastMove.x, 0);
-    EXPECT_TRUE(form->controls.mmMoves.lines().empty());
-    EXPECT_TRUE(form->controls.mmRecord.lines().empty());
-
-    form->SetReplayMode(false);
     form->controls.chbxPaint.setChecked(false);
     view.cells.clear();
-    form->PlaceMove(1, 0, 2, 5);
-    EXPECT_EQ(form->controls.mmMoves.count(), 1);
-    EXPECT_TRUE(form->controls.mmRecord.lines().empty()) << "no record lines without painting";
+    game().PlaceMove(1, 0, 2, 5);
     EXPECT_TRUE(view.cells.empty());
+    EXPECT_EQ(form->controls.laMove.caption(), "--") << "the counter waits for the memory tick";
+    EXPECT_EQ(form->controls.mmMoves.count(), 1);
+    ASSERT_EQ(game().Record().Moves().size(), 1u) << "the record does not depend on painting";
+    EXPECT_EQ(game().Record().Lines().back(), "1,0,5");
 }
 
-TEST_F(BoardOpsTest, FullBoardCountsFourHundredAndOutsideRaises)
+TEST_F(BoardOpsTest, FullBoardCountsFourHundredAndAStoneOffTheBoardIsNeitherPlacedNorCounted)
 {
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y)
-            form->PlaceMove(x, y, TMark(1 + (x + y) % 2), 0);
-    EXPECT_EQ(form->MoveCount, 400);
-    EXPECT_THROW(form->PlaceMove(20, 0, 1, 0), std::exception);
-    EXPECT_FALSE(form->IsFreeCell(-1, -1));
-    EXPECT_FALSE(form->IsFreeCell(19, 19));
+            game().PlaceMove(x, y, TMark(1 + (x + y) % 2), 0);
+    EXPECT_EQ(game().MoveCount, 400);
+    const std::size_t drawn = view.cells.size();
+    EXPECT_THROW(game().PlaceMove(20, 0, 1, 0), std::exception);
+    EXPECT_EQ(game().MoveCount, 400);
+    EXPECT_EQ(game().Record().Moves().size(), 400u);
+    EXPECT_EQ(game().LastMove, (Move { 19, 19 }));
+    EXPECT_EQ(view.cells.size(), drawn);
+    EXPECT_FALSE(game().IsFreeCell(-1, -1));
+    EXPECT_FALSE(game().IsFreeCell(19, 19));
 }
 
 TEST_F(BoardOpsTest, ClearBoardDrawsEveryCellEmptyEvenWithoutPainting)
 {
-    form->PlaceMove(3, 3, 1, 0);
+    game().PlaceMove(3, 3, 1, 0);
     form->controls.chbxPaint.setChecked(false);
     view.cells.clear();
-    form->ClearBoard();
+    game().ClearBoard();
     EXPECT_EQ(view.cells.size(), 400u);
-    EXPECT_EQ(form->board[3][3].Mark, 0);
-    EXPECT_FALSE(form->LastMove.IsReal());
+    EXPECT_EQ(game().board[3][3].Mark, 0);
+    EXPECT_FALSE(game().LastMove.IsReal());
     EXPECT_EQ(view.cells[0].fillColor, form->boardView.BackgroundMask[0][0]);
+    for (const CellDrawing& cell : view.cells)
+        ASSERT_EQ(cell.markType, 0);
 }
 
-TEST_F(BoardOpsTest, StepRecordMoveAlternatesSidesAndStopsAtTheEnd)
+TEST_F(BoardOpsTest, StepsThroughALoadedRecordAlternateSidesDrawAndLeaveTheListsAlone)
 {
-    form->controls.mmRecord.setLines({ "alpha", "beta", "10,10,300", "11,11", "not a move" });
-    form->controls.mmRecord.tag = 2;
-    form->SetReplayMode(true);
-    form->StepRecordMove();
-    form->StepRecordMove();
-    EXPECT_EQ(form->board[10][10].Mark, 1);
-    EXPECT_EQ(form->board[11][11].Mark, 2);
-    EXPECT_EQ(form->CurPlayerIndex, 1);
-    form->StepRecordMove(); // no comma: skipped, cursor moves on
-    form->StepRecordMove(); // past the end: nothing
-    EXPECT_EQ(form->controls.mmRecord.tag, 5);
-    EXPECT_EQ(form->MoveCount, 2);
+    form->controls.mmMoves.setLines({ "kept" });
+    game().LoadRecord({ "alpha", "beta", "10,10,300", "11,11", "not a move" }, 1);
+    const std::vector<std::string> recordMemo = form->controls.mmRecord.lines();
+    view.cells.clear();
+    game().StepRecordMove();
+    game().StepRecordMove();
+    EXPECT_EQ(game().board[10][10].Mark, 1);
+    EXPECT_EQ(game().board[11][11].Mark, 2);
+    EXPECT_EQ(game().CurPlayerIndex, 1);
+    EXPECT_EQ(view.cells.back().x, 11) << "a replayed stone is drawn";
+    game().StepRecordMove(); // not a move: skipped, the side stays
+    EXPECT_EQ(game().CurPlayerIndex, 1);
+    EXPECT_TRUE(game().Record().AtEnd());
+    game().StepRecordMove(); // past the end: nothing
+    EXPECT_EQ(game().MoveCount, 2);
+    EXPECT_EQ(form->controls.mmMoves.lines(), std::vector<std::string> { "kept" });
+    EXPECT_EQ(form->controls.mmRecord.lines(), recordMemo);
+    EXPECT_EQ(game().PlayerSlots[2].Name, "beta");
 }
 
 } // namespace

@@ -1,7 +1,6 @@
-#include "support/controller_fixture.h"
-
 #include "core/text_util.h"
 #include "platform/text_file.h"
+#include "support/controller_fixture.h"
 
 #include <filesystem>
 #include <thread>
@@ -31,9 +30,9 @@ TEST_F(MessagesTest, LogMemoKeepsTheLast501Reports)
 
 TEST_F(MessagesTest, ReportSavesBitmapAndQueuesItsNoticeRightBehind)
 {
-    form->P1_idx = 0;
-    form->P2_idx = 3;
-    form->GamesPlayed = 1;
+    form->tournament().P1_idx = 0;
+    form->tournament().P2_idx = 3;
+    form->tournament().GamesPlayed = 1;
     form->controls.edP1.setText("pbrain-one");
     form->controls.edP2.setText("pbrain-four");
     form->ReportMessage("StartGame");
@@ -63,13 +62,14 @@ TEST_F(MessagesTest, WithoutTheBitmapOptionAReportQueuesOneLine)
     form->controls.chbxErrBitmap.setChecked(false);
     form->ReportMessage("OnTimeoutEvent");
     EXPECT_TRUE(view.pictures.empty());
-    EXPECT_EQ(TakeMessageView(), std::vector<std::string> { "KORVANE MSG          OnTimeoutEvent" });
+    EXPECT_EQ(
+        TakeMessageView(), std::vector<std::string> { "KORVANE MSG          OnTimeoutEvent" });
 }
 
 TEST_F(MessagesTest, LightModeKeepsReportsInTheLogMemoOnly)
 {
     form->controls.sbLight.click();
-    ASSERT_TRUE(form->LightMode());
+    ASSERT_TRUE(form->Log().LightMode());
     EXPECT_FALSE(form->controls.chbxPaint.checked());
     EXPECT_FALSE(form->controls.chbxErrBitmap.checked());
     form->ReportMessage("quiet");
@@ -84,38 +84,39 @@ TEST_F(MessagesTest, LightModeKeepsReportsInTheLogMemoOnly)
     EXPECT_TRUE(TakeMessageView().empty()) << "lines offered in light mode are dropped";
 }
 
+// The error file during a replay: ReplayTest.
 TEST_F(MessagesTest, ReplayModeShowsLinesButWritesNoFile)
 {
-    form->SetReplayMode(true);
+    form->Log().SetReplayMode(true);
     form->QueueLog("replayed");
-    form->AppendErrorFile("error line", true);
     EXPECT_EQ(TakeMessageView(), std::vector<std::string> { "replayed" });
     EXPECT_FALSE(FileExists(home.file("Test/KorvaneMsg.log")));
-    EXPECT_FALSE(FileExists(home.file("Test/Brondel.err")));
 }
 
 TEST_F(MessagesTest, ErrorFileStartsAfreshAndLosesLinesWhenDeleted)
 {
-    form->AppendErrorFile("old tournament", true);
-    form->AppendErrorFile("START TURNAJE now", true);
-    form->AppendErrorFile("Sem se zapisují Errors", false);
+    form->tournament().AppendErrorFile("old tournament", true);
+    form->tournament().AppendErrorFile("START TURNAJE now", true);
+    form->tournament().AppendErrorFile("Sem se zapisují Errors", false);
     EXPECT_EQ(TournamentFileLines("Brondel.err"),
         (std::vector<std::string> { "START TURNAJE now", "Sem se zapisují Errors" }));
     // Code page 1250 and CR LF on disk.
-    EXPECT_NE(ReadBytes(home.file("Test/Brondel.err")).find("zapisuj\xED Errors\r\n"), std::string::npos);
+    EXPECT_NE(
+        ReadBytes(home.file("Test/Brondel.err")).find("zapisuj\xED Errors\r\n"), std::string::npos);
 
     std::filesystem::remove(home.file("Test/Brondel.err"));
-    form->AppendErrorFile("lost", false);
+    form->tournament().AppendErrorFile("lost", false);
     EXPECT_FALSE(FileExists(home.file("Test/Brondel.err")));
-    form->AppendErrorFile("START TURNAJE again", true);
-    EXPECT_EQ(TournamentFileLines("Brondel.err"), std::vector<std::string> { "START TURNAJE again" });
+    form->tournament().AppendErrorFile("START TURNAJE again", true);
+    EXPECT_EQ(
+        TournamentFileLines("Brondel.err"), std::vector<std::string> { "START TURNAJE again" });
 }
 
 TEST_F(MessagesTest, EmptyDirectoryNameWritesNoErrorFileAndLogsIntoHome)
 {
     form->controls.edTournamentDir.setText("");
     form->controls.chbxErrBitmap.setChecked(true);
-    form->AppendErrorFile("START TURNAJE", true);
+    form->tournament().AppendErrorFile("START TURNAJE", true);
     form->ReportMessage("report");
     EXPECT_FALSE(FileExists(home.file("Brondel.err")));
     ASSERT_EQ(view.pictures.size(), 1u);
@@ -134,7 +135,8 @@ TEST_F(MessagesTest, LinesFromManyThreadsArriveWholeAndInOrder)
     for (int t = 0; t < Threads; ++t)
         writers.emplace_back([&, t] {
             for (int i = 0; i < LinesEach; ++i)
-                form->Log().QueueLog(StrFormat("thread %d line %04d %s", t, i, std::string(40, 'x').c_str()));
+                form->Log().QueueLog(
+                    StrFormat("thread %d line %04d %s", t, i, std::string(40, 'x').c_str()));
         });
     for (auto& writer : writers)
         writer.join();

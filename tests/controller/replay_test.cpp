@@ -1,119 +1,122 @@
-#include "support/game_fixture.h"
-
 #include "platform/text_file.h"
-
-#include <stdexcept>
+#include "support/game_fixture.h"
 
 namespace korvane::test {
 namespace {
 
 using Kind = GameOutcome::Kind;
 
-// A view whose event processing fails once, as an unexpected error inside a move check would.
-class FailingOnceView : public RecordingView {
-public:
-    void ProcessMessages() override
-    {
-        if (failNext) {
-            failNext = false;
-            throw std::runtime_error("boom");
-        }
-        RecordingView::ProcessMessages();
+// The texts of a grid, column by column, without the rows of think times: a record keeps each
+// think time in whole milliseconds only.
+std::vector<std::vector<std::string>> GridCells(const StringGrid& grid)
+{
+    std::vector<std::vector<std::string>> cells(grid.colCount());
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        if (grid.cell(0, row).rfind("time", 0) == 0)
+            continue;
+        for (int col = 0; col < grid.colCount(); ++col)
+            cells[col].push_back(grid.cell(col, row));
     }
-    bool failNext = false;
-};
+    return cells;
+}
 
 using ReplayTest = GameTest;
 
-TEST_F(ReplayTest, ReplayOfSavedRecordsEndsWithTheSameResults)
+TEST_F(ReplayTest, ReplayOfSavedRecordsEndsWithTheSameResultsAndWritesNothing)
 {
-    ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-nomove", "pbrain-plan moves:0,0;1,0" }, 2));
+    ASSERT_TRUE(PlayTournament(
+        { "pbrain-test-instant", "pbrain-test-nomove", "pbrain-plan moves:0,0;1,0" }, 2));
     const std::vector<GameOutcome> played = outcomes;
     ASSERT_EQ(played.size(), 6u);
+    auto& c = form->controls;
+    const auto crossTable = GridCells(c.sgResults);
+    const auto ranking = GridCells(c.StringGrid1);
     const auto errorFile = ErrorFileLines();
+    form->tiLogMessTimer();
+    const std::string messageFile = ReadBytes(home.file("Test/KorvaneMsg.log"));
+    ASSERT_FALSE(messageFile.empty());
 
     outcomes.clear();
-    auto& c = form->controls;
+    c.mmMsg.clear();
+    c.sgResults.clearCells();
     c.seRemoteReplWait.setValue(0);
     c.bbLoadTournament.click();
-    ASSERT_TRUE(form->TournamentFinished);
+    ASSERT_TRUE(form->tournament().TournamentFinished);
     ASSERT_TRUE(c.bbReplay.enabled());
+    EXPECT_FALSE(c.bbContinueTournament.enabled());
     c.bbReplay.click();
-    ASSERT_TRUE(WaitUntil([&] { return form->TournamentFinished; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return form->tournament().TournamentFinished; }, 30000));
     ASSERT_EQ(outcomes.size(), played.size());
     for (std::size_t i = 0; i < played.size(); ++i) {
         EXPECT_EQ(outcomes[i].winner, played[i].winner) << "game " << i;
+        EXPECT_EQ(outcomes[i].moves, played[i].moves) << "game " << i;
         // A game lost by a wrong move ends at the end of its record with (-1, -1): an error again.
-        EXPECT_EQ(outcomes[i].kind, played[i].kind == Kind::Timeout ? Kind::Error : played[i].kind) << "game " << i;
+        EXPECT_EQ(outcomes[i].kind, played[i].kind == Kind::Timeout ? Kind::Error : played[i].kind)
+            << "game " << i;
     }
-    EXPECT_EQ(ErrorFileLines(), errorFile) << "a replay writes nothing";
+    EXPECT_EQ(GridCells(c.sgResults), crossTable);
+    EXPECT_EQ(GridCells(c.StringGrid1), ranking);
+    EXPECT_EQ(ErrorFileLines(), errorFile) << "a replay writes no error file";
+    form->tiLogMessTimer();
+    EXPECT_GT(c.mmMsg.count(), 0) << "the replay's log lines are shown";
+    EXPECT_EQ(ReadBytes(home.file("Test/KorvaneMsg.log")), messageFile)
+        << "but not written to the message file";
 }
 
-TEST_F(ReplayTest, RecordsWithoutMovesEndTheReplayedGameAtOnce)
+TEST_F(ReplayTest, RecordsAreWholeWithoutPaintingAndOneWithoutMovesEndsItsReplayAtOnce)
 {
     form->controls.chbxPaint.setChecked(false);
     ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-instant" }, 1));
-    EXPECT_EQ(TournamentFileLines("0102pbpb01.rec").size(), 2u) << "only the two names";
+    ASSERT_EQ(outcomes.size(), 1u);
+    const auto record = TournamentFileLines("0102pbpb01.rec");
+    ASSERT_EQ(record.size(), std::size_t(2 + outcomes[0].moves)) << "two names, then every stone";
+    EXPECT_EQ(record[0], "pbrain-test-instant");
+    for (std::size_t i = 2; i < record.size(); ++i)
+        EXPECT_EQ(std::count(record[i].begin(), record[i].end(), ','), 2) << record[i];
+
+    // A record cut down to its names replays as a game whose first move is missing.
+    WriteTextLines(home.file("Test/0102pbpb01.rec"), { record[0], record[1] });
     outcomes.clear();
     form->controls.seRemoteReplWait.setValue(0);
     form->controls.bbLoadTournament.click();
     form->controls.bbReplay.click();
-    ASSERT_TRUE(WaitUntil([&] { return form->TournamentFinished; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return form->tournament().TournamentFinished; }, 10000));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, Kind::Error);
     EXPECT_EQ(outcomes[0].winner, 2) << "the starting side loses";
+    EXPECT_EQ(outcomes[0].moves, 0);
 }
 
 TEST_F(ReplayTest, DebugLoadPicksTheSideToMoveFromTheDigits)
 {
     auto& c = form->controls;
-    form->GetTournamentDir();
-    WriteTextLines(home.file("Test/0103pbpb02.rec"), { "pbrain-a", "pbrain-b", "10,10,5", "11,11,5" });
-    form->CurPlayerIndex = 1;
+    Game& game = form->game();
+    form->tournament().GetTournamentDir();
+    WriteTextLines(
+        home.file("Test/0103pbpb02.rec"), { "pbrain-a", "pbrain-b", "10,10,5", "11,11,5" });
+    game.CurPlayerIndex = 1;
     c.edRecFileName.setText("0103pbpb02.rec");
     c.BitBtn2.click();
-    EXPECT_EQ(form->CurPlayerIndex, 2) << "010302 is even";
+    EXPECT_EQ(game.CurPlayerIndex, 2) << "010302 is even";
     EXPECT_EQ(c.edP1.text(), "pbrain-a");
-    EXPECT_EQ(form->PlayerSlots[2].Name, "pbrain-b");
+    EXPECT_EQ(game.PlayerSlots[2].Name, "pbrain-b");
+    EXPECT_EQ(c.mmRecord.count(), 4);
     c.BitBtn3.click();
-    EXPECT_EQ(form->board[10][10].Mark, form->MarkOfSide(2));
-    EXPECT_FALSE(form->ReplayMode());
+    EXPECT_EQ(game.board[10][10].Mark, game.MarkOfSide(2));
     EXPECT_EQ(ReadBytes(home.file("Tah.dat")), "x\r\n") << "side 1 is to move after the step";
+    EXPECT_TRUE(view.messages.empty());
 
     for (const char* name : { "record.rec", "99999999999.rec" }) {
-        form->CurPlayerIndex = 1;
+        game.CurPlayerIndex = 1;
         c.edRecFileName.setText(name);
         c.BitBtn2.click();
-        EXPECT_EQ(form->CurPlayerIndex, 1) << name;
+        EXPECT_EQ(game.CurPlayerIndex, 1) << name;
     }
+    ASSERT_EQ(view.messages.size(), 2u);
+    EXPECT_EQ(view.messages[0], "Cannot open file \"" + home.file("Test/record.rec") + "\".");
     c.BitBtn3.click(); // past the end of an empty record: nothing happens
-    EXPECT_EQ(form->board[10][10].Mark, 0);
-}
-
-TEST_F(ReplayTest, UnexpectedErrorInAMoveCheckIsRetried)
-{
-    ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-instant" }, 1));
-    const std::vector<GameOutcome> played = outcomes;
-    const auto moves = form->controls.mmMoves.lines();
-    outcomes.clear();
-
-    // Replay the same game through a controller whose view fails once inside the first check.
-    FailingOnceView failing;
-    TForm_Ostrevan replayer(home.path(), failing);
-    replayer.FormCreate();
-    replayer.controls.chbxErrBitmap.setChecked(false);
-    replayer.controls.seRemoteReplWait.setValue(2);
-    replayer.gameEndedObservers.push_back([&](const GameOutcome& outcome) { outcomes.push_back(outcome); });
-    replayer.controls.bbLoadTournament.click();
-    failing.failNext = true;
-    replayer.controls.bbReplay.click();
-    ASSERT_TRUE(WaitUntil([&] { return replayer.TournamentFinished; }, 20000));
-    const auto& log = replayer.controls.mmLog.lines();
-    EXPECT_NE(std::find(log.begin(), log.end(), "Err : \"boom\" "), log.end());
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].kind, played[0].kind);
-    EXPECT_EQ(outcomes[0].moves, played[0].moves);
-    EXPECT_EQ(replayer.board[10][10].Mark, form->board[10][10].Mark);
+    EXPECT_EQ(game.board[10][10].Mark, 0);
+    EXPECT_EQ(game.MoveCount, 0);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
+#include "core/text_util.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
 #include "support/controller_fixture.h"
 
-#include "core/text_util.h"
+#include <filesystem>
 
 namespace korvane::test {
 namespace {
@@ -9,31 +12,47 @@ using StartUpTest = ControllerTest;
 
 TEST_F(StartUpTest, StateAfterStartUpAndTheLimitsSwitchOnWithinMoments)
 {
-    EXPECT_EQ(form->CurPlayerIndex, 1);
-    EXPECT_FALSE(form->GomoPlayers[1]);
-    EXPECT_FALSE(form->GomoPlayers[2]);
-    EXPECT_FALSE(form->LastMove.IsReal());
-    EXPECT_EQ(form->LastMove.x, -1);
+    const Game& game = form->game();
+    EXPECT_EQ(game.CurPlayerIndex, 1);
+    EXPECT_FALSE(game.PlayerOf(1));
+    EXPECT_FALSE(game.PlayerOf(2));
+    EXPECT_FALSE(game.LastMove.IsReal());
+    EXPECT_EQ(game.LastMove.x, -1);
     EXPECT_FALSE(form->controls.chbxMem.checked());
     EXPECT_FALSE(form->controls.seTOPartie.enabled());
+    EXPECT_FALSE(game.Settings().memoryLimitOn);
+    EXPECT_FALSE(game.Settings().gameLimitOn);
 
     ASSERT_TRUE(WaitUntil([&] { return form->controls.chbxMem.checked(); }, 2000));
     EXPECT_TRUE(form->controls.chbxTOPartie.checked());
     EXPECT_TRUE(form->controls.seMem.enabled());
     EXPECT_TRUE(form->controls.seTOPartie.enabled());
     EXPECT_FALSE(form->controls.Timer1.enabled());
-    EXPECT_EQ(form->pipeLimits.p_max_memory, 80LL * 1048576);
+    // The models hear of both limits, not only the controls.
+    EXPECT_TRUE(game.Settings().memoryLimitOn);
+    EXPECT_TRUE(game.Settings().gameLimitOn);
+    EXPECT_EQ(game.Settings().GameLimitMs(), 180000);
+    EXPECT_EQ(game.Settings().BrainLimits().p_max_memory, 80LL * 1048576);
+    EXPECT_TRUE(form->tournament().Settings().game.memoryLimitOn);
 }
 
 TEST_F(StartUpTest, LimitHandlersFeedGaugesAndBrainLimits)
 {
     auto& c = form->controls;
+    const GameSettings& settings = form->game().Settings();
     c.se_TimeOut.setValue(5);
     EXPECT_EQ(c.gThink1.maxValue(), 5000 + 1000);
-    EXPECT_EQ(form->pipeLimits.p_timeout_turn, 5000);
+    EXPECT_EQ(settings.moveLimitS, 5);
+    EXPECT_EQ(settings.BrainLimits().p_timeout_turn, 5000);
+    c.seToler.setValue(250);
+    EXPECT_EQ(settings.toleranceMs, 250);
     c.seTOPartie.setValue(60);
     EXPECT_EQ(c.GaugeMThink2.maxValue(), 60000);
-    EXPECT_EQ(form->pipeLimits.p_timeout_match, 60000);
+    EXPECT_EQ(settings.BrainLimits().p_timeout_match, 60000);
+    c.chbxTOPartie.setChecked(true);
+    EXPECT_EQ(settings.GameLimitMs(), 60000);
+    c.chbxTOPartie.setChecked(false);
+    EXPECT_EQ(settings.GameLimitMs(), NoGameLimit);
     c.se_TimeOut.setValue(20000);
     EXPECT_EQ(c.se_TimeOut.value(), 10000) << "spin edits stay within their range";
 
@@ -42,7 +61,8 @@ TEST_F(StartUpTest, LimitHandlersFeedGaugesAndBrainLimits)
     c.seMem.setValue(100);
     c.chbxMem.setChecked(false);
     c.seMem.setValue(50);
-    EXPECT_EQ(form->pipeLimits.p_max_memory, 100LL * 1048576);
+    EXPECT_FALSE(settings.memoryLimitOn);
+    EXPECT_EQ(settings.BrainLimits().p_max_memory, 100LL * 1048576);
     EXPECT_EQ(c.gauMem1.maxValue(), 50 * 1024);
     EXPECT_FALSE(c.seMem.enabled());
 }
@@ -53,11 +73,12 @@ TEST_F(StartUpTest, SideNamesAreCutTo200Characters)
     for (int i = 0; i < 210; ++i)
         longName += "č";
     form->controls.edP1.setText(longName);
-    EXPECT_EQ(Utf8Length(form->PlayerSlots[1].Name), 200u);
+    const auto& seats = form->game().PlayerSlots;
+    EXPECT_EQ(Utf8Length(seats[1].Name), 200u);
     form->controls.edP2.setText("pbrain-x");
-    EXPECT_EQ(form->PlayerSlots[2].Name, "pbrain-x");
+    EXPECT_EQ(seats[2].Name, "pbrain-x");
     form->controls.chP2.setChecked(false);
-    EXPECT_FALSE(form->PlayerSlots[2].IsAI);
+    EXPECT_FALSE(seats[2].IsAI);
 }
 
 TEST_F(StartUpTest, VersionLabelAndDefaults)
@@ -76,23 +97,113 @@ TEST_F(StartUpTest, VersionLabelAndDefaults)
 
 TEST_F(StartUpTest, TournamentDirectoryIsMadeOnFirstUseAndEmptyNameMeansHome)
 {
-    EXPECT_EQ(form->GetTournamentDir(), home.path() + "/Test");
+    Tournament& tournament = form->tournament();
+    EXPECT_FALSE(std::filesystem::exists(home.file("Test")));
+    EXPECT_EQ(tournament.GetTournamentDir(), home.path() + "/Test");
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("Test")));
     form->controls.edTournamentDir.setText("Cup2");
     EXPECT_EQ(form->TournamentFilePath("Brondel.err"), home.path() + "/Cup2/Brondel.err");
     form->controls.edTournamentDir.setText("");
-    EXPECT_EQ(form->GetTournamentDir(), "");
+    EXPECT_EQ(tournament.GetTournamentDir(), "");
     EXPECT_EQ(form->TournamentFilePath("KorvaneMsg.log"), home.path() + "/KorvaneMsg.log");
 }
 
 TEST_F(StartUpTest, SwapMarksAndDrawingStyle)
 {
     form->controls.chbxSwapMarks.setChecked(true);
-    EXPECT_EQ(form->MarkOfSide(1), 2);
-    EXPECT_EQ(form->MarkOfSide(2), 1);
+    EXPECT_EQ(form->game().MarkOfSide(1), 2);
+    EXPECT_EQ(form->game().MarkOfSide(2), 1);
     form->controls.chbxSwapMarks.setChecked(false);
-    EXPECT_EQ(form->MarkOfSide(1), 1);
+    EXPECT_EQ(form->game().MarkOfSide(1), 1);
     form->controls.RadioGroup_Deformation.setItemIndex(0);
     EXPECT_EQ(form->boardView.DeformationLevel, 0);
+}
+
+TEST_F(StartUpTest, SettingsGoToTheFilesAndComeBackIntoTheControlsAndTheModels)
+{
+    auto& c = form->controls;
+    c.mmTournament.setLines({ "pbrain-a", "", "pbrain-b" });
+    c.edTournamentDir.setText("Cup2");
+    c.seIdle.setDown(true);
+    c.RadioGroup_Deformation.setItemIndex(2);
+    form->FormClose();
+    EXPECT_EQ(ReadBytes(home.file("List.cfg")), "pbrain-a\r\n\r\npbrain-b\r\n");
+
+    // Settings written by hand are kept by the next save.
+    IniFile ini(home.file("Brondel.cfg"));
+    ASSERT_TRUE(ini.Load());
+    ini.WriteString("General", "PowerOffCommand", "/sbin/poweroff -f");
+    ini.Save();
+    TForm_Ostrevan second(home.path(), view);
+    second.FormCreate();
+    const auto& d = second.controls;
+    EXPECT_EQ(d.edTournamentDir.text(), "Cup2");
+    EXPECT_EQ(d.edTournamentLoad.text(), "Cup2");
+    EXPECT_TRUE(d.seIdle.down());
+    EXPECT_EQ(d.mmTournament.lines(), c.mmTournament.lines());
+    EXPECT_EQ(second.boardView.DeformationLevel, 2);
+    EXPECT_EQ(second.platformSettings.powerOffCommand, "/sbin/poweroff -f");
+    const TournamentSettings& settings = second.tournament().Settings();
+    EXPECT_EQ(settings.folderName, "Cup2");
+    EXPECT_EQ(settings.brains, c.mmTournament.lines());
+    EXPECT_TRUE(settings.game.idlePriority);
+    second.SaveSettings();
+    EXPECT_NE(ReadBytes(home.file("Brondel.cfg")).find("PowerOffCommand=/sbin/poweroff -f\r\n"),
+        std::string::npos);
+}
+
+TEST_F(StartUpTest, ABrainListThatCannotBeWrittenIsToldOnClose)
+{
+    std::filesystem::create_directory(home.file("List.cfg"));
+    form->FormClose();
+    EXPECT_EQ(
+        view.messages, std::vector<std::string> { "Cannot create file " + home.file("List.cfg") });
+}
+
+TEST_F(StartUpTest, HiddenWordsAndTheOnTopToggle)
+{
+    auto& c = form->controls;
+    c.edRecFileName.setText("mirrorbox");
+    EXPECT_FALSE(c.chbxRecUpload.visible()) << "the upload word is case-sensitive";
+    c.edRecFileName.setText("MirrorBox");
+    EXPECT_TRUE(c.chbxRecUpload.visible());
+    c.edRecFileName.setText("");
+    EXPECT_TRUE(c.chbxRecUpload.visible()) << "stays visible for the rest of the run";
+    c.edRecFileName.setText("Quota");
+    EXPECT_TRUE(form->BookMode);
+    EXPECT_TRUE(c.gbxOpenings.visible());
+    c.edRecFileName.setText("other");
+    EXPECT_FALSE(form->BookMode);
+    EXPECT_FALSE(c.gbxOpenings.visible());
+
+    c.seTop.click();
+    EXPECT_TRUE(c.stayOnTop);
+    EXPECT_TRUE(view.stayOnTop);
+    c.seTop.click();
+    EXPECT_FALSE(c.stayOnTop);
+    EXPECT_FALSE(view.stayOnTop);
+}
+
+class RestartSettingsTest : public ControllerTest {
+    void BeforeStartUp() override
+    {
+        IniFile ini(home.file("Brondel.cfg"));
+        ini.WriteInteger("General", "Restart", 7);
+        ini.WriteString("General", "edRecFileName", "QUOTA");
+        ini.WriteString("General", "Deformation", "x");
+        ini.Save();
+    }
+};
+
+TEST_F(RestartSettingsTest, RestartAboveZeroArmsTheRestartTimerAndTheBookWordApplies)
+{
+    auto& c = form->controls;
+    EXPECT_EQ(c.rgbxRestart.itemIndex(), 1) << "clamped to the group's range";
+    EXPECT_TRUE(c.tiTournamentRestart.enabled());
+    EXPECT_TRUE(form->BookMode);
+    EXPECT_TRUE(c.gbxOpenings.visible());
+    EXPECT_EQ(c.RadioGroup_Deformation.itemIndex(), 1)
+        << "a value that is no number keeps the default";
 }
 
 } // namespace
