@@ -142,7 +142,6 @@ void Game::resetForStart(const GameStart& start)
     m_lastOutcome = GameOutcome {};
     m_sideStats = {};
     m_totalThinkTime = 0;
-    MaxMemoryKB = {};
     ClearBoard();
     MoveCount = 0;
     CurPlayerIndex = start.startingSide == 2 ? 2 : 1;

@@ -108,6 +108,7 @@ public:
     Move LastMove;
     std::int32_t CurPlayerIndex = 1;
     std::array<TPlayerSlot, 3> PlayerSlots; // [1], [2]
+    // The highest peak each side has shown since the program started.
     std::array<std::int32_t, 3> MaxMemoryKB {};
     bool HumanInGame = false;
     std::int32_t ThinkSeconds = 0;
