@@ -153,19 +153,26 @@ void Tournament::loadCrossCells(const IniFile& state, int n)
     m_summaryShown.assign(n, true);
 }
 
-// Rebuilds roster, tables and pair from the state. A count or a pair no roster can have raises;
-// the count is checked before anything in memory is replaced.
+// Rebuilds roster, tables and pair from the state. A count or a pair no roster can have raises
+// before anything in memory is replaced.
 void Tournament::loadState(const IniFile& state)
 {
     const int n = std::max(state.ReadInteger(GeneralSection, "PCnt", 0), 0);
     if (n > MaxRosterSize)
         throw std::runtime_error(StrFormat("Too many brains (%d) in %s", n, state.path().c_str()));
+    const bool finished = state.ReadBool(GeneralSection, "TournamentFinished", TournamentFinished);
+    const int p = state.ReadInteger(GeneralSection, "P1_idx", 0);
+    const int q = state.ReadInteger(GeneralSection, "P2_idx", 1);
+    const auto inRoster = [n](int index) { return index >= 0 && index < n; };
+    if (!finished && !(inRoster(p) && inRoster(q)))
+        throw std::runtime_error(
+            StrFormat("Bad pair %d, %d of %d brains in %s", p, q, n, state.path().c_str()));
     m_settings.gamesPerPair = state.ReadInteger(GeneralSection, "GCnt", 10);
     notify([&](TournamentObserver& o) { o.onGamesCountLoaded(m_settings.gamesPerPair); });
     GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
     GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
     MatchCredited = state.ReadBool(GeneralSection, "MatchCredited", false);
-    TournamentFinished = state.ReadBool(GeneralSection, "TournamentFinished", TournamentFinished);
+    TournamentFinished = finished;
     LoadSlots(m_game.PlayerSlots, state);
     std::vector<std::unique_ptr<TTournamentPlayer>> roster;
     for (int i = 1; i <= n; ++i) {
@@ -176,16 +183,12 @@ void Tournament::loadState(const IniFile& state)
     Roster = std::move(roster);
     publishRoster();
     SetupResultTables();
-    P1_idx = state.ReadInteger(GeneralSection, "P1_idx", 0);
-    P2_idx = state.ReadInteger(GeneralSection, "P2_idx", 1);
+    P1_idx = p;
+    P2_idx = q;
     DealP1_idx = 0;
     DealP2_idx = 0;
     loadCrossCells(state, n);
     notify([](TournamentObserver& o) { o.onResultsChanged(); });
-    const auto inRoster = [n](int index) { return index >= 0 && index < n; };
-    if (!TournamentFinished && !(inRoster(P1_idx) && inRoster(P2_idx)))
-        throw std::runtime_error(
-            StrFormat("Bad pair %d, %d of %d brains in %s", P1_idx, P2_idx, n, state.path().c_str()));
     PrepareLoadedPair();
 }
 

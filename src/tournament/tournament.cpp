@@ -179,6 +179,11 @@ void Tournament::StartGame()
         GameStart start;
         start.opening = ChooseOpening();
         GameFinished = false;
+        // The save at a game's start names the seats and the side that starts it, as a crash
+        // during the game must find them.
+        for (int side = 1; side <= 2; ++side)
+            m_game.PlayerSlots[side].Name = Utf8Prefix(pairName(side), MaxSlotNameLength);
+        m_game.CurPlayerIndex = StartSide;
         SaveTournament(P1_idx, P2_idx);
         start.firstBrain = pairName(1);
         start.secondBrain = pairName(2);

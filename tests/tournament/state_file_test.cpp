@@ -1,7 +1,9 @@
+#include "core/text_util.h"
+#include "cup_fixture.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
-#include "support/controller_fixture.h"
 
+#include <array>
 #include <filesystem>
 
 namespace korvane::test {
@@ -98,64 +100,78 @@ const std::string MidMatchState = Crlf({
     "Cell3=",
 });
 
-class StateFileTest : public ControllerTest {
+// The lines of a player section as a full save writes them: the name, the twelve counters (the
+// two think times as "*": they depend on the clock) and the cells of the brain's column.
+std::vector<std::string> PlayerLines(int number, const std::string& name,
+    const std::array<int, 8>& counters, int errors, const std::vector<std::string>& cells)
+{
+    std::vector<std::string> lines { StrFormat("[Hráč %d]", number), "Name=" + name };
+    const char* keys[] = { "WinStart", "WinNotStart", "WinStartSum", "WinNotStartSum", "Lose",
+        "LoseSum", "Tie", "MovesCount" };
+    for (int i = 0; i < 8; ++i)
+        lines.push_back(StrFormat("%s=%d", keys[i], counters[i]));
+    lines.push_back("ThinkTime=*");
+    lines.push_back("MaxThink=*");
+    lines.push_back(StrFormat("ErrCount=%d", errors));
+    lines.push_back("TOCOunt=0");
+    for (std::size_t row = 0; row < cells.size(); ++row)
+        lines.push_back(StrFormat("Cell%zu=", row) + cells[row]);
+    return lines;
+}
+
+// One seat's keys; the one "AI" key, written for both seats, stands before side 1's.
+std::vector<std::string> SideLines(int side, const std::string& name, int p1Win, int p2Win)
+{
+    const std::string s = std::to_string(side);
+    std::vector<std::string> lines { s + "Name=" + name, s + "MovesPlayed=0",
+        s + "P1Win=" + std::to_string(p1Win), s + "P2Win=" + std::to_string(p2Win), s + "P1Err=0",
+        s + "Tie=0" };
+    if (side == 1)
+        lines.insert(lines.begin(), "AI=1");
+    return lines;
+}
+
+using Pair = std::pair<std::string, std::string>;
+
+void Append(std::vector<std::string>& lines, const std::vector<std::string>& more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
+}
+
+// A line "Key=*" takes any think time a clock can give.
+void ExpectStateLines(
+    const std::vector<std::string>& actual, const std::vector<std::string>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string& want = expected[i];
+        if (want.size() > 1 && want.back() == '*' && want[want.size() - 2] == '=') {
+            const std::string key = want.substr(0, want.size() - 1);
+            double days = -1;
+            EXPECT_EQ(actual[i].rfind(key, 0), 0u) << "line " << i;
+            EXPECT_TRUE(
+                IniFile::ParseFloat(actual[i].substr(key.size()), days) && days >= 0 && days < 1)
+                << actual[i];
+        } else {
+            EXPECT_EQ(actual[i], want) << "line " << i;
+        }
+    }
+}
+
+class StateFileTest : public CupTest {
 protected:
     std::string MainPath() { return home.file("Test/Brondel.trn"); }
     std::string BackupPath() { return home.file("Test/BrondelBck.trn"); }
 
-    // A tournament of three brains as StartTournament leaves it, before any game is saved.
+    // A tournament of three brains as a start leaves it before its first save.
     void StartThreeBrains()
     {
-        auto& c = form->controls;
-        c.seGamesCount.setValue(4);
-        c.mmTournament.setLines({ "pbrain-alfa", "hráč-beta", "pbrain-gama" });
-        form->Roster.clear();
-        for (const std::string& name : c.mmTournament.lines())
-            form->Roster.push_back(std::make_unique<TTournamentPlayer>(name));
-        form->TournamentMode = true;
-        form->GameFinished = false;
-        form->SetupResultTables();
-    }
-
-    // Three games into the match of brains 0 and 2, which side 1 leads 2 : 1.
-    void PlayIntoMatch()
-    {
-        form->P1_idx = 0;
-        form->P2_idx = 2;
-        form->TournamentPlayers[1] = form->Roster[0].get();
-        form->TournamentPlayers[2] = form->Roster[2].get();
-        form->GamesPlayed = 3;
-        form->GameFinished = true;
-        form->CurPlayerIndex = 2;
-        form->controls.rbP2.setChecked(true);
-        auto& s1 = form->PlayerSlots[1];
-        auto& s2 = form->PlayerSlots[2];
-        s1 = { 0, true, "pbrain-alfa", 12, 1, 1, 0, 0 };
-        s2 = { 0, false, "pbrain-gama", 11, 0, 1, 0, 0 };
-        TTournamentPlayer& alfa = *form->Roster[0];
-        alfa.WinStartSum = 1;
-        alfa.WinNotStartSum = 1;
-        alfa.LoseSum = 1;
-        alfa.MovesCount = 23;
-        alfa.ThinkTime = 0.0125;
-        alfa.MaxThink = 0.001;
-        TTournamentPlayer& gama = *form->Roster[2];
-        gama.WinStart = 1; // from an earlier match
-        gama.WinNotStartSum = 1;
-        gama.LoseSum = 2;
-        gama.MovesCount = 21;
-        gama.ThinkTime = 0.5;
-        gama.MaxThink = 1.0 / 3;
-        gama.ErrCount = 1;
-        form->ShowGameResult();
-    }
-
-    void SaveMidMatch()
-    {
-        StartThreeBrains();
-        form->SaveNewTournament();
-        PlayIntoMatch();
-        form->SaveTournament(0, 2);
+        tournament->SetSettings(QuickSettings({ "pbrain-alfa", "hráč-beta", "pbrain-gama" }, 4));
+        tournament->Roster.clear();
+        for (const std::string& name : tournament->Settings().brains)
+            tournament->Roster.push_back(std::make_unique<TTournamentPlayer>(name));
+        tournament->TournamentMode = true;
+        tournament->GameFinished = false;
     }
 
     void WriteMain(const std::string& bytes) { WriteState(MainPath(), bytes); }
@@ -166,13 +182,30 @@ protected:
         WriteFileAtomically(path, bytes);
     }
 
-    // Load as the Load button does, with the replay flag set around it.
-    void Load() { form->bbLoadTournamentClick(); }
+    bool Load() { return tournament->LoadTournament(); }
+
+    // The mid-match state read back, then saved afresh: the initial save first, then the full
+    // save of the pair (0, 2) three games into its match, side 2 to start the fourth.
+    void SaveMidMatch()
+    {
+        WriteMain(MidMatchState);
+        ASSERT_TRUE(Load());
+        RemoveFile(MainPath());
+        RemoveFile(BackupPath());
+        tournament->GameFinished = false;
+        tournament->SaveNewTournament();
+        ASSERT_EQ(ReadBytes(MainPath()), InitialState);
+        ASSERT_EQ(ReadBytes(BackupPath()), InitialState);
+        tournament->GameFinished = true;
+        game->CurPlayerIndex = 2;
+        tournament->StartSide = 2;
+        tournament->SaveTournament(0, 2);
+    }
 
     std::vector<std::string> Names()
     {
         std::vector<std::string> names;
-        for (const auto& player : form->Roster)
+        for (const auto& player : tournament->Roster)
             names.push_back(player->Name);
         return names;
     }
@@ -181,18 +214,17 @@ protected:
 TEST_F(StateFileTest, SavesWriteTheFormatToBothFiles)
 {
     StartThreeBrains();
-    form->SaveNewTournament();
+    tournament->SaveNewTournament();
     EXPECT_EQ(ReadBytes(MainPath()), InitialState);
     EXPECT_EQ(ReadBytes(BackupPath()), InitialState);
 
-    PlayIntoMatch();
-    form->SaveTournament(0, 2);
+    SaveMidMatch();
     EXPECT_EQ(ReadBytes(MainPath()), MidMatchState);
     EXPECT_EQ(ReadBytes(BackupPath()), MidMatchState);
 
     // A new tournament erases what the saves of the old one wrote.
-    form->GameFinished = false;
-    form->SaveNewTournament();
+    tournament->GameFinished = false;
+    tournament->SaveNewTournament();
     EXPECT_EQ(ReadBytes(MainPath()), InitialState);
     EXPECT_EQ(ReadBytes(BackupPath()), InitialState);
 }
@@ -200,50 +232,23 @@ TEST_F(StateFileTest, SavesWriteTheFormatToBothFiles)
 TEST_F(StateFileTest, FinishedSaveRewritesOnlyTheCountsAndFlags)
 {
     SaveMidMatch();
-    form->TournamentFinished = true;
-    form->GamesPlayed = 4;
-    form->SaveTournament(1, 2);
+    tournament->TournamentFinished = true;
+    tournament->GamesPlayed = 4;
+    tournament->SaveTournament(1, 2);
     std::string expected = MidMatchState;
     expected.replace(expected.find("TournamentFinished=0"), 20, "TournamentFinished=1");
     EXPECT_EQ(ReadBytes(MainPath()), expected);
     EXPECT_EQ(ReadBytes(BackupPath()), expected);
 }
 
-TEST_F(StateFileTest, NothingIsWrittenInReplayLightOrOutsideATournament)
-{
-    struct Case {
-        const char* name;
-        std::function<void(TForm_Ostrevan&)> set;
-        bool newSaveWrites;
-    };
-    const std::vector<Case> cases {
-        { "replay", [](TForm_Ostrevan& f) { f.SetReplayMode(true); }, false },
-        { "light", [](TForm_Ostrevan& f) { f.controls.sbLight.setDown(true); }, true },
-        { "single game", [](TForm_Ostrevan& f) { f.TournamentMode = false; }, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SaveMidMatch();
-        c.set(*form);
-        form->Roster[0]->MovesCount = 99;
-        form->SaveTournament(0, 2);
-        EXPECT_EQ(ReadBytes(MainPath()), MidMatchState);
-        EXPECT_EQ(ReadBytes(BackupPath()), MidMatchState);
-        form->SaveNewTournament();
-        EXPECT_EQ(ReadBytes(MainPath()) != MidMatchState, c.newSaveWrites);
-        form->SetReplayMode(false);
-        form->controls.sbLight.setDown(false);
-    }
-}
-
 TEST_F(StateFileTest, AFailedWriteRaisesAndLeavesTheMainFileAlone)
 {
     SaveMidMatch();
-    std::filesystem::remove(BackupPath());
+    RemoveFile(BackupPath());
     std::filesystem::create_directory(BackupPath());
-    form->GamesPlayed = 4;
+    tournament->GamesPlayed = 4;
     try {
-        form->SaveTournament(0, 2);
+        tournament->SaveTournament(0, 2);
         FAIL() << "no error";
     } catch (const FileWriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + BackupPath());
@@ -252,68 +257,145 @@ TEST_F(StateFileTest, AFailedWriteRaisesAndLeavesTheMainFileAlone)
         << "the backup goes first, so nothing reached the main file";
 }
 
+// START saves the whole first pair before any brain has moved, so a crash during the first game
+// leaves a file that names every brain and the pair being played.
+TEST_F(StateFileTest, StartSavesTheFirstPairBeforeTheFirstMove)
+{
+    tournament->SetSettings(CupSettings());
+    tournament->StartTournament();
+    const std::vector<std::string> cells = { "", "", "" };
+    std::vector<std::string> expected { "[General]", "PCnt=3", "GCnt=3", "GamesPlayed=0",
+        "GameFinished=0", "TournamentFinished=0", "CurPlayerIndex=1", "P1_idx=0", "P2_idx=1",
+        "StartPlayer=1" };
+    Append(expected, SideLines(1, Alfa, 0, 0));
+    Append(expected, SideLines(2, Beta, 0, 0));
+    Append(expected, PlayerLines(1, Alfa, {}, 0, { Alfa, "", "", "" }));
+    Append(expected, PlayerLines(2, Beta, {}, 0, { Beta, "", "", "" }));
+    Append(expected, { "[Hráč 3]", "Name=" + Gama });
+    for (std::string& line : expected)
+        if (line == "ThinkTime=*" || line == "MaxThink=*")
+            line.back() = '0';
+    EXPECT_EQ(ReadBytes(MainPath()), JoinLinesCrLf(expected));
+    EXPECT_EQ(ReadBytes(BackupPath()), JoinLinesCrLf(expected));
+    EXPECT_TRUE(plays.games.empty()) << "the first game is still on";
+    ASSERT_TRUE(WaitForEnd());
+}
+
+// Each game start saves the pair about to play, its seats and the side that starts.
+TEST_F(StateFileTest, EveryGameStartSavesItsPairSeatsAndStartingSide)
+{
+    std::vector<IniFile> saves;
+    plays.gameStarted = [&] {
+        saves.emplace_back(MainPath());
+        saves.back().Load();
+    };
+    ASSERT_TRUE(PlayToEnd(CupSettings()));
+    ASSERT_EQ(saves.size(), 9u);
+    ASSERT_EQ(plays.games.size(), 9u);
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        SCOPED_TRACE(i);
+        const IniFile& s = saves[i];
+        const PlayedGame& played = plays.games[i];
+        EXPECT_FALSE(s.ReadBool("General", "GameFinished", true));
+        EXPECT_EQ(s.ReadInteger("General", "GamesPlayed", -1), played.gameInMatch);
+        EXPECT_EQ(s.ReadInteger("General", "P1_idx", -1), played.first);
+        EXPECT_EQ(s.ReadInteger("General", "P2_idx", -1), played.second);
+        EXPECT_EQ(s.ReadString("General", "1Name", ""), tournament->Roster[played.first]->Name);
+        EXPECT_EQ(s.ReadString("General", "2Name", ""), tournament->Roster[played.second]->Name);
+        EXPECT_EQ(s.ReadInteger("General", "StartPlayer", 0), played.StartingSide());
+        EXPECT_EQ(s.ReadInteger("General", "CurPlayerIndex", 0), played.StartingSide());
+        EXPECT_FALSE(s.ValueExists("General", "MatchCredited"));
+    }
+}
+
+TEST_F(StateFileTest, FinishedCupLeavesEveryCounterAndCellInTheFile)
+{
+    ASSERT_TRUE(PlayToEnd(CupSettings()));
+    // The last match's saves stay; the end rewrites only the counts and flags.
+    std::vector<std::string> expected { "[General]", "PCnt=3", "GCnt=3", "GamesPlayed=3",
+        "GameFinished=1", "TournamentFinished=1", "CurPlayerIndex=2", "P1_idx=1", "P2_idx=2",
+        "StartPlayer=1" };
+    Append(expected, SideLines(1, Beta, 2, 1));
+    Append(expected, SideLines(2, Gama, 0, 0));
+    expected.push_back("MatchCredited=1");
+    Append(expected,
+        PlayerLines(1, Alfa, { 2, 0, 4, 1, 0, 1, 0, 19 }, 0, { Alfa, "", "02 01 03", "03 00 03" }));
+    Append(expected,
+        PlayerLines(2, Beta, { 1, 0, 3, 1, 1, 2, 0, 18 }, 0, { Beta, "01 02 00", "", "03 00 03" }));
+    Append(expected,
+        PlayerLines(3, Gama, { 0, 0, 0, 0, 2, 6, 0, 6 }, 6, { Gama, "00 03 00", "00 03 00", "" }));
+    ExpectStateLines(TournamentFileLines("Brondel.trn"), expected);
+    EXPECT_EQ(ReadBytes(BackupPath()), ReadBytes(MainPath()));
+
+    const std::vector<std::string> errors = TournamentFileLines("Brondel.err");
+    ASSERT_EQ(errors.size(), 2u + 6u + 1u);
+    EXPECT_EQ(errors[0].rfind("START TURNAJE ", 0), 0u);
+    EXPECT_EQ(errors[1], "Sem se zapisují Errors");
+    EXPECT_NE(errors[2].find("TAH [19,19]"), std::string::npos) << errors[2];
+    EXPECT_EQ(errors.back().rfind("KONEC TURNAJE ", 0), 0u);
+}
+
 TEST_F(StateFileTest, LoadRebuildsRosterTablesAndPair)
 {
     SaveMidMatch();
-    TForm_Ostrevan loaded(home.path(), view);
-    loaded.FormCreate();
-    loaded.bbLoadTournamentClick();
-    auto& c = loaded.controls;
+    RestartOrganiser();
+    ASSERT_TRUE(Load());
 
-    EXPECT_FALSE(loaded.ReplayMode());
-    EXPECT_EQ(c.mmTournament.lines(),
-        (std::vector<std::string> { "pbrain-alfa", "hráč-beta", "pbrain-gama" }));
-    ASSERT_EQ(loaded.Roster.size(), 3u);
-    const TTournamentPlayer& gama = *loaded.Roster[2];
+    EXPECT_FALSE(tournament->ReplayMode());
+    const std::vector<std::string> names { "pbrain-alfa", "hráč-beta", "pbrain-gama" };
+    EXPECT_EQ(plays.roster, names);
+    EXPECT_EQ(tournament->Settings().brains, names);
+    ASSERT_EQ(tournament->Roster.size(), 3u);
+    const TTournamentPlayer& gama = *tournament->Roster[2];
     EXPECT_EQ(gama.WinStart, 1);
     EXPECT_EQ(gama.LoseSum, 2);
     EXPECT_EQ(gama.ErrCount, 1);
     EXPECT_EQ(gama.MovesCount, 21);
     EXPECT_EQ(gama.MaxThink, 0.333333333333333) << "15 significant digits on disk";
-    EXPECT_DOUBLE_EQ(loaded.Roster[0]->ThinkTime, 0.0125);
-    EXPECT_EQ(c.seGamesCount.value(), 4);
-    EXPECT_EQ(loaded.GamesPlayed, 3);
-    EXPECT_EQ(loaded.P1_idx, 0);
-    EXPECT_EQ(loaded.P2_idx, 2);
-    EXPECT_EQ(loaded.TournamentPlayers[2], loaded.Roster[2].get());
-    EXPECT_EQ(loaded.PlayerSlots[1].P2Win, 1);
-    EXPECT_EQ(loaded.PlayerSlots[2].MovesPlayed, 11);
-    EXPECT_FALSE(loaded.PlayerSlots[1].IsAI) << "one key holds side 2's flag for both";
-    EXPECT_EQ(c.edP2.text(), "pbrain-gama");
+    EXPECT_DOUBLE_EQ(tournament->Roster[0]->ThinkTime, 0.0125);
+    EXPECT_EQ(plays.loadedGamesCount, 4);
+    EXPECT_EQ(tournament->Settings().gamesPerPair, 4);
+    EXPECT_EQ(tournament->GamesPlayed, 3);
+    EXPECT_EQ(tournament->P1_idx, 0);
+    EXPECT_EQ(tournament->P2_idx, 2);
+    EXPECT_EQ(game->PlayerSlots[1].P2Win, 1);
+    EXPECT_EQ(game->PlayerSlots[2].MovesPlayed, 11);
+    EXPECT_FALSE(game->PlayerSlots[1].IsAI) << "one key holds side 2's flag for both";
+    ASSERT_FALSE(plays.pairs.empty());
+    EXPECT_EQ(plays.pairs.back(), Pair("pbrain-alfa", "pbrain-gama"));
 
-    // Cross cells from the file, names in both headers, summary rows recomputed.
-    EXPECT_EQ(c.sgResults.cell(1, 3), "02 01 03");
-    EXPECT_EQ(c.sgResults.cell(3, 1), "01 02 00");
-    EXPECT_EQ(c.sgResults.cell(2, 1), "") << "the pair cells of the recompute are overwritten";
-    EXPECT_EQ(c.sgResults.cell(0, 2), "hráč-beta");
-    EXPECT_EQ(c.sgResults.cell(2, 0), "hráč-beta");
-    EXPECT_EQ(c.sgResults.cell(3, 4), "01 02 03");
-    EXPECT_EQ(c.sgResults.cell(3, 8), " 17.142857") << "2057.142857 s a move, minutes dropped";
-    EXPECT_EQ(c.StringGrid1.cell(1, 1), "pbrain-gama");
+    // Cross cells from the file, names in both headers, every summary shown.
+    const TableCells cross = tournament->CrossTableCells();
+    EXPECT_EQ(cross[1][3], "02 01 03");
+    EXPECT_EQ(cross[3][1], "01 02 00");
+    EXPECT_EQ(cross[2][1], "");
+    EXPECT_EQ(cross[0][2], "hráč-beta");
+    EXPECT_EQ(cross[2][0], "hráč-beta");
+    EXPECT_EQ(cross[3][4], "01 02 03");
+    EXPECT_EQ(cross[3][8], " 17.142857") << "2057.142857 s a move, minutes dropped";
+    EXPECT_EQ(cross[2][4], "00 00 00") << "a loaded tournament shows every brain's summary";
 
     // Game 4 comes next, started by side 2 after the flip before it.
-    EXPECT_TRUE(loaded.GameFinished);
-    EXPECT_EQ(loaded.CurPlayerIndex, 1);
-    EXPECT_TRUE(c.rbP1.checked());
-    EXPECT_TRUE(c.bbContinueTournament.enabled());
-    EXPECT_FALSE(c.bbReplay.enabled());
+    EXPECT_TRUE(tournament->GameFinished);
+    EXPECT_EQ(game->CurPlayerIndex, 1);
+    EXPECT_EQ(tournament->StartSide, 1);
+    EXPECT_EQ(plays.loadedFinished, false);
 }
 
 TEST_F(StateFileTest, InitialFormLoadsTheFirstPair)
 {
-    StartThreeBrains();
-    form->SaveNewTournament();
-    form->P1_idx = 1;
-    form->P2_idx = 2;
-    form->GamesPlayed = 5;
-    Load();
-    EXPECT_EQ(form->P1_idx, 0);
-    EXPECT_EQ(form->P2_idx, 1);
-    EXPECT_EQ(form->GamesPlayed, 0);
-    EXPECT_EQ(form->controls.edP1.text(), "pbrain-alfa");
-    EXPECT_EQ(form->controls.edP2.text(), "hráč-beta");
-    EXPECT_TRUE(form->GameFinished) << "saved before the first game had ended";
-    EXPECT_TRUE(form->controls.rbP2.checked()) << "flipped to side 1 before game 1";
+    WriteMain(InitialState);
+    tournament->P1_idx = 1;
+    tournament->P2_idx = 2;
+    tournament->GamesPlayed = 5;
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(tournament->P1_idx, 0);
+    EXPECT_EQ(tournament->P2_idx, 1);
+    EXPECT_EQ(tournament->GamesPlayed, 0);
+    ASSERT_FALSE(plays.pairs.empty());
+    EXPECT_EQ(plays.pairs.back(), Pair("pbrain-alfa", "hráč-beta"));
+    EXPECT_TRUE(tournament->GameFinished) << "saved before the first game had ended";
+    EXPECT_EQ(tournament->StartSide, 2) << "flipped to side 1 before game 1";
 }
 
 TEST_F(StateFileTest, StartSideFollowsTheGamesPlayed)
@@ -321,32 +403,30 @@ TEST_F(StateFileTest, StartSideFollowsTheGamesPlayed)
     for (int played : { 0, 1, 2, 3 }) {
         SCOPED_TRACE(played);
         SaveMidMatch();
-        form->GameFinished = false; // a save taken at a game start
-        form->GamesPlayed = played;
-        form->SaveTournament(0, 2);
-        Load();
-        EXPECT_TRUE(form->GameFinished);
-        EXPECT_EQ(form->GamesPlayed, played);
-        const bool side2Next = played % 2 == 1;
-        EXPECT_EQ(form->CurPlayerIndex, side2Next ? 1 : 2);
-        EXPECT_EQ(form->controls.rbP1.checked(), side2Next);
+        tournament->GameFinished = false; // a save taken at a game start
+        tournament->GamesPlayed = played;
+        tournament->SaveTournament(0, 2);
+        ASSERT_TRUE(Load());
+        EXPECT_TRUE(tournament->GameFinished);
+        EXPECT_EQ(tournament->GamesPlayed, played);
+        const int flippedNext = played % 2 == 1 ? 1 : 2;
+        EXPECT_EQ(game->CurPlayerIndex, flippedNext);
+        EXPECT_EQ(tournament->StartSide, flippedNext);
     }
 }
 
-TEST_F(StateFileTest, FinishedTournamentAllowsReplayOnly)
+TEST_F(StateFileTest, FinishedTournamentKeepsItsLastPair)
 {
     SaveMidMatch();
-    form->TournamentFinished = true;
-    form->SaveTournament(1, 2);
-    form->TournamentFinished = false;
-    Load();
-    auto& c = form->controls;
-    EXPECT_TRUE(form->TournamentFinished);
-    EXPECT_TRUE(c.bbReplay.enabled());
-    EXPECT_FALSE(c.bbContinueTournament.enabled());
-    EXPECT_EQ(form->P1_idx, 0) << "the pair keys of the last match stay";
-    EXPECT_EQ(form->P2_idx, 2);
-    EXPECT_EQ(c.sgResults.cell(1, 3), "02 01 03");
+    tournament->TournamentFinished = true;
+    tournament->SaveTournament(1, 2);
+    tournament->TournamentFinished = false;
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(tournament->TournamentFinished);
+    EXPECT_EQ(plays.loadedFinished, true);
+    EXPECT_EQ(tournament->P1_idx, 0) << "the pair keys of the last match stay";
+    EXPECT_EQ(tournament->P2_idx, 2);
+    EXPECT_EQ(tournament->CrossTableCells()[1][3], "02 01 03");
 }
 
 TEST_F(StateFileTest, MissingAndMalformedValuesLoadTheirDefaults)
@@ -356,73 +436,128 @@ TEST_F(StateFileTest, MissingAndMalformedValuesLoadTheirDefaults)
     WriteMain(Crlf({ "[General]", "PCnt=5", "GCnt=x", "TournamentFinished=1", "2Name=short" })
         + "1Name=" + longName + "\r\n"
         + Crlf({ "[" HRAC " 1]", "Name=a", "ThinkTime=0,5", "MaxThink=0.25", "WinStart=1.5",
-            "[" HRAC " 2]", "Name=b", "[" HRAC " 3]", "Name=c", "[" HRAC " 4]", "Name=d",
-            "[" HRAC " 5]", "MovesCount=0x10" }));
-    form->controls.seGamesCount.setValue(7);
-    Load();
+            "Cell2=2 1 3", "Cell3=01 02 03 04", "[" HRAC " 2]", "Name=b", "Cell1=x", "[" HRAC " 3]",
+            "Name=c", "[" HRAC " 4]", "Name=d", "[" HRAC " 5]", "MovesCount=0x10" }));
+    TournamentSettings s = QuickSettings();
+    s.gamesPerPair = 7;
+    tournament->SetSettings(s);
+    ASSERT_TRUE(Load());
     EXPECT_EQ(Names(), (std::vector<std::string> { "a", "b", "c", "d", "Hráč 5" }));
-    EXPECT_EQ(form->controls.mmTournament.line(4), "Hráč 5");
-    EXPECT_EQ(form->controls.sgResults.cell(5, 0), "Hráč 5");
-    EXPECT_EQ(form->Roster[4]->MovesCount, 16);
-    EXPECT_EQ(form->Roster[0]->ThinkTime, 0) << "',' is not the decimal separator";
-    EXPECT_EQ(form->Roster[0]->MaxThink, 0.25);
-    EXPECT_EQ(form->Roster[0]->WinStart, 0);
-    EXPECT_EQ(form->controls.seGamesCount.value(), 10);
-    EXPECT_EQ(form->PlayerSlots[1].Name, std::string(200, 'n'));
-    EXPECT_EQ(form->PlayerSlots[2].Name, "short");
-    EXPECT_TRUE(form->PlayerSlots[1].IsAI);
-    EXPECT_EQ(form->P1_idx, 0);
-    EXPECT_EQ(form->P2_idx, 1);
+    EXPECT_EQ(plays.roster.at(4), "Hráč 5");
+    const TableCells cross = tournament->CrossTableCells();
+    EXPECT_EQ(cross[5][0], "Hráč 5");
+    // Cells are read as numbers and spelt anew; text that is no score is no result.
+    EXPECT_EQ(cross[1][2], "02 01 03");
+    EXPECT_EQ(cross[1][3], "");
+    EXPECT_EQ(cross[2][1], "");
+    EXPECT_EQ(tournament->Roster[4]->MovesCount, 16);
+    EXPECT_EQ(tournament->Roster[0]->ThinkTime, 0) << "',' is not the decimal separator";
+    EXPECT_EQ(tournament->Roster[0]->MaxThink, 0.25);
+    EXPECT_EQ(tournament->Roster[0]->WinStart, 0);
+    EXPECT_EQ(tournament->Settings().gamesPerPair, 10);
+    EXPECT_EQ(game->PlayerSlots[1].Name, std::string(200, 'n'));
+    EXPECT_EQ(game->PlayerSlots[2].Name, "short");
+    EXPECT_TRUE(game->PlayerSlots[1].IsAI);
+    EXPECT_EQ(tournament->P1_idx, 0);
+    EXPECT_EQ(tournament->P2_idx, 1);
 }
 
-TEST_F(StateFileTest, BackupIsReadOnlyWhenTheMainFileIsMissing)
+TEST_F(StateFileTest, BackupStandsInOnlyForAMissingMainFile)
 {
-    const std::string backup
-        = Crlf({ "[General]", "PCnt=2", "[" HRAC " 1]", "Name=b1", "[" HRAC " 2]", "Name=b2" });
-    WriteState(BackupPath(), backup);
+    WriteState(BackupPath(),
+        Crlf({ "[General]", "PCnt=3", "[" HRAC " 1]", "Name=b1", "[" HRAC " 2]", "Name=b2",
+            "[" HRAC " 3]", "Name=b3" }));
     WriteMain(
         Crlf({ "[General]", "PCnt=2", "[" HRAC " 1]", "Name=m1", "[" HRAC " 2]", "Name=m2" }));
-    Load();
+    ASSERT_TRUE(Load());
     EXPECT_EQ(Names(), (std::vector<std::string> { "m1", "m2" }));
 
     RemoveFile(MainPath());
-    Load();
-    EXPECT_EQ(Names(), (std::vector<std::string> { "b1", "b2" }));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(Names(), (std::vector<std::string> { "b1", "b2", "b3" }));
+    // A save then starts from the backup too, so the third brain's section is kept.
+    tournament->SaveTournament(0, 1);
+    IniFile main(MainPath());
+    ASSERT_TRUE(main.Load());
+    EXPECT_EQ(main.ReadString("Hráč 3", "Name", ""), "b3");
+    EXPECT_EQ(ReadBytes(MainPath()), ReadBytes(BackupPath()));
 
-    // A damaged main file is still the one read.
+    // A damaged main file is still the one read, and rejected.
     WriteMain("\x01garbage\r\n[[[\r\n");
-    Load();
-    EXPECT_TRUE(form->Roster.empty());
-    EXPECT_TRUE(view.messages.empty());
+    EXPECT_FALSE(Load());
+    EXPECT_TRUE(recorder.notices.empty());
+    ASSERT_FALSE(recorder.reports.empty());
+    EXPECT_EQ(
+        recorder.reports.back(), "Bad pair 0, 1 of 0 brains in " + MainPath() + "LoadTournament");
+    EXPECT_EQ(Names(), (std::vector<std::string> { "b1", "b2", "b3" }));
 }
 
-TEST_F(StateFileTest, NoFileShowsNotFoundAndKeepsTheRoster)
+TEST_F(StateFileTest, NoFileGivesNotFoundAndKeepsTheRoster)
 {
     StartThreeBrains();
-    form->TournamentFinished = true;
-    Load();
-    EXPECT_EQ(view.messages, (std::vector<std::string> { "Turnaj nenalezen!" }));
-    EXPECT_EQ(form->Roster.size(), 3u);
-    EXPECT_TRUE(form->controls.bbReplay.enabled());
-    EXPECT_FALSE(form->controls.bbContinueTournament.enabled());
+    tournament->TournamentFinished = true;
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(recorder.notices, (std::vector<std::string> { "Turnaj nenalezen!" }));
+    EXPECT_EQ(tournament->Roster.size(), 3u);
+    EXPECT_EQ(plays.loadedFinished, true);
     EXPECT_FALSE(FileExists(MainPath()));
 }
 
-TEST_F(StateFileTest, ImpossibleCountOrPairIsReported)
+TEST_F(StateFileTest, ImpossibleCountOrPairIsReportedAndReplacesNothing)
 {
-    StartThreeBrains();
-    WriteMain(Crlf({ "[General]", "PCnt=2000000000" }));
-    Load();
-    EXPECT_EQ(form->Roster.size(), 3u) << "nothing replaced";
-    ASSERT_FALSE(form->controls.mmLog.lines().empty());
-    EXPECT_EQ(form->controls.mmLog.lines().back(),
-        "Too many brains (2000000000) in " + MainPath() + "LoadTournament");
+    struct Case {
+        std::string file;
+        std::string report;
+    };
+    for (const Case& c : {
+             Case { Crlf({ "[General]", "PCnt=2000000000", "GCnt=9" }),
+                 "Too many brains (2000000000) in " + MainPath() + "LoadTournament" },
+             Case { Crlf({ "[General]", "PCnt=2", "GCnt=9", "P2_idx=5", "[" HRAC " 1]", "Name=x" }),
+                 "Bad pair 0, 5 of 2 brains in " + MainPath() + "LoadTournament" },
+             Case { Crlf({ "[General]", "PCnt=2", "GCnt=9", "P1_idx=-1" }),
+                 "Bad pair -1, 1 of 2 brains in " + MainPath() + "LoadTournament" },
+         }) {
+        SCOPED_TRACE(c.report);
+        StartThreeBrains();
+        tournament->GamesPlayed = 2;
+        WriteMain(c.file);
+        EXPECT_FALSE(Load());
+        ASSERT_FALSE(recorder.reports.empty());
+        EXPECT_EQ(recorder.reports.back(), c.report);
+        EXPECT_EQ(Names(), (std::vector<std::string> { "pbrain-alfa", "hráč-beta", "pbrain-gama" }))
+            << "nothing replaced";
+        EXPECT_EQ(tournament->Settings().gamesPerPair, 4);
+        EXPECT_EQ(tournament->GamesPlayed, 2);
+        EXPECT_FALSE(tournament->ReplayMode());
+    }
+}
 
-    WriteMain(Crlf({ "[General]", "PCnt=2", "P2_idx=5" }));
-    Load();
-    EXPECT_EQ(form->controls.mmLog.lines().back(),
-        "Bad pair 0, 5 of 2 brains in " + MainPath() + "LoadTournament");
-    EXPECT_FALSE(form->ReplayMode());
+// A single match played from a loaded tournament (the game panel's START) credits nobody and
+// writes no state, record or error line.
+TEST_F(StateFileTest, AMatchOutsideTheTournamentLeavesTablesCountersAndFilesAlone)
+{
+    // Saved with program seats, or the match would wait for a person's click.
+    std::string state = MidMatchState;
+    state.replace(state.find("AI=0"), 4, "AI=1");
+    WriteMain(state);
+    ASSERT_TRUE(Load());
+    const std::vector<std::string> standing = Standing();
+    const TableCells sides = tournament->StartSideTableCells();
+    const auto files = FolderFiles();
+
+    TournamentSettings s = tournament->Settings();
+    s.gamesPerPair = 2;
+    tournament->SetSettings(s);
+    tournament->StartMatch(Alfa, Beta);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.matchEnded; }, 30000));
+    ASSERT_EQ(plays.games.size(), 2u);
+    EXPECT_EQ(plays.games[0].outcome.winner, 1);
+    EXPECT_EQ(plays.games[1].outcome.winner, 2) << "the second game is Beta's start";
+    EXPECT_EQ(plays.lastPlayed, 2) << "outside a tournament the progress counts the match";
+    EXPECT_EQ(plays.lastTotal, 2);
+    EXPECT_EQ(Standing(), standing);
+    EXPECT_EQ(tournament->StartSideTableCells(), sides);
+    EXPECT_EQ(FolderFiles(), files);
 }
 
 } // namespace
