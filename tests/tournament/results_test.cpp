@@ -1,8 +1,9 @@
-#include "platform/clock.h"
-#include "support/controller_fixture.h"
+#include "cup_fixture.h"
+#include "platform/text_file.h"
 #include "tournament/results_text.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace korvane::test {
 namespace {
@@ -135,182 +136,111 @@ TEST(ResultsText, RankingOrdersByPointsThenBalanceThenMoves)
     EXPECT_EQ(names, (std::vector<std::string> { "narrow", "big", "balanced", "quick", "slow" }));
 }
 
-TEST(ResultsText, CrossTableColoursByRow)
+// The model's ranking table takes the same order; brains equal in all three keep their order in
+// the roster, so the table does not shuffle them from one refresh to the next.
+TEST_F(ModelTest, RankingTableOrdersTheRosterAndKeepsEqualBrainsInRosterOrder)
 {
-    using namespace gridcolors;
-    const int rows = 10; // three brains: rows 4 .. 9 are the summary rows
-    struct Case {
-        int col, row;
-        CellColors colors;
-    };
-    for (const Case& c : {
-             Case { 0, 0, { White, Navy, true } },
-             Case { 2, 2, { White, Navy, true } },
-             Case { 2, 0, { White, Navy, false } },
-             Case { 0, 3, { White, Navy, false } },
-             Case { 1, 2, { Navy, Silver, false } },
-             Case { 1, 3, { Navy, White, false } },
-             Case { 2, 4, { White, Red, false } },
-             Case { 0, 4, { White, Red, false } },
-             Case { 3, 5, { Silver, Black, false } },
-             Case { 1, 6, { White, Gray, false } },
-             Case { 0, 6, { White, Gray, false } },
-             Case { 2, 7, { Silver, Black, false } },
-             Case { 2, 9, { Silver, Black, false } },
-         })
-        EXPECT_EQ(ResultsCellColors(c.col, c.row, rows), c.colors) << c.col << "," << c.row;
+    for (const TTournamentPlayer& p :
+        { Brain("slow", 1, 4, 1, 300), Brain("twin-b", 0, 2, 2, 50), Brain("big", 2, 20, 1, 100),
+            Brain("quick", 1, 4, 1, 200), Brain("twin-a", 0, 2, 2, 50),
+            Brain("narrow", 3, 3, 0, 500), Brain("balanced", 1, 6, 1, 300) })
+        tournament->Roster.push_back(std::make_unique<TTournamentPlayer>(p));
+    const TableCells cells = tournament->RankingTableCells();
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(cells[0], (std::vector<std::string> { "", "1", "2", "3", "4", "5", "6", "7" }));
+    EXPECT_EQ(cells[1],
+        (std::vector<std::string> {
+            "AI", "narrow", "big", "balanced", "quick", "slow", "twin-b", "twin-a" }));
+    EXPECT_EQ(cells[2], (std::vector<std::string> { "Body", "9", "6", "3", "3", "3", "0", "0" }));
+    EXPECT_EQ(cells[3][0], "Skóre");
+    EXPECT_EQ(cells[3][1], "  3   0");
+    EXPECT_EQ(cells[4],
+        (std::vector<std::string> { "Tahy", "500", "100", "300", "200", "300", "50", "50" }));
+    ASSERT_EQ(tournament->Ranking().size(), 7u);
+    EXPECT_EQ(tournament->Ranking().front(), tournament->Roster[5].get());
 }
 
-TEST(ResultsText, RankingRowsTurnFromRedToYellow)
+// Seven brains on a client, which builds the roster and the tables but plays nothing itself.
+TEST_F(ModelTest, TablesAreSizedAndLabelledForTheRoster)
 {
-    using namespace gridcolors;
-    EXPECT_EQ(RankingCellColors(0, 8), (CellColors { White, Black, false }));
-    EXPECT_EQ(RankingCellColors(1, 8), (CellColors { White, MakeRgb(255, 31, 0), false }));
-    EXPECT_EQ(RankingCellColors(2, 8), (CellColors { Black, MakeRgb(255, 63, 0), false }));
-    EXPECT_EQ(RankingCellColors(7, 8), (CellColors { Black, MakeRgb(255, 223, 0), false }));
-    // Long lists keep white text for the first third.
-    EXPECT_EQ(RankingCellColors(9, 30).text, White);
-    EXPECT_EQ(RankingCellColors(10, 30).text, Black);
-}
+    TournamentSettings s = QuickSettings({ "a", "b", "c", "d", "e", "f", "g" }, 4);
+    s.server = false;
+    tournament->SetSettings(s);
+    tournament->StartTournament();
 
-class ResultsTablesTest : public ControllerTest {
-protected:
-    void Brains(const std::vector<std::string>& names)
-    {
-        form->controls.mmTournament.setLines(names);
-        form->Roster.clear();
-        for (const std::string& name : names)
-            form->Roster.push_back(std::make_unique<TTournamentPlayer>(name));
-        form->TournamentMode = true;
-        form->SetupResultTables();
-    }
-
-    void Pair(int p, int q)
-    {
-        form->P1_idx = p;
-        form->P2_idx = q;
-        form->TournamentPlayers[1] = form->Roster[p].get();
-        form->TournamentPlayers[2] = form->Roster[q].get();
-    }
-
-    std::vector<std::string> Column(const StringGrid& grid, int col)
-    {
-        std::vector<std::string> cells;
-        for (int row = 0; row < grid.rowCount(); ++row)
-            cells.push_back(grid.cell(col, row));
-        return cells;
-    }
-};
-
-TEST_F(ResultsTablesTest, SetupSizesAndLabelsTheTablesForSevenBrains)
-{
-    form->controls.seGamesCount.setValue(4);
-    form->controls.sgResults.setCell(0, 0, "old");
-    Brains({ "a", "b", "c", "d", "e", "f", "g" });
-    auto& c = form->controls;
-    EXPECT_EQ(c.sgResults.colCount(), 8);
-    EXPECT_EQ(c.sgResults.rowCount(), 14);
-    EXPECT_EQ(c.sgResTmp.colCount(), 8);
-    EXPECT_EQ(c.sgResTmp.rowCount(), 11);
-    EXPECT_EQ(c.gPlayed.maxValue(), 21 * 4);
-    EXPECT_EQ(c.gPlayed.position(), 0);
-    EXPECT_EQ(Column(c.sgResults, 0),
+    const TableCells cross = tournament->CrossTableCells();
+    ASSERT_EQ(cross.size(), 8u);
+    for (const auto& column : cross)
+        ASSERT_EQ(column.size(), 14u);
+    EXPECT_EQ(cross[0],
         (std::vector<std::string> { "", "a", "b", "c", "d", "e", "f", "g", "Sum", "Errors+TO",
             "Tahy", "time", "time/move", "time-max" }));
-    EXPECT_EQ(c.sgResults.cell(7, 0), "g");
-    EXPECT_EQ(c.sgResTmp.cell(0, 7), "g");
-    EXPECT_EQ(c.sgResTmp.cell(3, 0), "c");
+    EXPECT_EQ(cross[7][0], "g");
+    EXPECT_EQ(cross[3],
+        (std::vector<std::string> { "c", "", "", "", "", "", "", "", "", "", "", "", "", "" }))
+        << "no match played, no summary shown";
+    const TableCells sides = tournament->StartSideTableCells();
+    ASSERT_EQ(sides.size(), 8u);
+    EXPECT_EQ(sides[0].size(), 11u);
+    EXPECT_EQ(sides[0][7], "g");
+    EXPECT_EQ(sides[3][0], "c");
+    EXPECT_EQ(tournament->TotalGames(), 21 * 4);
+    EXPECT_EQ(tournament->GamesDone(), 0);
+    EXPECT_EQ(recorder.outcomes.size(), 0u);
+    EXPECT_EQ(ProcessesIn(home.path()), 0) << "a client starts no brain until it is dealt a pair";
 }
 
-TEST_F(ResultsTablesTest, GameResultFillsPairCellsPanelsSummaryAndRanking)
+using ResultsTablesTest = CupTest;
+
+TEST_F(ResultsTablesTest, FinishedCupShowsEveryMatchFromBothSides)
 {
-    Brains({ "first", "second", "third" });
-    Pair(0, 2);
-    auto& s1 = form->PlayerSlots[1];
-    auto& s2 = form->PlayerSlots[2];
-    s1.P1Win = 1;
-    s1.P2Win = 1;
-    s2.P1Win = 1;
-    form->GamesPlayed = 4;
-    TTournamentPlayer& third = *form->Roster[2];
-    third.WinStart = 1;
-    third.WinStartSum = 5;
-    third.LoseSum = 2;
-    third.MovesCount = 123;
-    third.GamesCount = 4;
-    form->Roster[0]->WinStartSum = 1;
-    form->ShowGameResult();
+    ASSERT_TRUE(PlayToEnd(CupSettings()));
+    const TableCells cross = tournament->CrossTableCells();
+    ASSERT_EQ(cross.size(), 4u);
+    // A brain's column reads its matches down: its wins, the other's wins, its match points.
+    const std::vector<std::vector<std::string>> head {
+        { "", Alfa, Beta, Gama, "Sum", "Errors+TO", "Tahy" },
+        { Alfa, "", "02 01 03", "03 00 03", "05 01 06", "00 00", "  19/3.2" },
+        { Beta, "01 02 00", "", "03 00 03", "04 02 03", "00 00", "  18/3" },
+        { Gama, "00 03 00", "00 03 00", "", "00 06 00", "06 00", "   6/1" },
+    };
+    const std::regex time(R"(\d\d:\d\d:\d\d\.\d)");
+    const std::regex perMove(R"( \d\d\.\d{6})");
+    const std::regex longest(R"(\d\d:\d\d\.\d{3})");
+    for (int col = 0; col < 4; ++col) {
+        ASSERT_EQ(cross[col].size(), 10u);
+        EXPECT_EQ(std::vector<std::string>(cross[col].begin(), cross[col].begin() + 7), head[col])
+            << col;
+        if (col == 0)
+            continue;
+        EXPECT_TRUE(std::regex_match(cross[col][7], time)) << cross[col][7];
+        EXPECT_TRUE(std::regex_match(cross[col][8], perMove)) << cross[col][8];
+        EXPECT_TRUE(std::regex_match(cross[col][9], longest)) << cross[col][9];
+    }
+    EXPECT_EQ(std::vector<std::string>(cross[0].begin() + 7, cross[0].end()),
+        (std::vector<std::string> { "time", "time/move", "time-max" }));
 
-    auto& c = form->controls;
-    EXPECT_EQ(c.pa1sec.caption(), "2(1+1)");
-    EXPECT_EQ(c.pa2Sec.caption(), "1(1+0)");
-    EXPECT_EQ(c.sgResults.cell(1, 3), "02 01 03") << "first's column, third's row";
-    EXPECT_EQ(c.sgResults.cell(3, 1), "01 02 00");
-    EXPECT_EQ(c.sgResTmp.cell(3, 1), "01+01 01") << "first's row, third's column";
-    EXPECT_EQ(c.sgResTmp.cell(1, 3), "01+00 01");
-    EXPECT_EQ(Column(c.sgResults, 3),
-        (std::vector<std::string> { "third", "01 02 00", "", "", "05 02 03", "00 00", " 123/30.8",
-            "00:00:00.0", " 00.000000", "00:00.000" }));
-    EXPECT_EQ(c.sgResults.cell(2, 4), "") << "brains outside the pair are left alone";
+    // In the row of a brain and the column of its opponent: its wins as starter, as second,
+    // and the drawn games.
+    EXPECT_EQ(tournament->StartSideTableCells(),
+        (TableCells {
+            { "", Alfa, Beta, Gama, "", "", "" },
+            { Alfa, "", "01+00 00", "00+00 00", "", "", "" },
+            { Beta, "02+00 00", "", "00+00 00", "", "", "" },
+            { Gama, "02+01 00", "02+01 00", "", "", "", "" },
+        }));
 
-    auto& rank = c.StringGrid1;
-    ASSERT_EQ(rank.rowCount(), 4);
-    EXPECT_EQ(rank.colWidths, (std::vector<int> { 20, 58, 35, 50, 45 }));
-    const std::vector<std::vector<std::string>> expected { { "", "AI", "Body", "Skóre", "Tahy" },
-        { "1", "third", "3", "  5   2", "123" }, { "2", "first", "0", "  1   0", "0" },
-        { "3", "second", "0", "  0   0", "0" } };
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 5; ++col)
-            EXPECT_EQ(rank.cell(col, row), expected[row][col]) << col << "," << row;
-}
-
-TEST_F(ResultsTablesTest, OutsideATournamentOnlyThePanelsChange)
-{
-    Brains({ "a", "b" });
-    form->TournamentMode = false;
-    Pair(0, 1);
-    form->PlayerSlots[2].P2Win = 3;
-    form->ShowGameResult();
-    EXPECT_EQ(form->controls.pa2Sec.caption(), "3(0+3)");
-    EXPECT_EQ(form->controls.sgResults.cell(1, 2), "");
-    EXPECT_EQ(form->controls.sgResults.cell(2, 3), "");
-}
-
-TEST_F(ResultsTablesTest, CompleteResultRecomputesEverySummaryColumn)
-{
-    Brains({ "a", "b", "c" });
-    form->Roster[1]->ErrCount = 4;
-    form->Roster[2]->TOCOunt = 2;
-    form->ShowCompleteGameResult();
-    auto& grid = form->controls.sgResults;
-    EXPECT_EQ(grid.cell(1, 5), "00 00");
-    EXPECT_EQ(grid.cell(2, 5), "04 00");
-    EXPECT_EQ(grid.cell(3, 5), "00 02");
-    EXPECT_EQ(form->P1_idx, 1);
-    EXPECT_EQ(form->P2_idx, 2);
-    EXPECT_EQ(form->RankingList.size(), 3u);
-}
-
-TEST_F(ResultsTablesTest, SelectingARankingRowShowsItsHint)
-{
-    Brains({ "a", "b" });
-    auto& c = form->controls;
-    form->Frame_Results1StringGrid1SelectCell(1);
-    EXPECT_EQ(c.laHintRes.caption(), "") << "no ranking yet";
-
-    form->Roster[1]->WinStart = 1;
-    form->Roster[1]->WinStartSum = 1;
-    form->CreateResults();
-    form->Frame_Results1StringGrid1SelectCell(1);
-    const std::string hint = RankingHintText(*form->Roster[1]);
-    EXPECT_EQ(c.laHintRes.caption(), hint);
-    EXPECT_EQ(c.StringGrid1.hint(), hint);
-    EXPECT_NE(hint.find("AI b\r"), std::string::npos);
-
-    form->Frame_Results1StringGrid1SelectCell(0);
-    form->Frame_Results1StringGrid1SelectCell(3);
-    EXPECT_EQ(c.laHintRes.caption(), hint)
-        << "the header row and rows past the list change nothing";
+    EXPECT_EQ(tournament->RankingTableCells(),
+        (TableCells {
+            { "", "1", "2", "3" },
+            { "AI", Alfa, Beta, Gama },
+            { "Body", "6", "3", "0" },
+            { "Skóre", "  5   1", "  4   2", "  0   6" },
+            { "Tahy", "19", "18", "6" },
+        }));
+    EXPECT_EQ(plays.lastPlayed, 9);
+    EXPECT_EQ(plays.lastTotal, 9);
+    EXPECT_EQ(tournament->TotalGames(), 9);
 }
 
 } // namespace

@@ -1,186 +1,206 @@
-#include "support/game_fixture.h"
-
+#include "core/text_util.h"
+#include "cup_fixture.h"
 #include "platform/ini_file.h"
-#include <filesystem>
-#include <fstream>
+#include "platform/text_file.h"
 
 #include <algorithm>
-#include <set>
+#include <tuple>
 
 namespace korvane::test {
 namespace {
 
-struct PlayedGame {
-    int p1, p2, gameInMatch;
-    bool side1Started;
-};
+using ScheduleTest = CupTest;
 
-class ScheduleTest : public GameTest {
-protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        form->gameEndedObservers.push_back([this](const GameOutcome&) {
-            const bool side1Started = form->controls.mmMoves.line(0).find(". x [") != std::string::npos;
-            played.push_back({ form->P1_idx, form->P2_idx, form->GamesPlayed, side1Started });
-        });
-    }
-
-    std::vector<PlayedGame> played;
-};
-
-std::vector<std::string> Instants(int n) { return std::vector<std::string>(n, "pbrain-test-instant"); }
+std::vector<std::string> Instants(int n)
+{
+    return std::vector<std::string>(n, "pbrain-test-instant");
+}
 
 TEST_F(ScheduleTest, RoundRobinsPlayEveryPairInOrderWithAlternatingStarts)
 {
     for (auto [n, games] : { std::pair { 2, 3 }, { 3, 2 }, { 5, 4 } }) {
-        played.clear();
-        form->TournamentFinished = false;
-        ASSERT_TRUE(PlayTournament(Instants(n), games, 60000)) << n;
+        SCOPED_TRACE(n);
+        plays.games.clear();
+        ASSERT_TRUE(PlayTournament(Instants(n), games, 60000));
         const int matches = n * (n - 1) / 2;
-        ASSERT_EQ(int(played.size()), matches * games) << n;
+        ASSERT_EQ(int(plays.games.size()), matches * games);
         std::vector<std::pair<int, int>> pairs;
-        for (const PlayedGame& game : played) {
-            if (pairs.empty() || pairs.back() != std::pair { game.p1, game.p2 })
-                pairs.emplace_back(game.p1, game.p2);
-            // Game k of a match (k = games finished before it) is started by side 1 when k is even.
-            EXPECT_EQ(game.side1Started, (game.gameInMatch - 1) % 2 == 0) << n << ": game " << game.gameInMatch;
+        for (const PlayedGame& game : plays.games) {
+            if (pairs.empty() || pairs.back() != std::pair { game.first, game.second })
+                pairs.emplace_back(game.first, game.second);
+            // Game k of a match (k games finished before it) is started by side 1 when k is even.
+            EXPECT_EQ(game.StartingSide(), game.gameInMatch % 2 == 0 ? 1 : 2)
+                << "game " << game.gameInMatch;
         }
         std::vector<std::pair<int, int>> expected;
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j)
                 expected.emplace_back(i, j);
-        EXPECT_EQ(pairs, expected) << n;
-        EXPECT_EQ(form->controls.gPlayed.maxValue(), games * matches);
-        EXPECT_EQ(form->controls.gPlayed.position(), games * matches);
+        EXPECT_EQ(pairs, expected);
+        EXPECT_EQ(plays.lastTotal, games * matches);
+        EXPECT_EQ(plays.lastPlayed, games * matches);
         int gamesCounted = 0;
-        for (const auto& record : form->Roster) {
+        for (const auto& record : tournament->Roster) {
             EXPECT_EQ(record->WinStart + record->Lose + record->Tie, n - 1) << record->Name;
             gamesCounted += record->GamesCount;
         }
         EXPECT_EQ(gamesCounted, 2 * games * matches);
-        EXPECT_TRUE(form->controls.bbReplay.enabled());
-        EXPECT_FALSE(form->controls.bbContinueTournament.enabled());
-        EXPECT_FALSE(form->controls.mmTournament.enabled()) << "read-only until X";
-        EXPECT_TRUE(form->controls.bbTournament.enabled());
-        EXPECT_EQ(ErrorFileLines().back().rfind("KONEC TURNAJE ", 0), 0u);
+        EXPECT_TRUE(recorder.tournamentFinished);
+        EXPECT_EQ(TournamentFileLines("Brondel.err").back().rfind("KONEC TURNAJE ", 0), 0u);
     }
 }
 
-TEST_F(ScheduleTest, BlankLinesAreRemovedButThreeSpacesAreABrain)
+TEST_F(ScheduleTest, DealNextPairHandsOutThePairsAfterTheOnePlayed)
 {
-    auto& c = form->controls;
-    c.mmTournament.setLines({ "pbrain-test-instant", "", " ", "  ", "   ", "pbrain-test-instant" });
-    c.seGamesCount.setValue(1);
-    c.bbTournament.click();
-    ASSERT_EQ(form->Roster.size(), 3u);
-    EXPECT_EQ(form->Roster[1]->Name, "   ");
-    EXPECT_EQ(c.mmTournament.count(), 3);
-    EXPECT_EQ(c.sgResults.colCount(), 4);
-    EXPECT_EQ(c.sgResults.rowCount(), 10);
-    ASSERT_TRUE(WaitUntil([&] { return form->TournamentFinished; }, 30000));
-    EXPECT_EQ(form->Roster[1]->ErrCount, 2) << "a brain that cannot start loses its games";
+    for (const char* name : { "a", "b", "c", "d" })
+        tournament->Roster.push_back(std::make_unique<TTournamentPlayer>(name));
+    // A server deals while it plays (0, 1) itself: that pair counts as dealt.
+    std::vector<std::pair<int, int>> dealt;
+    for (int i = 0; i < 6; ++i) {
+        tournament->DealNextPair();
+        dealt.emplace_back(tournament->DealP1_idx, tournament->DealP2_idx);
+    }
+    EXPECT_EQ(dealt,
+        (std::vector<std::pair<int, int>> {
+            { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 }, { 3, 4 } }))
+        << "past the last pair the first index runs off the roster";
+
+    // A pair played beyond the cursor moves the cursor past it.
+    tournament->P1_idx = 1;
+    tournament->P2_idx = 2;
+    tournament->DealP1_idx = 0;
+    tournament->DealP2_idx = 2;
+    tournament->DealNextPair();
+    EXPECT_EQ(std::pair(tournament->DealP1_idx, tournament->DealP2_idx), std::pair(1, 3));
 }
 
-TEST_F(ScheduleTest, StateFileNamesEveryBrainBeforeTheFirstBrainStarts)
+TEST_F(ScheduleTest, BlankLinesAreDroppedButThreeSpacesAreABrain)
 {
-    // A brain that copies the state file as it stands when it is started, then plays.
-    const std::string script = home.file("pbrain-snapshot");
-    std::ofstream(script) << "#!/bin/sh\n[ -f snapshot.trn ] || cp Test/Brondel.trn snapshot.trn\n"
-                             "exec pbrain-test-instant \"$@\"\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    ASSERT_TRUE(PlayTournament({ "pbrain-snapshot", "pbrain-test-instant", "pbrain-test-lf" }, 1));
-    IniFile snapshot(home.file("snapshot.trn"));
-    ASSERT_TRUE(snapshot.Load());
-    // A crash at that moment must leave a file that names every brain.
-    EXPECT_EQ(snapshot.ReadString("Hráč 3", "Name", ""), "pbrain-test-lf");
-    EXPECT_EQ(snapshot.ReadInteger("General", "PCnt", 0), 3);
+    tournament->SetSettings(
+        QuickSettings({ "pbrain-test-instant", "", " ", "  ", "   ", "pbrain-test-instant" }, 1));
+    tournament->StartTournament();
+    ASSERT_EQ(tournament->Roster.size(), 3u);
+    EXPECT_EQ(tournament->Roster[1]->Name, "   ");
+    EXPECT_EQ(plays.roster,
+        (std::vector<std::string> { "pbrain-test-instant", "   ", "pbrain-test-instant" }));
+    EXPECT_EQ(tournament->Settings().brains, plays.roster);
+    const TableCells cross = tournament->CrossTableCells();
+    ASSERT_EQ(cross.size(), 4u);
+    EXPECT_EQ(cross[0].size(), 10u);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(tournament->Roster[1]->ErrCount, 2) << "a brain that cannot start loses its games";
 }
 
-TEST_F(ScheduleTest, RandomOrderShufflesTheList)
+TEST_F(ScheduleTest, RandomOrderShufflesTheListBeforeBlankLinesGo)
 {
-    auto& c = form->controls;
     std::vector<std::string> brains;
     for (int i = 0; i < 8; ++i)
         brains.push_back("pbrain-test-instant " + std::to_string(i));
-    c.ChBxRandom.setChecked(true);
-    c.mmTournament.setLines(brains);
-    form->random().seed(7);
-    form->ShuffleRoster();
-    auto shuffled = c.mmTournament.lines();
+    std::vector<std::string> typed = brains;
+    typed.insert(typed.begin() + 3, "");
+    typed.push_back(" ");
+    TournamentSettings s = QuickSettings(typed, 1);
+    s.randomOrder = true;
+    // A client: the roster is built, nothing is played.
+    s.server = false;
+    tournament->SetSettings(s);
+    game->Random().seed(7);
+    tournament->StartTournament();
+
+    std::vector<std::string> shuffled = plays.roster;
     EXPECT_NE(shuffled, brains);
+    ASSERT_EQ(tournament->Roster.size(), brains.size());
+    for (std::size_t i = 0; i < shuffled.size(); ++i)
+        EXPECT_EQ(tournament->Roster[i]->Name, shuffled[i]);
     std::sort(shuffled.begin(), shuffled.end());
     EXPECT_EQ(shuffled, brains);
 }
 
-TEST_F(ScheduleTest, MatchCreditCountsGameWinsOnly)
+// A match is credited on its game wins alone. The state below is what a crash leaves right
+// after the last game of a match ended: Continue credits the match, unless the file says it
+// was credited already.
+TEST_F(ScheduleTest, MatchCreditCountsGameWinsOnlyAndOnlyOnce)
 {
-    form->TournamentMode = true;
-    form->Roster.push_back(std::make_unique<TTournamentPlayer>("a"));
-    form->Roster.push_back(std::make_unique<TTournamentPlayer>("b"));
-    form->controls.mmTournament.setLines({ "a", "b" });
-    form->TournamentPlayers = { nullptr, form->Roster[0].get(), form->Roster[1].get() };
-    form->controls.seGamesCount.setValue(10);
-    form->GamesPlayed = 10;
-    // 2 : 1 with 7 drawn games is a match win.
-    form->PlayerSlots[1].P1Win = 1;
-    form->PlayerSlots[1].P2Win = 1;
-    form->PlayerSlots[2].P2Win = 1;
-    form->ContinueGamesReal();
-    EXPECT_EQ(form->Roster[0]->WinStart, 1);
-    EXPECT_EQ(form->Roster[1]->Lose, 1);
-    EXPECT_TRUE(form->TournamentFinished) << "n = 2: one match, then the end";
+    struct Case {
+        const char* name;
+        int w1P1, w1P2, w2P1, w2P2;
+        bool credited;
+        int firstWinStart, firstLose, firstTie, secondWinStart, secondLose, secondTie;
+    };
+    for (const Case& c : {
+             Case { "2 : 1 with 7 drawn games", 1, 1, 0, 1, false, 1, 0, 0, 0, 1, 0 },
+             Case { "1 : 2", 0, 1, 2, 0, false, 0, 1, 0, 1, 0, 0 },
+             Case { "0 : 0, all drawn", 0, 0, 0, 0, false, 0, 0, 1, 0, 0, 1 },
+             Case { "credited before the crash", 1, 1, 0, 1, true, 0, 0, 0, 0, 0, 0 },
+         }) {
+        SCOPED_TRACE(c.name);
+        RestartOrganiser();
+        plays.gameStarts = 0;
+        EnsureDirectory(home.file("Test"));
+        WriteTextLines(StatePath(),
+            { "[General]", "PCnt=2", "GCnt=10", "GamesPlayed=10", "GameFinished=1",
+                "TournamentFinished=0", "P1_idx=0", "P2_idx=1",
+                StrFormat("MatchCredited=%d", c.credited ? 1 : 0), StrFormat("1P1Win=%d", c.w1P1),
+                StrFormat("1P2Win=%d", c.w1P2), StrFormat("2P1Win=%d", c.w2P1),
+                StrFormat("2P2Win=%d", c.w2P2), "[Hráč 1]", "Name=pbrain-test-instant", "[Hráč 2]",
+                "Name=pbrain-test-lf" });
+        ASSERT_TRUE(tournament->LoadTournament());
+        tournament->ContinueTournament();
+        ASSERT_TRUE(WaitForEnd(5000)) << "two brains: one match, then the end";
+        const TTournamentPlayer& first = *tournament->Roster[0];
+        const TTournamentPlayer& second = *tournament->Roster[1];
+        EXPECT_EQ(std::tuple(first.WinStart, first.Lose, first.Tie),
+            std::tuple(c.firstWinStart, c.firstLose, c.firstTie));
+        EXPECT_EQ(std::tuple(second.WinStart, second.Lose, second.Tie),
+            std::tuple(c.secondWinStart, c.secondLose, c.secondTie));
+        EXPECT_EQ(plays.gameStarts, 0) << "no game is left to play";
+        IniFile saved(StatePath());
+        ASSERT_TRUE(saved.Load());
+        EXPECT_TRUE(saved.ReadBool("General", "TournamentFinished", false));
+    }
+}
 
-    // 0 : 0 (all drawn) is a drawn match for both.
-    form->TournamentFinished = false;
-    form->P1_idx = 0;
-    form->P2_idx = 1;
-    form->DealP1_idx = form->DealP2_idx = 0;
-    form->MatchCredited = false;
-    form->PlayerSlots[1] = form->PlayerSlots[2] = TPlayerSlot {};
-    form->ContinueGamesReal();
-    EXPECT_EQ(form->Roster[0]->Tie, 1);
-    EXPECT_EQ(form->Roster[1]->Tie, 1);
+TEST_F(ScheduleTest, MatchCreditSurvivesASaveAndLoad)
+{
+    // The state saved right after the first match was credited, as a crash would leave it.
+    std::string saved;
+    plays.matchFinished = [&] {
+        if (saved.empty())
+            saved = ReadBytes(StatePath());
+    };
+    ASSERT_TRUE(PlayToEnd(CupSettings()));
+    const std::vector<std::string> standing = Standing();
+    ASSERT_FALSE(saved.empty());
+    WriteFileAtomically(StatePath(), saved);
+    IniFile state(StatePath());
+    ASSERT_TRUE(state.Load());
+    EXPECT_TRUE(state.ReadBool("General", "MatchCredited", false));
+    EXPECT_EQ(state.ReadInteger("Hráč 1", "WinStart", -1), 1);
+    EXPECT_EQ(state.ReadInteger("Hráč 2", "Lose", -1), 1);
+
+    RestartOrganiser();
+    tournament->SetSettings(CupSettings());
+    ASSERT_TRUE(tournament->LoadTournament());
+    EXPECT_TRUE(tournament->MatchCredited);
+    tournament->ContinueTournament();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(plays.games.size(), 9u + 6u) << "the two matches left";
+    EXPECT_EQ(Standing(), standing) << "the first match is credited once";
 }
 
 TEST_F(ScheduleTest, GamesCountChangedDuringAMatchAppliesAtOnce)
 {
-    auto& c = form->controls;
-    form->gameEndedObservers.push_back([&](const GameOutcome&) {
-        if (played.size() == 1)
-            c.seGamesCount.setValue(2);
-    });
+    plays.gameFinished = [&](int played) {
+        if (played != 1)
+            return;
+        TournamentSettings s = tournament->Settings();
+        s.gamesPerPair = 2;
+        tournament->SetSettings(s);
+    };
     ASSERT_TRUE(PlayTournament(Instants(3), 5));
-    EXPECT_EQ(played.size(), 6u) << "3 matches of 2 games";
-}
-
-class RestartTest : public ScheduleTest { };
-
-TEST_F(RestartTest, RestartSettingLoadsAndContinuesTheSavedTournamentAtStartUp)
-{
-    auto& c = form->controls;
-    c.mmTournament.setLines(Instants(3));
-    c.seGamesCount.setValue(2);
-    c.bbTournament.click();
-    ASSERT_TRUE(WaitUntil([&] { return played.size() >= 3; }, 30000));
-    form.reset(); // the organiser goes away in the middle of the tournament
-    played.clear();
-
-    IniFile settings(home.file("Brondel.cfg"));
-    settings.WriteInteger("General", "Restart", 7);
-    settings.WriteString("General", "TournamentDir", "Test");
-    settings.Save();
-    TForm_Ostrevan restarted(home.path(), view);
-    int gamesAfterRestart = 0;
-    restarted.gameEndedObservers.push_back([&](const GameOutcome&) { ++gamesAfterRestart; });
-    restarted.FormCreate();
-    ASSERT_TRUE(WaitUntil([&] { return restarted.TournamentFinished; }, 30000));
-    EXPECT_GE(gamesAfterRestart, 3);
-    EXPECT_LE(gamesAfterRestart, 4) << "the interrupted game is played again, the finished ones are not";
-    int matches = 0;
-    for (const auto& record : restarted.Roster)
-        matches += record->WinStart + record->Lose + record->Tie;
-    EXPECT_EQ(matches, 6);
+    EXPECT_EQ(plays.games.size(), 6u) << "3 matches of 2 games";
+    EXPECT_EQ(plays.lastTotal, 6);
+    EXPECT_EQ(plays.lastPlayed, 6);
 }
 
 } // namespace

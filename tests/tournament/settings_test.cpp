@@ -1,114 +1,124 @@
-#include "support/controller_fixture.h"
-
+#include "platform/command_line.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "support/test_support.h"
+#include "tournament/organiser_settings.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace korvane::test {
 namespace {
 
-using SettingsTest = ControllerTest;
-
-TEST_F(SettingsTest, FirstRunWithoutFilesGivesDefaults)
+TEST(OrganiserSettings, FirstRunWithoutFilesGivesTheDefaults)
 {
-    auto& c = form->controls;
-    EXPECT_EQ(c.mmTournament.count(), 0);
-    EXPECT_EQ(c.edTournamentDir.text(), "Test");
-    EXPECT_EQ(c.edTournamentLoad.text(), "Test");
-    EXPECT_EQ(c.rgbxRestart.itemIndex(), 0);
-    EXPECT_FALSE(c.tiTournamentRestart.enabled());
+    TempDir home;
+    const OrganiserSettings s = LoadOrganiserSettings(home.path());
+    EXPECT_TRUE(s.brains.empty());
+    EXPECT_FALSE(s.brainListFound);
+    EXPECT_EQ(s.restart, 0);
+    EXPECT_EQ(s.tournamentDir, "Test");
+    EXPECT_EQ(s.recFileName, "0103pbpb02.rec");
+    EXPECT_EQ(s.gamesPauseMs, 200);
+    EXPECT_FALSE(s.idle);
+    EXPECT_EQ(s.deformation, 1);
+    EXPECT_FALSE(s.platformSettingsInFile);
+    EXPECT_EQ(s.windowsRunner, DefaultWindowsRunner());
+    EXPECT_EQ(s.powerOffCommand, "systemctl poweroff");
+    EXPECT_FALSE(FileExists(home.file("Brondel.cfg"))) << "a load writes nothing";
 }
 
-TEST_F(SettingsTest, SaveWritesKeysInOrderAndListWithBlankLines)
+TEST(OrganiserSettings, SaveWritesKeysInOrderAndTheListWithBlankLines)
 {
-    auto& c = form->controls;
-    c.mmTournament.setLines({ "pbrain-a", "", "pbrain-b" });
-    c.edTournamentDir.setText("Cup2");
-    c.seIdle.setDown(true);
-    form->SaveSettings();
+    TempDir home;
+    OrganiserSettings s;
+    s.brains = { "pbrain-a", "", "pbrain-b" };
+    s.tournamentDir = "Cup2";
+    s.idle = true;
+    s.gamesPauseMs = 500;
+    s.movePauseMs = 30;
+    s.windowState = 2;
+    s.deformation = 0;
+    SaveOrganiserSettings(home.path(), s);
 
     EXPECT_EQ(ReadBytes(home.file("List.cfg")), "pbrain-a\r\n\r\npbrain-b\r\n");
     EXPECT_EQ(ReadBytes(home.file("Brondel.cfg")),
         "[General]\r\nRestart=0\r\nTournamentDir=Cup2\r\nedRecFileName=0103pbpb02.rec\r\n"
-        "GamesPause=200\r\nMovePause=0\r\nIdle=1\r\nWindowState=0\r\nDeformation=1\r\n");
+        "GamesPause=500\r\nMovePause=30\r\nIdle=1\r\nWindowState=2\r\nDeformation=0\r\n");
 
-    TForm_Ostrevan second(home.path(), view);
-    second.FormCreate();
-    EXPECT_EQ(second.controls.edTournamentDir.text(), "Cup2");
-    EXPECT_EQ(second.controls.edTournamentLoad.text(), "Cup2");
-    EXPECT_TRUE(second.controls.seIdle.down());
-    EXPECT_EQ(second.controls.mmTournament.lines(), c.mmTournament.lines());
+    const OrganiserSettings loaded = LoadOrganiserSettings(home.path());
+    EXPECT_TRUE(loaded.brainListFound);
+    EXPECT_EQ(loaded.brains, s.brains);
+    EXPECT_EQ(loaded.tournamentDir, "Cup2");
+    EXPECT_TRUE(loaded.idle);
+    EXPECT_EQ(loaded.windowState, 2);
+    EXPECT_EQ(loaded.deformation, 0);
+    // The pauses are written for the record, never read back: each run starts with its own.
+    EXPECT_EQ(loaded.gamesPauseMs, 200);
+    EXPECT_EQ(loaded.movePauseMs, 0);
+}
 
-    // The platform settings are read back as written, also when they were changed by hand.
+TEST(OrganiserSettings, PlatformKeysAreWrittenBackOnlyWhenTheFileHadThem)
+{
+    TempDir home;
+    OrganiserSettings s;
+    s.windowsRunner = "wine64";
+    SaveOrganiserSettings(home.path(), s);
+    EXPECT_EQ(ReadBytes(home.file("Brondel.cfg")).find("WindowsRunner"), std::string::npos)
+        << "the machine's default is not frozen into the file";
+
     IniFile ini(home.file("Brondel.cfg"));
-    ini.Load();
+    ASSERT_TRUE(ini.Load());
     ini.WriteString("General", "WindowsRunner", "");
     ini.WriteString("General", "PowerOffCommand", "/sbin/poweroff -f");
     ini.Save();
-    TForm_Ostrevan third(home.path(), view);
-    third.FormCreate();
-    EXPECT_EQ(third.windowsRunner, "");
-    EXPECT_EQ(third.powerOffCommand, "/sbin/poweroff -f");
-    third.SaveSettings();
-    EXPECT_NE(ReadBytes(home.file("Brondel.cfg")).find("\r\nWindowsRunner=\r\nPowerOffCommand=/sbin/poweroff -f\r\n"),
-        std::string::npos) << "settings written by hand are kept";
+    const OrganiserSettings loaded = LoadOrganiserSettings(home.path());
+    EXPECT_TRUE(loaded.platformSettingsInFile);
+    EXPECT_EQ(loaded.windowsRunner, "") << "an empty runner runs Windows brains directly";
+    EXPECT_EQ(loaded.powerOffCommand, "/sbin/poweroff -f");
+    SaveOrganiserSettings(home.path(), loaded);
+    EXPECT_NE(ReadBytes(home.file("Brondel.cfg"))
+                  .find("\r\nWindowsRunner=\r\nPowerOffCommand=/sbin/poweroff -f\r\n"),
+        std::string::npos)
+        << "settings written by hand are kept";
 }
 
-class RestartSettingsTest : public ControllerTest {
-    void BeforeStartUp() override
-    {
-        IniFile ini(home.file("Brondel.cfg"));
-        ini.WriteInteger("General", "Restart", 7);
-        ini.WriteString("General", "edRecFileName", "quota");
-        ini.WriteString("General", "Deformation", "x");
-        ini.Save();
-    }
-};
-
-TEST_F(RestartSettingsTest, RestartAboveZeroArmsTheRestartTimerAndHiddenWordsApply)
+TEST(OrganiserSettings, RawValuesAndMissingKeysOnLoad)
 {
-    auto& c = form->controls;
-    EXPECT_EQ(c.rgbxRestart.itemIndex(), 1) << "clamped to the group's range";
-    EXPECT_TRUE(c.tiTournamentRestart.enabled());
-    EXPECT_TRUE(form->BookMode);
-    EXPECT_TRUE(c.gbxOpenings.visible());
-    EXPECT_EQ(c.RadioGroup_Deformation.itemIndex(), 1) << "a value that is no number keeps the default";
+    TempDir home;
+    IniFile ini(home.file("Brondel.cfg"));
+    ini.WriteInteger("General", "Restart", 7);
+    ini.WriteString("General", "edRecFileName", "quota");
+    ini.WriteString("General", "Deformation", "x");
+    ini.Save();
+    OrganiserSettings defaults;
+    defaults.deformation = 2;
+    defaults.windowState = 1;
+    const OrganiserSettings s = LoadOrganiserSettings(home.path(), defaults);
+    EXPECT_EQ(s.restart, 7) << "any value above 0 asks for the restart";
+    EXPECT_EQ(s.recFileName, "quota");
+    EXPECT_EQ(s.deformation, 2) << "a value that is no number keeps the given default";
+    EXPECT_EQ(s.windowState, 1) << "a missing key keeps the given default";
+    EXPECT_EQ(s.tournamentDir, "Test");
 }
 
-TEST_F(SettingsTest, OnTopToggleKeepsTheWindowAbove)
+TEST(OrganiserSettings, UnwritableFilesRaiseTheirOwnErrors)
 {
-    form->controls.seTop.click();
-    EXPECT_TRUE(form->controls.stayOnTop);
-    EXPECT_TRUE(view.stayOnTop);
-    form->controls.seTop.click();
-    EXPECT_FALSE(view.stayOnTop);
-}
-
-TEST_F(SettingsTest, HiddenWords)
-{
-    auto& c = form->controls;
-    c.edRecFileName.setText("mirrorbox");
-    EXPECT_FALSE(c.chbxRecUpload.visible());
-    c.edRecFileName.setText("MirrorBox");
-    EXPECT_TRUE(c.chbxRecUpload.visible());
-    c.edRecFileName.setText("");
-    EXPECT_TRUE(c.chbxRecUpload.visible()) << "stays visible for the rest of the run";
-    c.edRecFileName.setText("Quota");
-    EXPECT_TRUE(form->BookMode);
-    c.edRecFileName.setText("other");
-    EXPECT_FALSE(form->BookMode);
-    EXPECT_FALSE(c.gbxOpenings.visible());
-}
-
-TEST_F(SettingsTest, UnwritableListGivesTheListError)
-{
-    std::filesystem::create_directory(home.file("List.cfg"));
-    try {
-        form->SaveSettings();
-        FAIL() << "no error";
-    } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + home.file("List.cfg"));
+    struct Case {
+        const char* blocked;
+        const char* message;
+    };
+    for (const Case& c : { Case { "List.cfg", "Cannot create file " },
+             Case { "Brondel.cfg", "Unable to write to " } }) {
+        SCOPED_TRACE(c.blocked);
+        TempDir home;
+        std::filesystem::create_directory(home.file(c.blocked));
+        try {
+            SaveOrganiserSettings(home.path(), OrganiserSettings {});
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), c.message + home.file(c.blocked));
+        }
     }
 }
 
