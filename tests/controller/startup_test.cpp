@@ -65,6 +65,9 @@ TEST_F(StartUpTest, LimitHandlersFeedGaugesAndBrainLimits)
     EXPECT_EQ(settings.BrainLimits().p_max_memory, 100LL * 1048576);
     EXPECT_EQ(c.gauMem1.maxValue(), 50 * 1024);
     EXPECT_FALSE(c.seMem.enabled());
+    c.chbxMem.setChecked(true);
+    EXPECT_EQ(settings.BrainLimits().p_max_memory, 50LL * 1048576)
+        << "switched on, the edit counts";
 }
 
 TEST_F(StartUpTest, SideNamesAreCutTo200Characters)
