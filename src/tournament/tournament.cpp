@@ -249,7 +249,8 @@ void Tournament::creditGame(const GameOutcome& outcome)
 
 void Tournament::ContinueGames(const GameOutcome& outcome)
 {
-    if (TournamentFinished)
+    // A match outside the tournament is played to its end even after a tournament has finished.
+    if (TournamentMode && TournamentFinished)
         return;
     try {
         logGameEnd();
@@ -293,7 +294,7 @@ void Tournament::ContinueGamesReal()
         m_pauseBetweenGames.stop();
         if (m_stopped)
             return;
-        if (TournamentFinished) {
+        if (TournamentMode && TournamentFinished) {
             SaveTournament(P1_idx, P2_idx);
             return;
         }

@@ -50,6 +50,19 @@ TEST_F(ScheduleTest, RoundRobinsPlayEveryPairInOrderWithAlternatingStarts)
     }
 }
 
+TEST_F(ScheduleTest, AMatchAfterAFinishedTournamentPlaysAllItsGames)
+{
+    ASSERT_TRUE(PlayTournament(Instants(2), 1));
+    const TableCells cross = tournament->CrossTableCells();
+    plays.games.clear();
+    TournamentSettings settings = QuickSettings(Instants(2), 3);
+    tournament->SetSettings(settings);
+    tournament->StartMatch("pbrain-test-instant", "pbrain-test-random");
+    ASSERT_TRUE(WaitUntil([&] { return recorder.matchEnded; }, 30000)) << "the match stopped after its first game";
+    EXPECT_EQ(plays.games.size(), 3u);
+    EXPECT_EQ(tournament->CrossTableCells(), cross) << "a match outside the tournament leaves its tables alone";
+}
+
 TEST_F(ScheduleTest, DealNextPairHandsOutThePairsAfterTheOnePlayed)
 {
     for (const char* name : { "a", "b", "c", "d" })
