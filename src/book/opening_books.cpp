@@ -1,0 +1,68 @@
+#include "book/opening_books.h"
+
+#include "book/book_merge.h"
+#include "core/text_util.h"
+#include "platform/text_file.h"
+
+namespace korvane {
+
+OpeningBooks::OpeningBooks(const std::string& homeDir, const std::string& owner)
+    : Book1(BookFilePath(homeDir, owner, ".ob1"))
+    , Book2(BookFilePath(homeDir, owner, ".ob2"))
+    , m_owner(owner)
+{
+}
+
+std::vector<std::string> OpeningBooks::Load()
+{
+    std::vector<std::string> problems;
+    for (TOpenning_Book* book : { &Book1, &Book2 })
+        if (!book->LoadFromFile() && !book->LoadError().empty())
+            problems.push_back(book->LoadError());
+    return problems;
+}
+
+LearnReport OpeningBooks::AutoAdjust(int playedGames, const BookSettings& settings)
+{
+    LearnReport report;
+    report.gadj1 = playedGames % AutoAdjustPeriod;
+    report.gadj2 = playedGames % AutoAdjustLongPeriod;
+    if (!settings.autoAdjust)
+        return report;
+    if (report.gadj2 == AutoAdjustLongPeriod - 1)
+        AdjustBoth(settings.cleanLevel + 2);
+    else if (report.gadj1 == AutoAdjustPeriod - 1)
+        AdjustBoth(settings.cleanLevel);
+    return report;
+}
+
+void OpeningBooks::AdjustBoth(int level)
+{
+    AdjustAll(Book1, AdjustKindStarter, level);
+    Book1.SaveToFile();
+    AdjustAll(Book2, AdjustKindSecond, level);
+    Book2.SaveToFile();
+}
+
+std::string BookFilePath(const std::string& homeDir, const std::string& owner, const char* extension)
+{
+    return JoinPath(JoinPath(homeDir, owner), owner + extension);
+}
+
+std::string BookListLine(const TOpenning& o)
+{
+    return StrFormat("%2d %2u:%2u [%2d,%2d]", o.F.MovesCount, o.OResult.Victory, o.OResult.Lose,
+        o.OResult.X, o.OResult.Y);
+}
+
+std::vector<std::string> BookListLines(const TOpenning_Book& book)
+{
+    std::vector<std::string> lines;
+    for (const TOpenning& opening : book)
+        lines.push_back(BookListLine(opening));
+    return lines;
+}
+
+std::string BookCountsText(int count1, int count2) { return StrFormat("OB %d + %d", count1, count2); }
+
+} // namespace korvane
