@@ -27,6 +27,10 @@ public:
     // after a stop signal.
     int Run();
 
+    // The models, for whoever wants to listen to them as well (the benchmarks).
+    Game& game() { return *m_game; }
+    Tournament& tournament() { return *m_tournament; }
+
 private:
     TournamentSettings SettingsFromOptions() const;
     // An empty text when everything is in order, else what is wrong.
