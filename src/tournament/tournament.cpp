@@ -85,6 +85,7 @@ void Tournament::publishRoster()
 void Tournament::StartTournament()
 {
     m_replay = false;
+    openBooks();
     beginRoundRobin();
 }
 
@@ -254,6 +255,7 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
         return;
     try {
         logGameEnd();
+        learnGame(outcome);
         creditGame(outcome);
         ++GamesPlayed;
         WriteGameRecord();

@@ -79,6 +79,9 @@ public:
     int GamesDone() const;
     bool ReplayMode() const { return m_replay; }
 
+    // The first brain's opening books, made and loaded at every START; null before the first.
+    OpeningBooks* Books() { return m_books.get(); }
+
     std::vector<std::unique_ptr<TTournamentPlayer>> Roster;
     std::int32_t P1_idx = 0;
     std::int32_t P2_idx = 1;
@@ -117,6 +120,8 @@ private:
     void loadCrossCells(const IniFile& state, int n);
     std::vector<std::string> replayRecordLines();
     std::string pairName(int side) const;
+    void openBooks();
+    void learnGame(const GameOutcome& outcome);
 
     Game& m_game;
     TournamentSettings m_settings;
@@ -132,6 +137,7 @@ private:
     bool m_replay = false;
     bool m_stopped = false;
     QTimer m_pauseBetweenGames; // tiContinueGamesPause
+    std::unique_ptr<OpeningBooks> m_books;
 };
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 // What a tournament reports while it runs. Every method has an empty default, so a listener
 // takes only what it shows. Called on the main thread, in the order the events happen.
 
+#include "book/opening_books.h"
 #include "game/game_types.h"
 
 #include <string>
@@ -42,6 +43,8 @@ public:
     virtual void onTournamentLoaded(bool /*finished*/) {}
     // The tournament was stopped by the operator.
     virtual void onStopped() {}
+    // The opening books learnt a finished game (book mode).
+    virtual void onBooksLearnt(const LearnReport&) {}
 };
 
 } // namespace korvane

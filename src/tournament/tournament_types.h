@@ -3,6 +3,7 @@
 // The plain data a tournament takes and gives: its settings, the cells of its results as
 // numbers, and what it reports. Main thread only.
 
+#include "book/opening_books.h"
 #include "game/game_types.h"
 #include "tournament/tournament_player.h"
 
@@ -38,6 +39,9 @@ struct TournamentSettings {
     bool randomOpening = false;
     int openingIndex = 0;
     std::vector<std::string> openings = DefaultOpenings();
+    // Book mode: the first brain's opening books learn the games it plays as side 1.
+    bool bookMode = false;
+    BookSettings book;
     GameSettings game;
 };
 
