@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <optional>
 #include <thread>
 
@@ -247,14 +248,16 @@ TEST_F(FilePlayerTest, IdlePriorityReachesTheBrain)
     // Field 19 of the stat line is the nice value, field 41 the scheduling policy (5: idle).
     WriteScript(
         "sched", "cut -d' ' -f19,41 /proc/$$/stat > sched.txt\nprintf '1,1\\r\\n' > tah.dat");
+    // Without idle priority the brain runs as the organiser does, which may itself be niced.
+    const int ownNice = getpriority(PRIO_PROCESS, 0);
     for (bool idle : { false, true }) {
         auto player = MakePlayer("sched", 1000, idle);
         EXPECT_EQ(PlayMove(*player), (Move { 1, 1 }));
         const std::string sched = test::ReadBytes(m_home.file("sched.txt"));
         if (idle) {
-            EXPECT_TRUE(sched == "0 5\n" || sched == "19 0\n") << sched;
+            EXPECT_TRUE(sched == std::to_string(ownNice) + " 5\n" || sched == "19 0\n") << sched;
         } else {
-            EXPECT_EQ(sched, "0 0\n");
+            EXPECT_EQ(sched, std::to_string(ownNice) + " 0\n");
         }
     }
 }
