@@ -1,5 +1,6 @@
 // korvane-cli: the headless organiser.
 
+#include "app/cli_book.h"
 #include "app/cli_options.h"
 #include "app/cli_runner.h"
 #include "platform/clock.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "korvane-cli: home folder '%s' does not exist\n", home.c_str());
         return 2;
     }
+    if (options->command == "book")
+        return RunBookCommand(home, *options);
 
     IgnoreSigpipe();
     CatchStopSignals();

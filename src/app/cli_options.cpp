@@ -96,6 +96,7 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--opening", { "N", Number(&CliOptions::opening, 0, 10000), "game: force line N of the openings" } },
         { "--swap-marks", { nullptr, Flag(&CliOptions::swapMarks), "game: side 1 plays 'o', side 2 plays 'x'" } },
         { "--starts", { "1|2", Number(&CliOptions::starts, 1, 2), "game: the side that moves first" } },
+        { "--level", { "N", Number(&CliOptions::level, 0, 1000), "book: openings with fewer stones are adjusted (8)" } },
     };
     return table;
 }
@@ -113,6 +114,7 @@ const std::map<std::string, CommandSpec>& CommandTable()
         { "continue", { 0, "load the tournament of --dir and play it to the end" } },
         { "replay", { 0, "load the finished tournament of --dir and replay it from its records" } },
         { "game", { 2, "BRAIN1 BRAIN2: play one game and print its moves and result" } },
+        { "book", { 1, "show|adjust|shrink|export: the opening books of the first brain" } },
     };
     return table;
 }
@@ -182,6 +184,9 @@ std::string CliUsage()
     usage += "\nThe game command prints every move line on standard output as it is played, the\n"
              "log on standard error, and as its last line: result: KIND winner=W moves=M\n"
              "(KIND five, tie, error or timeout; W the winning side 1 or 2, 0 for a tie).\n"
+             "The book command works on NAME/NAME.ob1 and NAME/NAME.ob2 of the home folder, NAME\n"
+             "being the first brain of the list (or --dir NAME). Tournaments learn into them when\n"
+             "the edRecFileName key of Brondel.cfg holds the code word of the book mode.\n"
              "Exit status: 0 when the job ran (whatever the results), 2 on wrong input.\n";
     return usage;
 }

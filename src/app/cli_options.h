@@ -31,6 +31,7 @@ struct CliOptions {
     std::optional<int> opening;
     bool swapMarks = false;
     std::optional<int> starts;
+    std::optional<int> level; // book: the clean level
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

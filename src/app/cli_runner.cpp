@@ -99,6 +99,8 @@ TournamentSettings CliRunner::SettingsFromOptions() const
         s.openingIndex = *o.opening;
     }
     g.swapMarks = o.swapMarks;
+    // The book mode's code word is a saved setting, as in the window.
+    s.bookMode = ToUpperAscii(m_saved.recFileName) == BookModeWord;
     return s;
 }
 

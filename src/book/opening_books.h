@@ -18,6 +18,8 @@ namespace korvane {
 constexpr int AutoAdjustPeriod = 700;
 constexpr int AutoAdjustLongPeriod = 4900;
 constexpr int DefaultCleanLevel = 8;
+// Typed into the record-file name box (any case), this word switches the book mode on.
+constexpr const char* BookModeWord = "QUOTA";
 
 struct BookSettings {
     bool autoAdjust = false;

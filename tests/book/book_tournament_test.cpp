@@ -77,9 +77,10 @@ TEST_F(BookTournament, WithoutBookModeNothingIsLearnt)
 TEST_F(BookTournament, ADamagedBookIsSetAsideAtStartAndLearningGoesOn)
 {
     std::filesystem::create_directory(home.file(Owner));
-    WriteFileAtomically(OwnerFile(".ob1"), "\x07\x00\x00\x00garbage");
+    const std::string garbage("\x07\x00\x00\x00garbage", 11); // seven openings announced
+    WriteFileAtomically(OwnerFile(".ob1"), garbage);
     ASSERT_TRUE(Play(true));
-    EXPECT_EQ(ReadBytes(OwnerFile(".ob1.bad")), "\x07\x00\x00\x00garbage");
+    EXPECT_EQ(ReadBytes(OwnerFile(".ob1.bad")), garbage);
     EXPECT_EQ(tournament->Books()->Book1.Count(), 10);
     bool logged = false;
     for (const std::string& line : log.TakeQueued())
