@@ -23,6 +23,7 @@ TForm_Ostrevan::TForm_Ostrevan(std::string appDir, View& view)
     m_tournament->AddObserver(m_painter.get());
     wireControls();
     wireSettingsControls();
+    wireOpeningsPanel();
 }
 
 TForm_Ostrevan::~TForm_Ostrevan()

@@ -94,6 +94,20 @@ public:
     // Results tables.
     void Frame_Results1StringGrid1SelectCell(int row);
 
+    // The openings panel (book mode).
+    void bRefreshOpenningsClick();
+    void lbOp1Click();
+    void lbOp2Click();
+    void SpeedButton3Click();
+    void bTestFindClick();
+    void buCleanOpClick();
+    void sbAdjustOpClick();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void sbGenerateourceClick();
+    // Shows an opening of Book1 (list 1) or Book2 (list 2) on the board as a short record.
+    void ShowBookEntry(const TOpenning& opening, int list, bool sideOneStarts);
+
     Game& game() { return *m_game; }
     const Game& game() const { return *m_game; }
     Tournament& tournament() { return *m_tournament; }
@@ -114,6 +128,9 @@ public:
 private:
     void wireControls();
     void wireSettingsControls();
+    void wireOpeningsPanel();
+    void refillOpeningLists();
+    TOpenning* selectedOpening(int list);
     void lockTournamentControls(bool running);
 
     std::string m_appDir;

@@ -357,4 +357,17 @@ void Timer::restart()
         m_timer.stop();
 }
 
+void ListBox::setItemIndex(int index)
+{
+    m_index = index >= 0 && index < count() ? index : -1;
+    notify();
+}
+
+void ListBox::click(int index)
+{
+    setItemIndex(index);
+    if (m_index >= 0 && onClick)
+        onClick();
+}
+
 } // namespace korvane

@@ -215,6 +215,21 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// A list of lines of which one may be selected (-1: none); a click selects a line and runs the
+// click handler.
+class ListBox : public Memo {
+public:
+    using Memo::Memo;
+    int itemIndex() const { return m_index; }
+    // Selects without running the click handler; out of range selects nothing.
+    void setItemIndex(int index);
+    void click(int index);
+    std::function<void()> onClick;
+
+private:
+    int m_index = -1;
+};
+
 // A grid of text cells, [column][row].
 class StringGrid : public Control {
 public:

@@ -133,7 +133,7 @@ struct FormControls {
     CheckBox chbxHalfTime { "chbxHalfTime", "1/2 T" };
     CheckBox chbxRandomEnemy { "chbxRandomEnemy", "rnd ene" };
     CheckBox chbxRandomEnemyAll { "chbxRandomEnemyAll", "All" };
-    Memo lbOp1 { "lbOp1" }, lbOp2 { "lbOp2" };
+    ListBox lbOp1 { "lbOp1" }, lbOp2 { "lbOp2" };
     Label laMaxOp { "laMaxOp", "laMaxOp" };
     Gauge gadj1 { "gadj1", 700 }, gadj2 { "gadj2", 4900 };
     Label laOpWin { "laOpWin", "laOpWin" }, laOpLose { "laOpLose", "laOpLose" };
@@ -146,6 +146,8 @@ struct FormControls {
     Button SpeedButton5 { "SpeedButton5", "Shrink" };
     Button sbGenerateource { "sbGenerateource", "Source" };
     Button SpeedButton1 { "SpeedButton1", "Adj 2" };
+    // The list clicked last (1 or 2), for "T"; 0 before any click.
+    int lastOpeningList = 0;
 
     // Results tabs
     PageControl pgcResults { "pgcResults", { "Table", "TMP", "MSG", "Remote", "Open" } };

@@ -265,4 +265,12 @@ void FormPainter::onTournamentLoaded(bool finished)
     c.bbReplay.setEnabled(finished);
 }
 
+void FormPainter::onBooksLearnt(const LearnReport& report)
+{
+    auto& c = m_form.controls;
+    c.laOB.setCaption(BookCountsText(report.count1, report.count2));
+    c.gadj1.setPosition(report.gadj1);
+    c.gadj2.setPosition(report.gadj2);
+}
+
 } // namespace korvane

@@ -49,6 +49,7 @@ public:
     void onResultsChanged() override;
     void onTournamentFinished() override;
     void onTournamentLoaded(bool finished) override;
+    void onBooksLearnt(const LearnReport& report) override;
 
     // Draws the whole board as the game holds it.
     void RedrawBoard();

@@ -49,6 +49,9 @@ TournamentSettings TForm_Ostrevan::FillTournamentSettings() const
     s.openingIndex = c.SpinEdit1.value();
     s.openings = c.mmOpen.lines();
     s.pauseBetweenGamesMs = c.seContinueGamesPause.value();
+    s.bookMode = BookMode;
+    s.book.autoAdjust = c.chbxAutoAdj.checked();
+    s.book.cleanLevel = c.seCleanOpLevel.value();
     s.game = FillGameSettings();
     return s;
 }
@@ -109,8 +112,9 @@ void TForm_Ostrevan::edRecFileNameChange()
     const std::string& text = c.edRecFileName.text();
     if (text == "MirrorBox")
         c.chbxRecUpload.setVisible(true);
-    BookMode = ToUpperAscii(text) == "QUOTA";
+    BookMode = ToUpperAscii(text) == BookModeWord;
     c.gbxOpenings.setVisible(BookMode);
+    SettingsChanged();
 }
 
 } // namespace korvane

@@ -4,9 +4,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -281,6 +283,26 @@ QPlainTextEdit* MakeWidget(Memo& memo)
         *typing = true;
         memo.setText(widget->toPlainText().toStdString());
         *typing = false;
+    });
+    return widget;
+}
+
+QListWidget* MakeWidget(ListBox& list)
+{
+    auto* widget = new QListWidget;
+    BindCommon(list, widget);
+    widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Follow(list, widget, [&list](QListWidget* w, ChangeKind kind, int) {
+        const QSignalBlocker quiet(w);
+        if (kind == ChangeKind::LinesReset || w->count() != list.count()) {
+            w->clear();
+            for (const std::string& line : list.lines())
+                w->addItem(QString::fromStdString(line));
+        }
+        w->setCurrentRow(list.itemIndex());
+    });
+    QObject::connect(widget, &QListWidget::itemClicked, [&list, widget](QListWidgetItem* item) {
+        list.click(widget->row(item));
     });
     return widget;
 }

@@ -14,6 +14,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -42,6 +43,8 @@ QProgressBar* MakeWidget(Gauge& gauge);
 QPushButton* MakeWidget(Button& button);
 // Memos follow appended and removed lines one line at a time; a read-only memo takes no input.
 QPlainTextEdit* MakeWidget(Memo& memo);
+// A list box: its lines and selection follow the control; a click on a line clicks the control.
+QListWidget* MakeWidget(ListBox& list);
 
 // The tab widget's current page follows the control and the other way round.
 void BindPages(PageControl& pages, QTabWidget* tabs);

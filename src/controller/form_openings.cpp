@@ -1,0 +1,159 @@
+#include "controller/controller.h"
+
+#include "book/book_merge.h"
+#include "book/source_export.h"
+#include "core/text_util.h"
+#include "platform/text_file.h"
+
+namespace korvane {
+
+void TForm_Ostrevan::wireOpeningsPanel()
+{
+    auto& c = controls;
+    c.bRefreshOpennings.onClick = [this] { bRefreshOpenningsClick(); };
+    c.lbOp1.onClick = [this] { lbOp1Click(); };
+    c.lbOp2.onClick = [this] { lbOp2Click(); };
+    c.SpeedButton3.onClick = [this] { SpeedButton3Click(); };
+    c.bTestFind.onClick = [this] { bTestFindClick(); };
+    c.buCleanOp.onClick = [this] { buCleanOpClick(); };
+    c.sbAdjustOp.onClick = [this] { sbAdjustOpClick(); };
+    c.SpeedButton4.onClick = [this] { SpeedButton4Click(); };
+    c.SpeedButton5.onClick = [this] { SpeedButton5Click(); };
+    c.sbGenerateource.onClick = [this] { sbGenerateourceClick(); };
+    c.SpeedButton1.setEnabled(false);
+    c.chbxAutoAdj.onClick = [this] { SettingsChanged(); };
+    c.seCleanOpLevel.onChange = [this] { SettingsChanged(); };
+}
+
+void TForm_Ostrevan::refillOpeningLists()
+{
+    OpeningBooks* books = m_tournament->Books();
+    if (!books)
+        return;
+    for (auto [list, book] : { std::pair { &controls.lbOp1, &books->Book1 }, std::pair { &controls.lbOp2, &books->Book2 } }) {
+        const int selected = list->itemIndex();
+        list->setLines(BookListLines(*book));
+        list->setItemIndex(selected);
+    }
+}
+
+TOpenning* TForm_Ostrevan::selectedOpening(int list)
+{
+    OpeningBooks* books = m_tournament->Books();
+    if (!books || (list != 1 && list != 2))
+        return nullptr;
+    TOpenning_Book& book = list == 1 ? books->Book1 : books->Book2;
+    const int index = (list == 1 ? controls.lbOp1 : controls.lbOp2).itemIndex();
+    // Learning may have changed the book since the list was filled.
+    return index >= 0 && index < book.Count() ? &book[index] : nullptr;
+}
+
+void TForm_Ostrevan::bRefreshOpenningsClick() { refillOpeningLists(); }
+
+void TForm_Ostrevan::lbOp1Click()
+{
+    controls.lastOpeningList = 1;
+    if (TOpenning* opening = selectedOpening(1))
+        ShowBookEntry(*opening, 1, true);
+}
+
+void TForm_Ostrevan::lbOp2Click()
+{
+    controls.lastOpeningList = 2;
+    if (TOpenning* opening = selectedOpening(2))
+        ShowBookEntry(*opening, 2, false);
+}
+
+void TForm_Ostrevan::SpeedButton3Click()
+{
+    const int list = controls.lastOpeningList;
+    TOpenning* opening = selectedOpening(list);
+    if (!opening)
+        return;
+    // In place: the book keeps its order until it is saved and loaded again.
+    Transform(*opening, controls.seTransform.value());
+    ShowBookEntry(*opening, list, true);
+    refillOpeningLists();
+}
+
+void TForm_Ostrevan::bTestFindClick()
+{
+    TOpenning* opening = selectedOpening(1);
+    if (!opening)
+        return;
+    // The opening finds itself, so its counters double.
+    const TOpenning probe = *opening;
+    AddOrMerge(m_tournament->Books()->Book1, probe, MergeMode::Accumulate);
+    refillOpeningLists();
+}
+
+void TForm_Ostrevan::buCleanOpClick()
+{
+    if (OpeningBooks* books = m_tournament->Books()) {
+        CleanBook(books->Book1, controls.seCleanOpLevel.value());
+        CleanBook(books->Book2, controls.seCleanOpLevel.value());
+        refillOpeningLists();
+    }
+}
+
+void TForm_Ostrevan::sbAdjustOpClick()
+{
+    if (OpeningBooks* books = m_tournament->Books()) {
+        books->AdjustBoth(controls.seCleanOpLevel.value());
+        refillOpeningLists();
+    }
+}
+
+void TForm_Ostrevan::SpeedButton4Click() { sbAdjustOpClick(); }
+
+void TForm_Ostrevan::SpeedButton5Click()
+{
+    if (OpeningBooks* books = m_tournament->Books()) {
+        Shrink(books->Book1);
+        Shrink(books->Book2);
+    }
+}
+
+void TForm_Ostrevan::sbGenerateourceClick()
+{
+    OpeningBooks* books = m_tournament->Books();
+    if (!books)
+        return;
+    try {
+        ExportSource(books->Book1, JoinPath(m_appDir, SourceFileName1));
+        ExportSource(books->Book2, JoinPath(m_appDir, SourceFileName2));
+    } catch (const FileWriteError& error) {
+        m_view.ShowMessage(error.what());
+    }
+}
+
+void TForm_Ostrevan::ShowBookEntry(const TOpenning& opening, int list, bool sideOneStarts)
+{
+    auto& c = controls;
+    // The board of a game in progress is the one its moves are judged on.
+    if (m_game->Running())
+        return;
+    std::vector<std::string> lines;
+    auto add = [&lines](int x, int y) { lines.push_back(StrFormat("%d,%d", x, y)); };
+    const TOPlayerMoves& first = list == 1 ? opening.MyMoves : opening.HisMoves;
+    const TOPlayerMoves& second = list == 1 ? opening.HisMoves : opening.MyMoves;
+    for (int i = 0; i < first.Count(); ++i) {
+        add(first[i].X, first[i].Y);
+        if (i < second.Count())
+            add(second[i].X, second[i].Y);
+    }
+    add(opening.OResult.X, opening.OResult.Y);
+    c.laMaxOp.setCaption(StrFormat("[%d,%d]", opening.F.MaxX, opening.F.MaxY));
+    (sideOneStarts || list == 1 ? c.rbP1 : c.rbP2).setChecked(true);
+    c.mmRecord.setLines(lines);
+    lines.insert(lines.begin(), { m_game->PlayerSlots[1].Name, m_game->PlayerSlots[2].Name });
+    m_game->LoadRecord(lines, c.rbP1.checked() ? 1 : 2);
+    try {
+        for (std::size_t i = 2; i < lines.size(); ++i)
+            m_game->StepRecordMove();
+    } catch (const std::exception& error) {
+        ReportMessage(std::string(error.what()) + " (ShowBookEntry)");
+    }
+}
+
+} // namespace korvane
