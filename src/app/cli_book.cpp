@@ -40,8 +40,8 @@ int Show(OpeningBooks& books, const std::string&, int)
 
 int AdjustBooks(OpeningBooks& books, const std::string&, int level)
 {
-    const std::pair<TOpenning_Book*, int> kinds[] = { { &books.Book1, AdjustKindStarter },
-        { &books.Book2, AdjustKindSecond } };
+    const std::pair<TOpenning_Book*, int> kinds[]
+        = { { &books.Book1, AdjustKindStarter }, { &books.Book2, AdjustKindSecond } };
     for (auto [book, kind] : kinds) {
         AdjustAll(*book, kind, level);
         if (!book->SaveToFile())
@@ -62,8 +62,8 @@ int ShrinkBooks(OpeningBooks& books, const std::string&, int)
 
 int ExportBooks(OpeningBooks& books, const std::string& home, int)
 {
-    const std::pair<const TOpenning_Book*, const char*> units[] = { { &books.Book1, SourceFileName1 },
-        { &books.Book2, SourceFileName2 } };
+    const std::pair<const TOpenning_Book*, const char*> units[]
+        = { { &books.Book1, SourceFileName1 }, { &books.Book2, SourceFileName2 } };
     for (auto [book, name] : units) {
         const std::string path = JoinPath(home, name);
         try {
@@ -79,8 +79,8 @@ int ExportBooks(OpeningBooks& books, const std::string& home, int)
 
 const std::map<std::string, BookAction>& Actions()
 {
-    static const std::map<std::string, BookAction> actions { { "show", Show }, { "adjust", AdjustBooks },
-        { "shrink", ShrinkBooks }, { "export", ExportBooks } };
+    static const std::map<std::string, BookAction> actions { { "show", Show },
+        { "adjust", AdjustBooks }, { "shrink", ShrinkBooks }, { "export", ExportBooks } };
     return actions;
 }
 
@@ -89,7 +89,8 @@ std::string BookOwner(const std::string& home, const CliOptions& options)
 {
     if (options.dir)
         return *options.dir;
-    const std::vector<std::string> brains = options.brains ? *options.brains : LoadOrganiserSettings(home).brains;
+    const std::vector<std::string> brains
+        = options.brains ? *options.brains : LoadOrganiserSettings(home).brains;
     return brains.empty() || IsBlankListLine(brains.front()) ? std::string() : brains.front();
 }
 
@@ -105,8 +106,9 @@ int RunBookCommand(const std::string& home, const CliOptions& options)
     }
     const std::string owner = BookOwner(home, options);
     if (owner.empty()) {
-        std::fprintf(stderr, "korvane-cli: book: no first brain in the brain list (List.cfg or --brains) "
-                             "and no --dir\n");
+        std::fprintf(stderr,
+            "korvane-cli: book: no first brain in the brain list (List.cfg or --brains) "
+            "and no --dir\n");
         return 2;
     }
     OpeningBooks books(home, owner);

@@ -17,7 +17,10 @@ constexpr std::uint32_t FirstLossWeight = 3;
 // Reads a finished game's record move by move into the openings it teaches.
 class RecordCursor {
 public:
-    explicit RecordCursor(const std::vector<std::string>& lines) : m_lines(lines) {}
+    explicit RecordCursor(const std::vector<std::string>& lines)
+        : m_lines(lines)
+    {
+    }
 
     // The move at the cursor; false when the line is missing or holds no move.
     bool Peek(std::int8_t& x, std::int8_t& y) const
@@ -67,7 +70,8 @@ void Deepen(TOResult& result)
 
 } // namespace
 
-bool OpeningBooks::learn(const std::vector<std::string>& lines, bool ownerStarted, bool ownerMovedLast)
+bool OpeningBooks::learn(
+    const std::vector<std::string>& lines, bool ownerStarted, bool ownerMovedLast)
 {
     TOpenning_Book& book = ownerStarted ? Book1 : Book2;
     TOpenning opening;
@@ -88,8 +92,8 @@ bool OpeningBooks::learn(const std::vector<std::string>& lines, bool ownerStarte
     return true;
 }
 
-LearnReport OpeningBooks::AddGameToBook(const std::vector<std::string>& recordLines, bool ownerStarted,
-    bool ownerMovedLast, int playedGames, const BookSettings& settings)
+LearnReport OpeningBooks::AddGameToBook(const std::vector<std::string>& recordLines,
+    bool ownerStarted, bool ownerMovedLast, int playedGames, const BookSettings& settings)
 {
     // A short game teaches the positions it reached; they are saved like those of a long one.
     learn(recordLines, ownerStarted, ownerMovedLast);

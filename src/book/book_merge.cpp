@@ -9,7 +9,10 @@ constexpr int SymmetryCount = 8;
 constexpr std::uint32_t NewEntryWinWeight = 20;
 constexpr const char* ShrunkSuffix = ".1";
 
-double Ratio(const TOResult& r) { return (double(r.Victory) + 1.0) / (double(r.Lose) + 1.0); }
+double Ratio(const TOResult& r)
+{
+    return (double(r.Victory) + 1.0) / (double(r.Lose) + 1.0);
+}
 
 void Merge(TOResult& entry, const TOResult& found, MergeMode mode)
 {

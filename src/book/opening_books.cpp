@@ -44,7 +44,8 @@ void OpeningBooks::AdjustBoth(int level)
     Book2.SaveToFile();
 }
 
-std::string BookFilePath(const std::string& homeDir, const std::string& owner, const char* extension)
+std::string BookFilePath(
+    const std::string& homeDir, const std::string& owner, const char* extension)
 {
     return JoinPath(JoinPath(homeDir, owner), owner + extension);
 }
@@ -63,6 +64,9 @@ std::vector<std::string> BookListLines(const TOpenning_Book& book)
     return lines;
 }
 
-std::string BookCountsText(int count1, int count2) { return StrFormat("OB %d + %d", count1, count2); }
+std::string BookCountsText(int count1, int count2)
+{
+    return StrFormat("OB %d + %d", count1, count2);
+}
 
 } // namespace korvane

@@ -65,7 +65,8 @@ private:
 };
 
 // A book's file: the owner's folder in the home folder, the owner's name and the extension.
-std::string BookFilePath(const std::string& homeDir, const std::string& owner, const char* extension);
+std::string BookFilePath(
+    const std::string& homeDir, const std::string& owner, const char* extension);
 
 // "%2d %2d:%2d [%2d,%2d]": stones, wins, losses, next move.
 std::string BookListLine(const TOpenning& opening);

@@ -17,7 +17,10 @@ constexpr double StarterWeightCap = 20.0;
 // Kind 4 drops an entry that lost thirty times as often as it won.
 constexpr double SecondDropRatio = 1.0 / 30.0;
 
-int Descending(int a, int b) { return a > b ? -1 : (a < b ? 1 : 0); }
+int Descending(int a, int b)
+{
+    return a > b ? -1 : (a < b ? 1 : 0);
+}
 
 int CompareStoneLists(const TOPlayerMoves& a, const TOPlayerMoves& b)
 {
@@ -28,7 +31,10 @@ int CompareStoneLists(const TOPlayerMoves& a, const TOPlayerMoves& b)
     return 0;
 }
 
-std::int8_t Int8(int value) { return static_cast<std::int8_t>(value); }
+std::int8_t Int8(int value)
+{
+    return static_cast<std::int8_t>(value);
+}
 
 void WidenBounds(TOPlayerMoves& moves, TOFrame& f)
 {

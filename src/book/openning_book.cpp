@@ -17,7 +17,10 @@ void PutUInt32(std::string& out, std::uint32_t value)
         out += char((value >> (8 * i)) & 0xFF);
 }
 
-void PutInt8(std::string& out, std::int8_t value) { out += char(value); }
+void PutInt8(std::string& out, std::int8_t value)
+{
+    out += char(value);
+}
 
 void PutStones(std::string& out, const TOPlayerMoves& moves)
 {
@@ -53,7 +56,8 @@ bool ReadStones(BookReader& in, TOPlayerMoves& moves, const TOFrame& f, std::str
         in.ReadInt8(stone.X);
         in.ReadInt8(stone.Y);
         if (!InFrame(stone, f)) {
-            why = StrFormat("a stone at %d,%d outside its frame [%d,%d]", stone.X, stone.Y, f.MaxX, f.MaxY);
+            why = StrFormat(
+                "a stone at %d,%d outside its frame [%d,%d]", stone.X, stone.Y, f.MaxX, f.MaxY);
             return false;
         }
         moves.Add(stone);
@@ -63,7 +67,8 @@ bool ReadStones(BookReader& in, TOPlayerMoves& moves, const TOFrame& f, std::str
 
 bool ListsFitFile(const TOpenning& opening)
 {
-    return opening.MyMoves.Count() <= MaxStonesPerSide && opening.HisMoves.Count() <= MaxStonesPerSide;
+    return opening.MyMoves.Count() <= MaxStonesPerSide
+        && opening.HisMoves.Count() <= MaxStonesPerSide;
 }
 
 std::string FreeAsideName(const std::string& path)
@@ -121,8 +126,9 @@ bool TOpenning_Book::ReadOpening(BookReader& in, TOpenning& opening, std::string
 {
     TOFrame& f = opening.F;
     TOResult& r = opening.OResult;
-    if (!(in.ReadInt8(f.MaxX) && in.ReadInt8(f.MaxY) && in.ReadInt8(f.MovesCount) && in.ReadInt8(r.X)
-            && in.ReadInt8(r.Y) && in.ReadUInt32(r.Victory) && in.ReadUInt32(r.Lose))) {
+    if (!(in.ReadInt8(f.MaxX) && in.ReadInt8(f.MaxY) && in.ReadInt8(f.MovesCount)
+            && in.ReadInt8(r.X) && in.ReadInt8(r.Y) && in.ReadUInt32(r.Victory)
+            && in.ReadUInt32(r.Lose))) {
         why = "an opening is cut off";
         return false;
     }
@@ -206,14 +212,16 @@ void TOpenning_Book::setAside(const std::string& why)
     std::filesystem::rename(FileName, aside, error);
     if (error) {
         m_saveBlocked = true;
-        m_loadError = StrFormat("Book file \"%s\" is damaged (%s) and could not be renamed (%s); the book "
-                                "is empty and will not be saved",
-            FileName.c_str(), why.c_str(), error.message().c_str());
+        m_loadError
+            = StrFormat("Book file \"%s\" is damaged (%s) and could not be renamed (%s); the book "
+                        "is empty and will not be saved",
+                FileName.c_str(), why.c_str(), error.message().c_str());
         return;
     }
-    m_loadError = StrFormat("Book file \"%s\" is damaged (%s); it was renamed to \"%s\" and the book "
-                            "starts empty",
-        FileName.c_str(), why.c_str(), aside.c_str());
+    m_loadError
+        = StrFormat("Book file \"%s\" is damaged (%s); it was renamed to \"%s\" and the book "
+                    "starts empty",
+            FileName.c_str(), why.c_str(), aside.c_str());
 }
 
 } // namespace korvane

@@ -20,7 +20,10 @@ constexpr int OpeningRecordHead = 21;
 // Reads a book file's bytes one field at a time; every read past the end fails.
 class BookReader {
 public:
-    explicit BookReader(std::string_view bytes) : m_bytes(bytes) {}
+    explicit BookReader(std::string_view bytes)
+        : m_bytes(bytes)
+    {
+    }
     bool ReadInt8(std::int8_t& value);
     bool ReadInt32(std::int32_t& value);
     bool ReadUInt32(std::uint32_t& value);
@@ -34,7 +37,11 @@ private:
 class TOpenning_Book : public tList_F<TOpenning> {
 public:
     TOpenning_Book() { SetCompare(&BookOrder); }
-    explicit TOpenning_Book(std::string fileName) : TOpenning_Book() { FileName = std::move(fileName); }
+    explicit TOpenning_Book(std::string fileName)
+        : TOpenning_Book()
+    {
+        FileName = std::move(fileName);
+    }
 
     // False when the file is missing or not a sound book; the book is then empty. A file that
     // is there but not sound is renamed aside, and LoadError() says so.

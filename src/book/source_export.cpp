@@ -21,8 +21,9 @@ void AddHead(std::vector<std::string>& lines, const std::string& path)
 {
     const char* procedure = "procedure FillOpenning( ob : TOpenning_Book );";
     lines.insert(lines.end(),
-        { UnitLine(path), "", "interface", "", "uses SysUtils,  Windows, Classes, Math, Opennings;", "",
-            procedure, "", "implementation", "", procedure, "var", "  o : TOpenning;", "begin" });
+        { UnitLine(path), "", "interface", "", "uses SysUtils,  Windows, Classes, Math, Opennings;",
+            "", procedure, "", "implementation", "", procedure, "var", "  o : TOpenning;",
+            "begin" });
 }
 
 void AddStones(std::vector<std::string>& lines, const char* list, const TOPlayerMoves& moves)

@@ -1,7 +1,6 @@
-#include "controller/controller.h"
-
 #include "book/book_merge.h"
 #include "book/source_export.h"
+#include "controller/controller.h"
 #include "core/text_util.h"
 #include "platform/text_file.h"
 
@@ -30,7 +29,8 @@ void TForm_Ostrevan::refillOpeningLists()
     OpeningBooks* books = m_tournament->Books();
     if (!books)
         return;
-    for (auto [list, book] : { std::pair { &controls.lbOp1, &books->Book1 }, std::pair { &controls.lbOp2, &books->Book2 } }) {
+    for (auto [list, book] : { std::pair { &controls.lbOp1, &books->Book1 },
+             std::pair { &controls.lbOp2, &books->Book2 } }) {
         const int selected = list->itemIndex();
         list->setLines(BookListLines(*book));
         list->setItemIndex(selected);
@@ -48,7 +48,10 @@ TOpenning* TForm_Ostrevan::selectedOpening(int list)
     return index >= 0 && index < book.Count() ? &book[index] : nullptr;
 }
 
-void TForm_Ostrevan::bRefreshOpenningsClick() { refillOpeningLists(); }
+void TForm_Ostrevan::bRefreshOpenningsClick()
+{
+    refillOpeningLists();
+}
 
 void TForm_Ostrevan::lbOp1Click()
 {
@@ -104,7 +107,10 @@ void TForm_Ostrevan::sbAdjustOpClick()
     }
 }
 
-void TForm_Ostrevan::SpeedButton4Click() { sbAdjustOpClick(); }
+void TForm_Ostrevan::SpeedButton4Click()
+{
+    sbAdjustOpClick();
+}
 
 void TForm_Ostrevan::SpeedButton5Click()
 {

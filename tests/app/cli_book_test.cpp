@@ -13,18 +13,25 @@ const char* const Owner = "pbrain-plan moves:5,5;7,5;9,5;11,5;13,5;6,5;8,5";
 const char* const Slow = "pbrain-plan moves:0,19;2,19;4,19;6,19;8,19;10,19;12,19";
 const char* const Fast = "pbrain-plan moves:0,0;1,0;2,0;3,0;4,0";
 
-std::string Golden(const char* name) { return ReadBytes(std::string(KORVANE_BOOK_GOLDEN_DIR) + "/" + name); }
+std::string Golden(const char* name)
+{
+    return ReadBytes(std::string(KORVANE_BOOK_GOLDEN_DIR) + "/" + name);
+}
 
 class CliBook : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_symlink(BinDir() + "/fixture-pbrain_plan", home.file("pbrain-plan"));
+        std::filesystem::create_symlink(
+            BinDir() + "/fixture-pbrain_plan", home.file("pbrain-plan"));
         WriteTextLines(home.file("List.cfg"), { Owner, Slow, Fast });
         std::filesystem::create_directory(home.file(Owner));
     }
 
-    std::string OwnerFile(const char* extension) { return home.file(std::string(Owner) + "/" + Owner + extension); }
+    std::string OwnerFile(const char* extension)
+    {
+        return home.file(std::string(Owner) + "/" + Owner + extension);
+    }
 
     TempDir home;
 };

@@ -11,11 +11,18 @@ namespace {
 
 using namespace std::string_literals;
 
-const char* const Example23 = "0A 0A 01 06 05 01 00 00 00 00 00 00 00 01 00 00 00 05 05 00 00 00 00";
+const char* const Example23
+    = "0A 0A 01 06 05 01 00 00 00 00 00 00 00 01 00 00 00 05 05 00 00 00 00";
 
-TOpenning ExampleOpening() { return MakeOpening(10, 10, { { 5, 5 } }, {}, 6, 5, 1, 0); }
+TOpenning ExampleOpening()
+{
+    return MakeOpening(10, 10, { { 5, 5 } }, {}, 6, 5, 1, 0);
+}
 
-void WriteBytes(const std::string& path, const std::string& bytes) { WriteFileAtomically(path, bytes); }
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    WriteFileAtomically(path, bytes);
+}
 
 TEST(BookFile, TheSmallOpeningIsTwentyThreeBytesAndReadsBack)
 {
@@ -81,11 +88,14 @@ struct DamagedCase {
     std::string bytes;
 };
 
-std::string ExampleFile() { return "\x01\x00\x00\x00"s + [] {
-    std::string r;
-    TOpenning_Book::WriteOpening(r, ExampleOpening());
-    return r;
-}(); }
+std::string ExampleFile()
+{
+    return "\x01\x00\x00\x00"s + [] {
+        std::string r;
+        TOpenning_Book::WriteOpening(r, ExampleOpening());
+        return r;
+    }();
+}
 
 std::vector<DamagedCase> DamagedFiles()
 {

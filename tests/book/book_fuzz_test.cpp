@@ -15,12 +15,16 @@ constexpr int FuzzRounds = 4000;
 // Only a guard against a hang: the rounds are fixed, so a slow machine runs them all the same.
 constexpr double FuzzGuardSeconds = 60;
 
-std::string Golden(const char* name) { return ReadBytes(std::string(KORVANE_BOOK_GOLDEN_DIR) + "/" + name); }
+std::string Golden(const char* name)
+{
+    return ReadBytes(std::string(KORVANE_BOOK_GOLDEN_DIR) + "/" + name);
+}
 
 // One random change of a book file: bytes flipped, set to edge values, cut, doubled or dropped.
 std::string Mutate(std::string bytes, std::mt19937& random)
 {
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
+    auto pick
+        = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
     const int kind = int(pick(5));
     const std::size_t at = bytes.empty() ? 0 : pick(bytes.size() - 1);
     const char edges[] = { 0, 1, 19, 20, 127, char(128), char(255) };

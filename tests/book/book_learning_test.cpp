@@ -13,7 +13,8 @@ using Moves = std::vector<std::pair<int, int>>;
 
 // The owner builds a five on row 5 with its 7th stone; the other side plays along row 19.
 const Moves OwnerStones { { 5, 5 }, { 7, 5 }, { 9, 5 }, { 11, 5 }, { 13, 5 }, { 6, 5 }, { 8, 5 } };
-const Moves OtherStones { { 0, 19 }, { 2, 19 }, { 4, 19 }, { 6, 19 }, { 8, 19 }, { 10, 19 }, { 12, 19 } };
+const Moves OtherStones { { 0, 19 }, { 2, 19 }, { 4, 19 }, { 6, 19 }, { 8, 19 }, { 10, 19 },
+    { 12, 19 } };
 
 // The game's moves in playing order, cut after count moves.
 Moves Game(bool ownerStarts, std::size_t count)
@@ -35,7 +36,8 @@ protected:
 
     LearnReport Learn(bool ownerStarts, std::size_t moves, bool ownerWon, int played = 0)
     {
-        return books.AddGameToBook(RecordLines(Game(ownerStarts, moves)), ownerStarts, ownerWon, played, settings);
+        return books.AddGameToBook(
+            RecordLines(Game(ownerStarts, moves)), ownerStarts, ownerWon, played, settings);
     }
 
     std::vector<std::uint32_t> Counters(const TOpenning_Book& book, bool victory)
@@ -129,7 +131,8 @@ TEST_F(BookLearning, AutoAdjustRunsOneGameBeforeEachPeriodOnlyWhenSwitchedOn)
 TEST(BookListLine, ShowsStonesCountersAndNextMove)
 {
     EXPECT_EQ(BookListLine(MakeOpening(10, 10, { { 5, 5 } }, {}, 6, 5, 1, 0)), " 1  1: 0 [ 6, 5]");
-    EXPECT_EQ(BookListLine(MakeOpening(10, 10, { { 5, 5 } }, { { 4, 4 } }, -1, -1, 120, 3)), " 2 120: 3 [-1,-1]");
+    EXPECT_EQ(BookListLine(MakeOpening(10, 10, { { 5, 5 } }, { { 4, 4 } }, -1, -1, 120, 3)),
+        " 2 120: 3 [-1,-1]");
     EXPECT_EQ(BookCountsText(6, 0), "OB 6 + 0");
 }
 

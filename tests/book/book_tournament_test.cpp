@@ -15,7 +15,10 @@ const std::string Owner = Plan("5,5;7,5;9,5;11,5;13,5;6,5;8,5");
 const std::string Slow = Plan("0,19;2,19;4,19;6,19;8,19;10,19;12,19");
 const std::string Fast = Plan("0,0;1,0;2,0;3,0;4,0");
 
-std::string GoldenPath(const std::string& name) { return std::string(KORVANE_BOOK_GOLDEN_DIR) + "/" + name; }
+std::string GoldenPath(const std::string& name)
+{
+    return std::string(KORVANE_BOOK_GOLDEN_DIR) + "/" + name;
+}
 
 // Compares a file with its golden copy; KORVANE_UPDATE_GOLDEN=1 writes the copy instead.
 void ExpectGolden(const std::string& path, const std::string& golden)
@@ -31,7 +34,10 @@ void ExpectGolden(const std::string& path, const std::string& golden)
 
 class BookTournament : public ModelTest {
 protected:
-    std::string OwnerFile(const char* extension) { return home.file(Owner + "/" + Owner + extension); }
+    std::string OwnerFile(const char* extension)
+    {
+        return home.file(Owner + "/" + Owner + extension);
+    }
 
     bool Play(bool bookMode)
     {
@@ -84,7 +90,9 @@ TEST_F(BookTournament, ADamagedBookIsSetAsideAtStartAndLearningGoesOn)
     EXPECT_EQ(tournament->Books()->Book1.Count(), 10);
     bool logged = false;
     for (const std::string& line : log.TakeQueued())
-        logged = logged || (line.find("is damaged") != std::string::npos && line.find(".ob1.bad") != std::string::npos);
+        logged = logged
+            || (line.find("is damaged") != std::string::npos
+                && line.find(".ob1.bad") != std::string::npos);
     EXPECT_TRUE(logged);
 }
 

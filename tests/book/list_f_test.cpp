@@ -6,7 +6,10 @@
 namespace korvane {
 namespace {
 
-int Ascending(const int& a, const int& b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int Ascending(const int& a, const int& b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 tList_F<int> SortedList(std::initializer_list<int> items)
 {
@@ -17,7 +20,10 @@ tList_F<int> SortedList(std::initializer_list<int> items)
     return list;
 }
 
-std::vector<int> Items(const tList_F<int>& list) { return { list.begin(), list.end() }; }
+std::vector<int> Items(const tList_F<int>& list)
+{
+    return { list.begin(), list.end() };
+}
 
 struct FindCase {
     std::initializer_list<int> list;

@@ -14,8 +14,8 @@ using Points = std::vector<std::pair<int, int>>;
 TEST(Symmetry, EachOfTheEightMapsAPointOfAnOblongFrame)
 {
     // W = 4, H = 6: a frame that is not square shows any swap of the two extents.
-    const std::pair<int, int> expected[9] = { {}, { 1, 2 }, { 3, 2 }, { 4, 1 }, { 4, 3 }, { 3, 4 },
-        { 1, 4 }, { 2, 3 }, { 2, 1 } };
+    const std::pair<int, int> expected[9]
+        = { {}, { 1, 2 }, { 3, 2 }, { 4, 1 }, { 4, 3 }, { 3, 4 }, { 1, 4 }, { 2, 3 }, { 2, 1 } };
     for (int k = 1; k <= 8; ++k) {
         const TOCoord p = Symmetry(k, { 1, 2 }, 4, 6);
         EXPECT_EQ(std::make_pair(int(p.X), int(p.Y)), expected[k]) << "symmetry " << k;
@@ -89,11 +89,15 @@ TEST(AddOrMerge, EveryMirrorImageMergesIntoTheEntryFirstStored)
 TEST(AddOrMerge, SameStonesWithAnotherNextMoveAreAnotherEntry)
 {
     TOpenning_Book book;
-    AddOrMerge(book, MakeOpening(0, 0, { { 9, 9 } }, { { 10, 10 } }, 11, 9, 1, 0), MergeMode::Accumulate);
-    AddOrMerge(book, MakeOpening(0, 0, { { 9, 9 } }, { { 10, 10 } }, 11, 9, 0, 3), MergeMode::Accumulate);
-    AddOrMerge(book, MakeOpening(0, 0, { { 9, 9 } }, { { 10, 10 } }, 7, 12, 0, 3), MergeMode::Accumulate);
+    AddOrMerge(
+        book, MakeOpening(0, 0, { { 9, 9 } }, { { 10, 10 } }, 11, 9, 1, 0), MergeMode::Accumulate);
+    AddOrMerge(
+        book, MakeOpening(0, 0, { { 9, 9 } }, { { 10, 10 } }, 11, 9, 0, 3), MergeMode::Accumulate);
+    AddOrMerge(
+        book, MakeOpening(0, 0, { { 9, 9 } }, { { 10, 10 } }, 7, 12, 0, 3), MergeMode::Accumulate);
     ASSERT_EQ(book.Count(), 2);
-    const TOpenning& merged = book[book[0].OResult.Lose == 3 && book[0].OResult.Victory == 0 ? 1 : 0];
+    const TOpenning& merged
+        = book[book[0].OResult.Lose == 3 && book[0].OResult.Victory == 0 ? 1 : 0];
     EXPECT_EQ(merged.OResult.Victory, 1u);
     EXPECT_EQ(merged.OResult.Lose, 3u);
 }

@@ -42,13 +42,15 @@ TEST(SourceExport, TheUnitIsNamedAfterAnyPartOfThePath)
         { "/home/x/book.pas", "unit Opennings_XXX;" },
     };
     for (const auto& [path, unit] : cases)
-        EXPECT_EQ(BookSourceText(TOpenning_Book(), path).substr(0, Head(unit).size()), Head(unit)) << path;
+        EXPECT_EQ(BookSourceText(TOpenning_Book(), path).substr(0, Head(unit).size()), Head(unit))
+            << path;
 }
 
 TEST(SourceExport, AnOpeningRebuildsItsFieldsAndStones)
 {
     TOpenning_Book book;
-    book.AddSorted(MakeOpening(11, 12, { { 6, 5 } }, { { 5, 5 }, { 7, 7 } }, -1, -1, 3000000000u, 2));
+    book.AddSorted(
+        MakeOpening(11, 12, { { 6, 5 } }, { { 5, 5 }, { 7, 7 } }, -1, -1, 3000000000u, 2));
     const std::string text = BookSourceText(book, "Opennings_2.pas");
     const std::string opening = "//*************************************************\r\n"
                                 "  o:=Topenning.Create;\r\n"
@@ -73,7 +75,8 @@ TEST(SourceExport, AnOpeningRebuildsItsFieldsAndStones)
 TEST(SourceExport, AnUnwritablePathRaisesAndLeavesNothing)
 {
     TempDir dir;
-    EXPECT_THROW(ExportSource(TOpenning_Book(), dir.file("missing/Opennings_1.pas")), FileWriteError);
+    EXPECT_THROW(
+        ExportSource(TOpenning_Book(), dir.file("missing/Opennings_1.pas")), FileWriteError);
     EXPECT_FALSE(FileExists(dir.file("missing/Opennings_1.pas")));
 }
 

@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         PutBinDirOnPath();
-        std::filesystem::create_symlink(BinDir() + "/fixture-pbrain_plan", home.file("pbrain-plan"));
+        std::filesystem::create_symlink(
+            BinDir() + "/fixture-pbrain_plan", home.file("pbrain-plan"));
         std::filesystem::create_directory(home.file(Owner));
         WriteTextLines(home.file("List.cfg"), { Owner, Slow, Fast });
         window = std::make_unique<MainWindow>(home.path());
@@ -46,7 +47,8 @@ protected:
         controls().edRecFileName.setText("quota");
         controls().seGamesCount.setValue(2);
         Click("bbTournament");
-        ASSERT_TRUE(WaitUntil([&] { return window->controller().tournament().TournamentFinished; }, 60000));
+        ASSERT_TRUE(
+            WaitUntil([&] { return window->controller().tournament().TournamentFinished; }, 60000));
         Click("bRefreshOpennings");
     }
 
@@ -123,7 +125,8 @@ TEST_F(OpeningsPanel, AnEntryIsShownOnTheBoardAndTheButtonsChangeTheBooks)
     EXPECT_EQ(ReadBytes(books->Book1.FileName), BookFileBytes(books->Book1));
 
     Click("sbGenerateource");
-    EXPECT_EQ(ReadBytes(home.file(SourceFileName1)), BookSourceText(books->Book1, home.file(SourceFileName1)));
+    EXPECT_EQ(ReadBytes(home.file(SourceFileName1)),
+        BookSourceText(books->Book1, home.file(SourceFileName1)));
     EXPECT_TRUE(FileExists(home.file(SourceFileName2)));
 
     // Clean drops every entry below the level that was ever lost.
