@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -160,6 +161,48 @@ pid_t ForkChild(const LaunchFds& fds, const ProcessOptions& options, const std::
     return pid;
 }
 
+// posix_spawn starts the child without copying the organiser's page tables as fork does; with
+// Qt loaded that copy is most of what a brain's start costs the organiser. It cannot fall back
+// from the idle scheduling class to a nice value, so idle brains keep to fork, as does a start
+// whose pipes landed on the standard descriptors (the organiser started with them closed),
+// which a plain sequence of dup2 could overwrite.
+bool CanSpawn(const LaunchFds& fds, int errFd, const ProcessOptions& options)
+{
+    const int in = options.nullStdio ? fds.devNull : fds.in[0];
+    const int out = options.nullStdio ? fds.devNull : fds.out[1];
+    return !options.idlePriority && in > 2 && out > 2 && errFd > 2;
+}
+
+// Starts the child as ForkChild does; returns the error number of a failed start, or 0.
+int SpawnChild(const LaunchFds& fds, int errFd, const ProcessOptions& options,
+    const std::string& path, std::vector<std::string> args, pid_t* pid)
+{
+    std::vector<char*> cargv;
+    for (std::string& arg : args)
+        cargv.push_back(arg.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, options.nullStdio ? fds.devNull : fds.in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, options.nullStdio ? fds.devNull : fds.out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!options.workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int error = posix_spawn(pid, path.c_str(), &actions, &attr, cargv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
 // Reads the child's report: false with *failure filled when exec did not happen.
 bool ExecSucceeded(int statusFd, ExecFailure* failure)
 {
@@ -182,6 +225,14 @@ std::string FailureText(const ExecFailure& failure, const ProcessOptions& option
     if (failure.stage == ExecStage::WorkingDir)
         text += options.workingDir + ": ";
     return text + std::strerror(failure.error);
+}
+
+// The text of a failed spawn: a working directory that cannot be entered is named, as the
+// forked child names it.
+std::string SpawnFailureText(int error, const ProcessOptions& options)
+{
+    const bool badDir = !options.workingDir.empty() && access(options.workingDir.c_str(), X_OK) != 0;
+    return FailureText({ badDir ? ExecStage::WorkingDir : ExecStage::Exec, error }, options);
 }
 
 // Blocks SIGPIPE in the calling thread for one write and swallows the SIGPIPE that write
@@ -246,15 +297,26 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     LaunchFds fds;
     if (!fds.Open(!options.mergeStderr || options.nullStdio))
         return fail(std::strerror(errno));
-    const pid_t pid = ForkChild(fds, options, path, argv);
-    if (pid < 0)
-        return fail(std::strerror(errno));
+    const int errFd = options.mergeStderr && !options.nullStdio ? fds.out[1] : fds.devNull;
+    const bool spawned = CanSpawn(fds, errFd, options);
+    pid_t pid = -1;
+    if (spawned) {
+        if (const int spawnError = SpawnChild(fds, errFd, options, path, argv, &pid); spawnError != 0) {
+            if (error)
+                *error = SpawnFailureText(spawnError, options);
+            return nullptr;
+        }
+    } else {
+        pid = ForkChild(fds, options, path, argv);
+        if (pid < 0)
+            return fail(std::strerror(errno));
+    }
 
     // Our copies of the child's ends go at once: the child's death is then end of file.
     for (int* fd : { &fds.in[0], &fds.out[1], &fds.status[1], &fds.devNull })
         CloseFd(*fd);
     ExecFailure failure {};
-    if (!ExecSucceeded(fds.status[0], &failure)) {
+    if (!spawned && !ExecSucceeded(fds.status[0], &failure)) {
         int ignored = 0;
         while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) { }
         if (error)
