@@ -2,9 +2,12 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +179,87 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes)
     SyncDirectory(ParentDirectory(path));
 }
 
+void AtomicFileBatch::Add(std::string path, std::string bytes, bool quiet)
+{
+    m_files.push_back({ std::move(path), std::move(bytes), quiet });
+}
+
+namespace {
+
+// One new content on its way: written to a temporary file whose write-back has been started
+// without waiting, so that the write-backs of a batch go to the disk together.
+struct StartedTemporary {
+    std::string path;
+    int fd = -1;
+    int error = 0;
+
+    StartedTemporary(std::string target, std::string_view bytes)
+        : path(TemporaryName(target))
+    {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || !WriteAll(fd, bytes))
+            error = errno;
+        else
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    ~StartedTemporary()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (error != 0)
+            ::unlink(path.c_str());
+    }
+    StartedTemporary(const StartedTemporary&) = delete;
+    StartedTemporary& operator=(const StartedTemporary&) = delete;
+
+    void MakeDurable()
+    {
+        if (error == 0 && ::fsync(fd) != 0)
+            error = errno;
+        const int closing = fd;
+        fd = -1;
+        if (closing >= 0 && ::close(closing) != 0 && error == 0)
+            error = errno;
+    }
+};
+
+} // namespace
+
+void AtomicFileBatch::Commit()
+{
+    std::vector<Pending> files = std::move(m_files);
+    m_files.clear();
+    std::vector<std::unique_ptr<StartedTemporary>> temps;
+    for (const Pending& file : files)
+        temps.push_back(std::make_unique<StartedTemporary>(file.path, file.bytes));
+    // The first sync commits the journal for all of them; the others find their data written.
+    for (auto& temp : temps)
+        temp->MakeDurable();
+    std::vector<std::string> dirs;
+    std::optional<FileWriteError> failure;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        StartedTemporary& temp = *temps[i];
+        // After a file that must be replaced could not be, the later ones keep their old content,
+        // as they would have with one file after another.
+        if (failure && temp.error == 0)
+            temp.error = ECANCELED;
+        if (temp.error == 0 && ::rename(temp.path.c_str(), files[i].path.c_str()) != 0)
+            temp.error = errno;
+        if (temp.error != 0) {
+            if (!files[i].quiet && !failure)
+                failure.emplace(files[i].path, SystemReason(temp.error));
+            continue;
+        }
+        const std::string dir = ParentDirectory(files[i].path);
+        if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
+            dirs.push_back(dir);
+    }
+    for (const std::string& dir : dirs)
+        SyncDirectory(dir);
+    if (failure)
+        throw *failure;
+}
+
 void WriteTextLines(const std::string& path, const std::vector<std::string>& utf8Lines)
 {
     WriteFileAtomically(path, JoinLinesCrLf(utf8Lines));
@@ -214,6 +298,49 @@ bool OverwriteFile(const std::string& path, std::string_view bytes)
         done += std::size_t(written);
     }
     return ::ftruncate(fd.get(), off_t(bytes.size())) == 0 && fd.close();
+}
+
+RewrittenFile::RewrittenFile(std::string path)
+    : m_path(std::move(path))
+{
+}
+
+RewrittenFile::~RewrittenFile() { Close(); }
+
+void RewrittenFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_size = -1;
+}
+
+bool RewrittenFile::Write(std::string_view bytes)
+{
+    if (m_fd < 0)
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            Close();
+            return false;
+        }
+        done += std::size_t(written);
+    }
+    // A file just opened may hold anything beyond the new bytes; later only a shorter content
+    // leaves something behind.
+    const auto size = static_cast<long long>(bytes.size());
+    if ((m_size < 0 || size < m_size) && ::ftruncate(m_fd, off_t(size)) != 0) {
+        Close();
+        return false;
+    }
+    m_size = size;
+    return true;
 }
 
 bool TruncateFile(const std::string& path)

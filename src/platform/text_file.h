@@ -39,6 +39,28 @@ std::string JoinLinesCrLf(const std::vector<std::string>& utf8Lines);
 // at any moment leaves one of the two on disk. Throws FileWriteError.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Several files replaced together, each as WriteFileAtomically replaces one, with one wait for
+// the disk instead of two a file: every new content is written and made durable first, then
+// the files are renamed into place in the order they were added, and each directory is synced
+// once. A crash at any moment leaves every file with its old or its new content. Main thread.
+class AtomicFileBatch {
+public:
+    // A quiet file's failure is not reported: it is simply not replaced.
+    void Add(std::string path, std::string bytes, bool quiet = false);
+    bool Empty() const { return m_files.empty(); }
+    // Replaces every file that could be written and empties the batch. Throws FileWriteError
+    // for the first file that is not quiet and could not be replaced.
+    void Commit();
+
+private:
+    struct Pending {
+        std::string path;
+        std::string bytes;
+        bool quiet;
+    };
+    std::vector<Pending> m_files;
+};
+
 // WriteFileAtomically of JoinLinesCrLf(lines).
 void WriteTextLines(const std::string& path, const std::vector<std::string>& utf8Lines);
 
@@ -52,6 +74,29 @@ bool AppendTextLine(const std::string& path, std::string_view utf8Line, bool cre
 bool OverwriteFile(const std::string& path, std::string_view bytes);
 
 bool TruncateFile(const std::string& path);
+
+// A file kept open to be rewritten in place again and again: each Write puts the bytes at its
+// start and cuts off what a longer earlier content left behind. It spares the opening and
+// closing of every rewrite, so it suits files that only the organiser writes and that nobody
+// replaces meanwhile. One thread at a time.
+class RewrittenFile {
+public:
+    explicit RewrittenFile(std::string path);
+    ~RewrittenFile();
+    RewrittenFile(const RewrittenFile&) = delete;
+    RewrittenFile& operator=(const RewrittenFile&) = delete;
+    const std::string& path() const { return m_path; }
+    // False when the bytes could not be written; the next Write opens the file again.
+    bool Write(std::string_view bytes);
+
+private:
+    void Close();
+
+    std::string m_path;
+    int m_fd = -1;
+    // The length of the content last written; -1 before the first write into an opened file.
+    long long m_size = -1;
+};
 
 // True for an existing path that is not a directory.
 bool FileExists(const std::string& path);

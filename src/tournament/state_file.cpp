@@ -91,12 +91,20 @@ IniFile LoadSaveBase(const std::string& mainPath, const std::string& backupPath)
 
 // Both files get the same bytes, the backup first; each is replaced as a whole, so at any moment
 // each of them holds a complete old or new state.
+void AddStateFiles(AtomicFileBatch& batch, const IniFile& state, const std::string& mainPath,
+    const std::string& backupPath)
+{
+    const std::string bytes = Utf8ToCp1250(state.Text());
+    batch.Add(backupPath, bytes);
+    batch.Add(mainPath, bytes);
+}
+
 void WriteStateFiles(
     const IniFile& state, const std::string& mainPath, const std::string& backupPath)
 {
-    const std::string bytes = Utf8ToCp1250(state.Text());
-    WriteFileAtomically(backupPath, bytes);
-    WriteFileAtomically(mainPath, bytes);
+    AtomicFileBatch batch;
+    AddStateFiles(batch, state, mainPath, backupPath);
+    batch.Commit();
 }
 
 // The seats' names and match counters, side 1 then side 2.
@@ -228,6 +236,21 @@ void Tournament::SaveNewTournament()
 
 void Tournament::SaveTournament(int p, int q)
 {
+    // A record waiting from the game's end reaches the disk with this state, in one wait for the
+    // disk; without a state to save (light mode), or when the state cannot be made, alone.
+    AtomicFileBatch batch = std::move(m_pendingWrites);
+    m_pendingWrites = AtomicFileBatch();
+    try {
+        addStateFiles(batch, p, q);
+    } catch (...) {
+        batch.Commit();
+        throw;
+    }
+    batch.Commit();
+}
+
+void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q)
+{
     if (m_replay || m_settings.light || !TournamentMode)
         return;
     const std::string mainPath = TournamentFilePath(MainStateFile);
@@ -259,7 +282,7 @@ void Tournament::SaveTournament(int p, int q)
             state.WriteString(PlayerSection(q + 1), CellKey(row), cells[q + 1][row]);
         }
     }
-    WriteStateFiles(state, mainPath, backupPath);
+    AddStateFiles(batch, state, mainPath, backupPath);
 }
 
 bool Tournament::LoadTournament()

@@ -8,6 +8,7 @@
 
 #include "core/observer_list.h"
 #include "game/game.h"
+#include "platform/text_file.h"
 #include "tournament/tournament_observer.h"
 #include "tournament/tournament_player.h"
 #include "tournament/tournament_types.h"
@@ -120,6 +121,7 @@ private:
     void loadCrossCells(const IniFile& state, int n);
     std::vector<std::string> replayRecordLines();
     std::string pairName(int side) const;
+    void addStateFiles(AtomicFileBatch& batch, int p, int q);
     void openBooks();
     void learnGame(const GameOutcome& outcome);
 
@@ -138,6 +140,8 @@ private:
     bool m_stopped = false;
     QTimer m_pauseBetweenGames; // tiContinueGamesPause
     std::unique_ptr<OpeningBooks> m_books;
+    // The record of the game just ended, replaced on disk together with the state saved next.
+    AtomicFileBatch m_pendingWrites;
 };
 
 } // namespace korvane

@@ -56,7 +56,8 @@ void Tournament::WriteGameRecord()
     try {
         const auto& seats = m_game.PlayerSlots;
         const std::string name = RecordFileName(P1_idx, P2_idx, seats[1].Name, seats[2].Name, GamesPlayed);
-        WriteTextLines(TournamentFilePath(name), m_game.Record().Lines());
+        // Replaced on disk with the state saved at the game's end (SaveTournament), in one wait.
+        m_pendingWrites.Add(TournamentFilePath(name), JoinLinesCrLf(m_game.Record().Lines()), true);
     } catch (...) {
         // A record that cannot be saved is simply missing.
     }
