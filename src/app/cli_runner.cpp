@@ -45,11 +45,20 @@ CliRunner::CliRunner(std::string home, const CliOptions& options, QCoreApplicati
     m_game->AddObserver(this);
     m_tournament->AddObserver(this);
     m_logTimer.setInterval(LogDrainMs);
+    // The log is drained once after a line has been queued, not polled while nothing happens.
+    m_logTimer.setSingleShot(true);
     QObject::connect(&m_logTimer, &QTimer::timeout, &m_app, [this] { DrainLog(); });
+    m_log.SetOnFirstQueued([this] {
+        QMetaObject::invokeMethod(&m_logTimer, [this] {
+            if (!m_logTimer.isActive())
+                m_logTimer.start();
+        }, Qt::QueuedConnection);
+    });
 }
 
 CliRunner::~CliRunner()
 {
+    m_log.SetOnFirstQueued(nullptr);
     m_invoker.Shutdown();
     m_game->RemoveObserver(this);
     m_tournament->RemoveObserver(this);
@@ -94,6 +103,8 @@ TournamentSettings CliRunner::SettingsFromOptions() const
     g.breakOnTie = o.breakOnTie;
     s.light = g.light = o.light;
     g.paint = !o.light && !o.noPaint;
+    // No gauges on a console: the move clock wakes only for the brains' limits.
+    g.thinkGaugesShown = false;
     if (o.opening) {
         s.useOpenings = g.tellPipeBrainsTheRecord = true;
         s.openingIndex = *o.opening;

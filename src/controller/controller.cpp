@@ -31,6 +31,7 @@ TForm_Ostrevan::~TForm_Ostrevan()
     // Player threads waiting in a hand-over are released before anything they might touch goes;
     // then every brain is stopped and every player thread joined.
     m_invoker.Shutdown();
+    m_log.SetOnFirstQueued(nullptr);
     m_game->RemoveObserver(m_painter.get());
     m_tournament->RemoveObserver(m_painter.get());
     m_tournament.reset();
@@ -75,6 +76,10 @@ void TForm_Ostrevan::wireControls()
     c.seTop.onClick = [this] { seTopClick(); };
     c.Timer1.onTimer = [this] { Timer1Timer(); };
     c.tiLogMess.onTimer = [this] { tiLogMessTimer(); };
+    // The log timer runs only while lines wait; a queued line wakes it from any thread.
+    m_log.SetOnFirstQueued([this] {
+        QMetaObject::invokeMethod(this, [this] { controls.tiLogMess.setEnabled(true); }, Qt::QueuedConnection);
+    });
     c.tiMem.onTimer = [this] { tiMemTimer(); };
 }
 

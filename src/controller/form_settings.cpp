@@ -20,6 +20,8 @@ GameSettings TForm_Ostrevan::FillGameSettings() const
     s.swapMarks = c.chbxSwapMarks.checked();
     s.idlePriority = c.seIdle.down();
     s.paint = c.chbxPaint.checked();
+    // With the board not painted no one watches the gauges either.
+    s.thinkGaugesShown = s.paint;
     s.light = c.sbLight.down();
     s.tellPipeBrainsTheRecord = c.CheckBox3.checked();
     s.randomSecondBrain = c.chbxRndM2.checked();

@@ -38,6 +38,8 @@ void TForm_Ostrevan::QueueLog(const std::string& line)
 
 void TForm_Ostrevan::tiLogMessTimer()
 {
+    // Idle until the next line is queued, or until light mode is switched off again.
+    controls.tiLogMess.setEnabled(false);
     if (controls.sbLight.down())
         return;
     auto& messages = controls.mmMsg;
@@ -77,6 +79,8 @@ void TForm_Ostrevan::sbLightClick()
     } else {
         c.chbxPaint.setChecked(true);
         c.chbxErrBitmap.setChecked(true);
+        // Lines queued before light mode was switched on are shown now.
+        c.tiLogMess.setEnabled(true);
     }
     SettingsChanged();
 }

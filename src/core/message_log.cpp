@@ -12,6 +12,14 @@ void MessageLog::QueueLog(const std::string& line)
     m_queue.push_back(line);
     if (!m_replayMode && !m_messageFile.empty())
         AppendTextLine(m_messageFile, line, true);
+    if (m_queue.size() == 1 && m_onFirstQueued)
+        m_onFirstQueued();
+}
+
+void MessageLog::SetOnFirstQueued(std::function<void()> callback)
+{
+    std::lock_guard guard(m_lock);
+    m_onFirstQueued = std::move(callback);
 }
 
 std::vector<std::string> MessageLog::TakeQueued()

@@ -6,6 +6,7 @@
 // mode and the message file path that other threads read here.
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,10 +29,16 @@ public:
     bool LightMode() const;
     std::size_t QueuedCount() const;
 
+    // Called, on the thread that queues it, when a line enters an empty queue; it must not call
+    // back into the log. Lets the main thread drain the queue when there is something to drain
+    // instead of looking at it all the time.
+    void SetOnFirstQueued(std::function<void()> callback);
+
 private:
     mutable std::mutex m_lock;
     std::deque<std::string> m_queue;
     std::string m_messageFile;
+    std::function<void()> m_onFirstQueued;
     bool m_lightMode = false;
     bool m_replayMode = false;
 };

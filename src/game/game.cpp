@@ -15,8 +15,6 @@ namespace korvane {
 
 namespace {
 
-// The move clock's first tick comes later than the others: most moves arrive before it.
-constexpr int FirstTickMs = 500;
 constexpr int TickMs = 100;
 // The tick after painting was switched off; the board is then drawn whole once a second, and
 // the clock leaves the main thread to that redraw first.
@@ -70,6 +68,8 @@ Game::Game(MainThreadInvoker& invoker, MessageLog& log)
     // The move check finds fives and ties with the evaluator's tables.
     BuildPatternTables();
     m_moveClock.setInterval(TickMs);
+    // A tick at a deadline must not come a few per cent late, as a coarse timer may.
+    m_moveClock.setTimerType(Qt::PreciseTimer);
     connect(&m_moveClock, &QTimer::timeout, this, [this] { tiTOTimer(); });
     m_retryCheck.setSingleShot(true);
     m_retryCheck.setInterval(RetryCheckMs);
@@ -217,6 +217,7 @@ void Game::StartPlayer()
             return;
         if (!m_replay)
             m_moveClock.setInterval(FirstTickMs);
+        m_idleTicks = false;
         if (!PlayerSlots.at(CurPlayerIndex).IsAI) {
             m_acceptsClicks = true;
             return;
@@ -397,20 +398,30 @@ void Game::StepRecordMove()
     WriteSideFile();
 }
 
+void Game::keepProtocolFilesOpenWithoutFileBrains()
+{
+    const auto isFileBrain = [](const std::shared_ptr<TGomoPlayer>& player) {
+        return dynamic_cast<const TGomoPlayer_File*>(player.get()) != nullptr;
+    };
+    m_protocolFiles.SetKeptOpen(!isFileBrain(m_players[1]) && !isFileBrain(m_players[2]));
+}
+
 void Game::WriteBoardFiles()
 {
     if (m_replay)
         return;
     notify([&](GameObserver& o) { o.onBoardFilesWritten(PlayerSlots[1], PlayerSlots[2]); });
-    WriteProtocolFile(m_settings.homeDir, "Plocha.dat", BoardFileText(board));
-    WriteProtocolFile(m_settings.homeDir, "TimeOuts.dat", TimeoutsFileText(m_settings.moveLimitS, GameTimeLeft()));
+    keepProtocolFilesOpenWithoutFileBrains();
+    m_protocolFiles.Write(m_settings.homeDir, BoardFileName, BoardFileText(board));
+    m_protocolFiles.Write(m_settings.homeDir, TimeoutsFileName, TimeoutsFileText(m_settings.moveLimitS, GameTimeLeft()));
 }
 
 void Game::WriteSideFile()
 {
     if (m_replay)
         return;
-    WriteProtocolFile(m_settings.homeDir, "Tah.dat", SideFileText(MarkOfSide(CurPlayerIndex)));
+    keepProtocolFilesOpenWithoutFileBrains();
+    m_protocolFiles.Write(m_settings.homeDir, SideFileName, SideFileText(MarkOfSide(CurPlayerIndex)));
 }
 
 } // namespace korvane

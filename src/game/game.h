@@ -14,6 +14,7 @@
 #include "game/game_record.h"
 #include "game/game_types.h"
 #include "players/gomo_player.h"
+#include "players/protocol_files.h"
 
 #include <QObject>
 #include <QTimer>
@@ -114,6 +115,9 @@ public:
     std::int32_t ThinkSeconds = 0;
 
 private:
+    // The move clock's first tick comes later than the others: most moves arrive before it.
+    static constexpr int FirstTickMs = 500;
+
     template <typename Fn> void notify(Fn&& fn) { m_observers.Notify(std::forward<Fn>(fn)); }
     void report(const std::string& text);
     void queueLog(const std::string& line);
@@ -131,7 +135,10 @@ private:
     void rejectMove(const std::string& errorText);
     void endGame(GameOutcome::Kind kind);
     void memoryTick(TGomoPlayer& player, int side);
+    void slowDownIdleClock(TGomoPlayer& player);
+    void catchUpMemoryTick(TGomoPlayer& player, int side, double thinkDays);
     PlayerEnvironment playerEnvironment() const;
+    void keepProtocolFilesOpenWithoutFileBrains();
 
     MainThreadInvoker& m_invoker;
     MessageLog& m_log;
@@ -144,6 +151,7 @@ private:
     std::array<SideStats, 3> m_sideStats {};
     double m_totalThinkTime = 0;
     GameRecord m_record;
+    ProtocolFiles m_protocolFiles;
     GameLabels m_labels;
     std::string m_pendingOpening;
     std::string m_errorText;
@@ -158,6 +166,8 @@ private:
     bool m_paused = false;
     bool m_pausedAfterMove = false;
     bool m_timeoutFlag = false;
+    // The clock has ticked slower than every 100 ms during the current think.
+    bool m_idleTicks = false;
     bool m_acceptsClicks = false;
     bool m_startBusy = false;
 };

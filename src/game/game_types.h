@@ -44,6 +44,9 @@ struct GameSettings {
     bool idlePriority = false;
     // Only drawing: the record and every counter are kept either way.
     bool paint = true;
+    // Someone watches the think gauges: the move clock then ticks every 100 ms throughout a
+    // think; otherwise it wakes a pipe brain's think only as often as its limits need.
+    bool thinkGaugesShown = true;
     // Light mode: no game log lines.
     bool light = false;
     // Pipe brains are told the record's stones (the opening) before their first move.

@@ -44,6 +44,9 @@ void Game::checkMoveSteps(int x, int y)
         y = move.y;
         recordedMs = move.timeMs;
     }
+    const double t = m_replay ? recordedMs / MsPerDay : HPNow() - player->GetThinkStart();
+    if (!m_replay)
+        catchUpMemoryTick(*player, CurPlayerIndex, t);
     if (player->MemoryExceeded())
         x = y = -1;
     const bool legal = !m_timeoutFlag && IsFreeCell(x, y);
@@ -53,7 +56,6 @@ void Game::checkMoveSteps(int x, int y)
         report(errorText);
         notify([&](GameObserver& o) { o.onMoveRejected(CurPlayerIndex, m_timeoutFlag, errorText); });
     }
-    const double t = m_replay ? recordedMs / MsPerDay : HPNow() - player->GetThinkStart();
     if (t < 1)
         chargeThinkTime(t);
     if (legal)

@@ -4,12 +4,17 @@
 #include "players/pipe_player.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvane {
 
 namespace {
 
 constexpr int TickMs = 100;
+// With no gauge on show, a pipe brain's think is looked at once a second, and at its deadline.
+constexpr int IdleTickMs = 1000;
+// The tick at a deadline comes this much after it, so the player's own check finds it passed.
+constexpr int PastDeadlineMs = 1;
 
 bool MemoryOverLimit(std::uint32_t peakKB, int limitMB) { return peakKB > std::uint32_t(limitMB) * 1024; }
 
@@ -40,6 +45,34 @@ void Game::tiTOTimer()
     } catch (const std::exception&) {
         report("Error: GomoPlayers[CurPlayerIndex].ExternalCheckTO");
     }
+    slowDownIdleClock(*player);
+}
+
+// Every wake-up of the main thread costs the organiser CPU while the brains think. When nobody
+// watches the gauges, a pipe brain needs the clock only for its limits: the next tick comes
+// right after the moment the player's own check would find it out of time, and never later
+// than the 100 ms clock would have found it. Other players keep the 100 ms tick: a human is
+// told at every tick, and a file brain's memory can only be read while its run lasts.
+void Game::slowDownIdleClock(TGomoPlayer& player)
+{
+    if (m_settings.thinkGaugesShown || !m_moveClock.isActive() || player.IsStarting()
+        || !dynamic_cast<TGomoPlayer_Pipe*>(&player))
+        return;
+    const double elapsedMs = (HPNow() - player.GetThinkStart()) * MsPerDay;
+    const double toDeadlineMs = player.GetWaitLimit() - elapsedMs + PastDeadlineMs;
+    const int next = int(std::clamp(std::ceil(toDeadlineMs), double(TickMs), double(IdleTickMs)));
+    if (next > TickMs) {
+        m_moveClock.setInterval(next);
+        m_idleTicks = true;
+    }
+}
+
+// A tick of the 100 ms clock would have read the memory at least once in a think this long;
+// the peak at the move's arrival is at least what that tick would have seen.
+void Game::catchUpMemoryTick(TGomoPlayer& player, int side, double thinkDays)
+{
+    if (m_idleTicks && m_settings.memoryLimitOn && thinkDays * MsPerDay >= FirstTickMs)
+        memoryTick(player, side);
 }
 
 void Game::memoryTick(TGomoPlayer& player, int side)

@@ -3,6 +3,7 @@
 #include "core/int_text.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdint>
@@ -59,6 +60,30 @@ void WriteProtocolFile(const std::string& dir, const char* name, const std::stri
     // Rewritten in place before every move: a brain reads these files only after they were
     // written, and replacing the file each time would make the filesystem flush it each time.
     OverwriteFile(JoinPath(dir, name), bytes);
+}
+
+ProtocolFiles::ProtocolFiles() = default;
+
+ProtocolFiles::~ProtocolFiles() = default;
+
+void ProtocolFiles::SetKeptOpen(bool on)
+{
+    m_keptOpen = on;
+    if (!on)
+        m_open.clear();
+}
+
+void ProtocolFiles::Write(const std::string& dir, const char* name, const std::string& bytes)
+{
+    if (!m_keptOpen) {
+        WriteProtocolFile(dir, name, bytes);
+        return;
+    }
+    const std::string path = JoinPath(dir, name);
+    auto kept = std::find_if(m_open.begin(), m_open.end(), [&](const auto& file) { return file->path() == path; });
+    if (kept == m_open.end())
+        kept = m_open.insert(m_open.end(), std::make_unique<RewrittenFile>(path));
+    (*kept)->Write(bytes);
 }
 
 std::string FileBrainCommandLine(std::string_view brainName, std::string_view params)

@@ -5,9 +5,12 @@
 // functions, safe from any thread; the writers run on the main thread.
 
 #include "core/board.h"
+#include "platform/text_file.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -32,10 +35,26 @@ std::string TimeoutsFileText(int moveTimeoutSeconds, int gameTimeLeftMs);
 // "x" for mark 1, "o" for mark 2, ended by CR LF.
 std::string SideFileText(TMark mark);
 
-// Replaces dir/name with bytes so that a brain never reads a half-written file: the bytes go to
-// a temporary file that is then renamed over the old one. Nothing is forced to disk (the files
-// are rewritten before every move), and failures are ignored: the old file simply stays.
+// Rewrites dir/name in place with bytes. Nothing is forced to disk (the files are rewritten
+// before every move), and failures are ignored: the file is simply not up to date.
 void WriteProtocolFile(const std::string& dir, const char* name, const std::string& bytes);
+
+// The organiser's protocol files of one game, rewritten before every move. While no file brain
+// plays, no one else writes them, and they are kept open between the writes (one system call a
+// file instead of four, a good part of a pipe move's cost). A file brain may replace a file
+// (a Windows brain writing "tah.dat" replaces "Tah.dat"), so for its games every write opens
+// the file afresh. Main thread only.
+class ProtocolFiles {
+public:
+    ProtocolFiles();
+    ~ProtocolFiles();
+    void SetKeptOpen(bool on);
+    void Write(const std::string& dir, const char* name, const std::string& bytes);
+
+private:
+    bool m_keptOpen = false;
+    std::vector<std::unique_ptr<RewrittenFile>> m_open;
+};
 
 // The command line of a file brain: the name, ".exe" when the name does not contain ".exe" in
 // any letter case, a blank, then the parameters; cut to MaxFileBrainCommandLine characters.
