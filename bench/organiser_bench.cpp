@@ -76,26 +76,26 @@ private:
 struct GameTimes {
     double seconds = 0;
     int games = 0;
-    int moves = 0;
-    double moveSeconds = 0; // from each game's first stone to its end
+    int timedMoves = 0;
+    double moveSeconds = 0; // the timed moves of each game
 };
 
-// Times each game from its first stone to its end.
+// Times the moves of each game after its opening moves, as the bare round trip is timed.
 struct GameTimer : GameObserver {
     explicit GameTimer(GameTimes& times) : times(times) {}
     void onStonePlaced(const PlacedStone& stone) override
     {
-        if (stone.moveNumber == 1)
-            firstStone = HPNow();
+        if (stone.moveNumber == OpeningMoves)
+            timingFrom = HPNow();
     }
     void onGameEnded(const GameOutcome& outcome) override
     {
         ++times.games;
-        times.moves += outcome.moves;
-        times.moveSeconds += (HPNow() - firstStone) * 86400.0;
+        times.timedMoves += outcome.moves - OpeningMoves;
+        times.moveSeconds += (HPNow() - timingFrom) * 86400.0;
     }
     GameTimes& times;
-    double firstStone = 0;
+    double timingFrom = 0;
 };
 
 CliOptions TournamentOptions(const std::string& home, const std::string& brain, int games)
@@ -157,7 +157,7 @@ void MeasureOverhead(benchmark::State& state)
         const GameTimes games = HeadlessTournament();
         total.games.seconds += games.seconds;
         total.games.games += games.games;
-        total.games.moves += games.moves;
+        total.games.timedMoves += games.timedMoves;
         total.games.moveSeconds += games.moveSeconds;
         for (int i = 0; i < BrainStartsPerRun; ++i, ++total.brainStarts)
             total.startGreetStop += StartGreetStopTwoBrains();
@@ -165,7 +165,7 @@ void MeasureOverhead(benchmark::State& state)
     }
     const GameTimes& g = total.games;
     const double rawUs = Micros(total.raw, total.rawMoves);
-    const double gameMoveUs = g.moveSeconds / std::max(1, g.moves - g.games) * 1e6;
+    const double gameMoveUs = g.moveSeconds / std::max(1, g.timedMoves) * 1e6;
     const double beyondMs = (g.seconds - g.moveSeconds) / std::max(1, g.games) * 1e3;
     const double startMs = Micros(total.startGreetStop, total.brainStarts) / 1e3;
     state.counters["raw_us"] = rawUs;
