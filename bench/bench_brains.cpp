@@ -35,7 +35,8 @@ std::string ReadLine(ChildProcess& brain, std::string& pending)
 std::unique_ptr<ChildProcess> StartInstantBrain()
 {
     std::string error;
-    auto process = ChildProcess::Start({ std::string(KORVANE_BIN_DIR) + "/" + InstantBrain }, {}, &error);
+    auto process
+        = ChildProcess::Start({ std::string(KORVANE_BIN_DIR) + "/" + InstantBrain }, {}, &error);
     if (!process)
         throw std::runtime_error(error);
     return process;

@@ -82,7 +82,10 @@ struct GameTimes {
 
 // Times the moves of each game after its opening moves, as the bare round trip is timed.
 struct GameTimer : GameObserver {
-    explicit GameTimer(GameTimes& times) : times(times) {}
+    explicit GameTimer(GameTimes& times)
+        : times(times)
+    {
+    }
     void onStonePlaced(const PlacedStone& stone) override
     {
         if (stone.moveNumber == OpeningMoves)
@@ -276,7 +279,12 @@ void BM_OrganiserCpuWhileThinking(benchmark::State& state)
     state.counters["cpu_percent_of_core"] = 100 * cpu / std::max(wall, 1e-9);
     state.counters["games_ended_in_window"] = gamesEnded;
 }
-BENCHMARK(BM_OrganiserCpuWhileThinking)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OrganiserCpuWhileThinking)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 } // namespace korvane::bench

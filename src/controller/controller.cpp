@@ -78,7 +78,8 @@ void TForm_Ostrevan::wireControls()
     c.tiLogMess.onTimer = [this] { tiLogMessTimer(); };
     // The log timer runs only while lines wait; a queued line wakes it from any thread.
     m_log.SetOnFirstQueued([this] {
-        QMetaObject::invokeMethod(this, [this] { controls.tiLogMess.setEnabled(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { controls.tiLogMess.setEnabled(true); }, Qt::QueuedConnection);
     });
     c.tiMem.onTimer = [this] { tiMemTimer(); };
 }

@@ -413,7 +413,8 @@ void Game::WriteBoardFiles()
     notify([&](GameObserver& o) { o.onBoardFilesWritten(PlayerSlots[1], PlayerSlots[2]); });
     keepProtocolFilesOpenWithoutFileBrains();
     m_protocolFiles.Write(m_settings.homeDir, BoardFileName, BoardFileText(board));
-    m_protocolFiles.Write(m_settings.homeDir, TimeoutsFileName, TimeoutsFileText(m_settings.moveLimitS, GameTimeLeft()));
+    m_protocolFiles.Write(m_settings.homeDir, TimeoutsFileName,
+        TimeoutsFileText(m_settings.moveLimitS, GameTimeLeft()));
 }
 
 void Game::WriteSideFile()
@@ -421,7 +422,8 @@ void Game::WriteSideFile()
     if (m_replay)
         return;
     keepProtocolFilesOpenWithoutFileBrains();
-    m_protocolFiles.Write(m_settings.homeDir, SideFileName, SideFileText(MarkOfSide(CurPlayerIndex)));
+    m_protocolFiles.Write(
+        m_settings.homeDir, SideFileName, SideFileText(MarkOfSide(CurPlayerIndex)));
 }
 
 } // namespace korvane

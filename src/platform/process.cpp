@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -196,7 +196,8 @@ int SpawnChild(const LaunchFds& fds, int errFd, const ProcessOptions& options,
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const int error = posix_spawn(pid, path.c_str(), &actions, &attr, cargv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
@@ -231,7 +232,8 @@ std::string FailureText(const ExecFailure& failure, const ProcessOptions& option
 // forked child names it.
 std::string SpawnFailureText(int error, const ProcessOptions& options)
 {
-    const bool badDir = !options.workingDir.empty() && access(options.workingDir.c_str(), X_OK) != 0;
+    const bool badDir
+        = !options.workingDir.empty() && access(options.workingDir.c_str(), X_OK) != 0;
     return FailureText({ badDir ? ExecStage::WorkingDir : ExecStage::Exec, error }, options);
 }
 
@@ -301,7 +303,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     const bool spawned = CanSpawn(fds, errFd, options);
     pid_t pid = -1;
     if (spawned) {
-        if (const int spawnError = SpawnChild(fds, errFd, options, path, argv, &pid); spawnError != 0) {
+        if (const int spawnError = SpawnChild(fds, errFd, options, path, argv, &pid);
+            spawnError != 0) {
             if (error)
                 *error = SpawnFailureText(spawnError, options);
             return nullptr;

@@ -305,7 +305,10 @@ RewrittenFile::RewrittenFile(std::string path)
 {
 }
 
-RewrittenFile::~RewrittenFile() { Close(); }
+RewrittenFile::~RewrittenFile()
+{
+    Close();
+}
 
 void RewrittenFile::Close()
 {
@@ -323,7 +326,8 @@ bool RewrittenFile::Write(std::string_view bytes)
         return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        const ssize_t written
+            = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, off_t(done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {

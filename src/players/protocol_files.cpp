@@ -80,7 +80,8 @@ void ProtocolFiles::Write(const std::string& dir, const char* name, const std::s
         return;
     }
     const std::string path = JoinPath(dir, name);
-    auto kept = std::find_if(m_open.begin(), m_open.end(), [&](const auto& file) { return file->path() == path; });
+    auto kept = std::find_if(
+        m_open.begin(), m_open.end(), [&](const auto& file) { return file->path() == path; });
     if (kept == m_open.end())
         kept = m_open.insert(m_open.end(), std::make_unique<RewrittenFile>(path));
     (*kept)->Write(bytes);

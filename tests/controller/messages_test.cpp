@@ -17,6 +17,24 @@ protected:
     }
 };
 
+TEST_F(MessagesTest, LogTimerSleepsUntilALineIsQueuedFromAnyThread)
+{
+    form->tiLogMessTimer();
+    EXPECT_FALSE(form->controls.tiLogMess.enabled()) << "nothing waits: no ticks";
+    std::thread([&] { form->Log().QueueLog("from a player's thread"); }).join();
+    ASSERT_TRUE(WaitUntil([&] { return !form->controls.mmMsg.lines().empty(); }, 5000));
+    EXPECT_EQ(form->controls.mmMsg.lines().back(), "from a player's thread");
+    EXPECT_EQ(form->controls.laHint.caption(), "from a player's thread");
+    EXPECT_FALSE(form->controls.tiLogMess.enabled());
+
+    // Lines kept back while light mode was on are shown once it is switched off.
+    form->controls.sbLight.click();
+    ASSERT_TRUE(form->controls.sbLight.down());
+    form->tiLogMessTimer();
+    form->controls.sbLight.click();
+    EXPECT_TRUE(form->controls.tiLogMess.enabled());
+}
+
 TEST_F(MessagesTest, LogMemoKeepsTheLast501Reports)
 {
     form->controls.chbxErrBitmap.setChecked(false);

@@ -72,6 +72,48 @@ TEST_F(GameTimeTest, SwitchingPaintingOffDelaysTheNextTickOnly)
     EXPECT_EQ(paint(false), 100) << "another change while painting stays off";
 }
 
+// Counts the move clock's ticks that looked at a think.
+struct TickCounter : GameObserver {
+    void onThinkTick(int, double, std::int32_t) override { ++ticks; }
+    int ticks = 0;
+};
+
+TEST_F(GameTimeTest, UnwatchedClockTicksRarelyButTimesOutAtTheDeadline)
+{
+    // Both limits put the deadline at 1.6 s: between the idle ticks at 1.5 s and 2.5 s, so a
+    // clock that only ticked once a second would find the brain out of time 0.9 s late.
+    struct Case {
+        bool gaugesShown;
+        bool gameLimit;
+    };
+    for (const Case c : { Case { false, false }, Case { false, true }, Case { true, false } }) {
+        SCOPED_TRACE(
+            testing::Message() << "gauges " << c.gaugesShown << ", game limit " << c.gameLimit);
+        settings.thinkGaugesShown = c.gaugesShown;
+        settings.toleranceMs = 600;
+        settings.moveLimitS = c.gameLimit ? 30 : 1;
+        settings.gameLimitOn = c.gameLimit;
+        settings.gameLimitS = 1;
+        TickCounter counter;
+        game->AddObserver(&counter);
+        const std::size_t before = recorder.outcomes.size();
+        ASSERT_TRUE(Play(Between("pbrain-test-hang", "pbrain-test-instant")));
+        game->RemoveObserver(&counter);
+        ASSERT_EQ(recorder.outcomes.size(), before + 1);
+        const GameOutcome& outcome = Outcome();
+        EXPECT_EQ(outcome.kind, GameOutcome::Kind::Timeout);
+        EXPECT_EQ(outcome.mover, 1);
+        const double thinkMs = outcome.sides[1].thinkTime * MsPerDay;
+        EXPECT_GT(thinkMs, 1400)
+            << "not before the deadline (less the brain's start, with the game limit)";
+        EXPECT_LT(thinkMs, 2400) << "the tick at the deadline came";
+        if (c.gaugesShown)
+            EXPECT_GT(counter.ticks, 5) << "a watched think is ticked every 100 ms";
+        else
+            EXPECT_LE(counter.ticks, 3) << "first tick, one idle tick, the deadline";
+    }
+}
+
 TEST_F(GameTimeTest, HumanOutOfTimeIsTimedOutAtEveryTickAndLosesOnTheClick)
 {
     settings.moveLimitS = 1;

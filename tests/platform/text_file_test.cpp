@@ -149,6 +149,50 @@ TEST_F(TextFileTest, AtomicWriteIntoAnUnwritableFolderKeepsTheOldFile)
     EXPECT_EQ(Entries(dir), std::set<std::string> { "Brondel.cfg" });
 }
 
+TEST_F(TextFileTest, BatchReplacesEveryFileButStopsAfterALoudFailure)
+{
+    const std::string blocked = Path("blocked");
+    ASSERT_TRUE(EnsureDirectory(blocked));
+    WriteFileAtomically(Path("first"), "old first");
+    WriteFileAtomically(Path("last"), "old last");
+
+    AtomicFileBatch quiet;
+    quiet.Add(JoinPath(Path("missing-folder"), "record"), "lost quietly", true);
+    quiet.Add(Path("first"), "new first");
+    quiet.Add(Path("last"), "new last");
+    EXPECT_NO_THROW(quiet.Commit());
+    EXPECT_TRUE(quiet.Empty());
+    EXPECT_EQ(Read(Path("first")), "new first");
+    EXPECT_EQ(Read(Path("last")), "new last");
+
+    AtomicFileBatch loud;
+    loud.Add(Path("first"), "newer first");
+    loud.Add(blocked, "a directory cannot be replaced");
+    loud.Add(Path("last"), "newer last");
+    try {
+        loud.Commit();
+        FAIL() << "no error";
+    } catch (const FileWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + blocked);
+    }
+    EXPECT_EQ(Read(Path("first")), "newer first") << "replaced before the failure";
+    EXPECT_EQ(Read(Path("last")), "new last") << "as if written one after the other";
+    EXPECT_EQ(Entries(m_dir), (std::set<std::string> { "blocked", "first", "last" }))
+        << "no temporary file left";
+}
+
+TEST_F(TextFileTest, RewrittenFileCutsWhatALongerContentLeft)
+{
+    WriteFileAtomically(Path("board"), "a longer content from before");
+    RewrittenFile file(Path("board"));
+    for (const std::string text : { "first", "a longer second", "third", "" }) {
+        ASSERT_TRUE(file.Write(text));
+        EXPECT_EQ(Read(Path("board")), text);
+    }
+    RewrittenFile nowhere(JoinPath(Path("missing-folder"), "board"));
+    EXPECT_FALSE(nowhere.Write("x"));
+}
+
 TEST_F(TextFileTest, ConcurrentAppendersNeverSplitALine)
 {
     constexpr int kThreads = 8;
