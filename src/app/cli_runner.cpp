@@ -20,8 +20,6 @@ namespace {
 constexpr int StallGraceMs = 60000;
 constexpr int WatchIntervalMs = 200;
 constexpr int LogDrainMs = 100;
-constexpr const char* ReportHeader = "KORVANE MSG";
-constexpr const char* MessageLogFileName = "KorvaneMsg.log";
 
 // The limits the desktop program switches on at start-up.
 TournamentSettings StartUpDefaults()
@@ -200,10 +198,7 @@ void CliRunner::Report(const std::string& text)
     // A picture of the board beside the error file, as the window saves its screen.
     if (m_options.light || m_tournament->Settings().folderName.empty())
         return;
-    const Tournament& t = *m_tournament;
-    const auto& seats = m_game->PlayerSlots;
-    const std::string name = StrFormat("ERR%02d%02d%s%s%02d.bmp", t.P1_idx + 1, t.P2_idx + 1,
-        FileNamePrefix(seats[1].Name).c_str(), FileNamePrefix(seats[2].Name).c_str(), t.GamesPlayed);
+    const std::string name = m_tournament->ErrorPictureName();
     if (SaveBoardPicture(m_game->board, BoardViewState(), m_game->LastMove, m_tournament->TournamentFilePath(name)))
         m_log.QueueLog(HeaderLine(ReportHeader, StrFormat("See file \"%s\"", name.c_str())));
 }

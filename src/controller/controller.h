@@ -25,7 +25,6 @@ class FormPainter;
 
 constexpr int LogMemoKeep = 500;
 constexpr int MessageMemoKeep = 1000;
-constexpr const char* MessageLogFileName = "KorvaneMsg.log";
 constexpr const char* BackgroundFileName = "Korvane.bmp";
 
 class TForm_Ostrevan : public QObject {

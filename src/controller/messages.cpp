@@ -5,12 +5,6 @@
 
 namespace korvane {
 
-namespace {
-
-constexpr const char* ReportHeader = "KORVANE MSG";
-
-} // namespace
-
 void TForm_Ostrevan::ReportMessage(const std::string& text)
 {
     try {
@@ -55,10 +49,7 @@ std::string TForm_Ostrevan::SaveErrorBitmap()
 {
     std::string name;
     try {
-        const Tournament& t = *m_tournament;
-        const auto& seats = m_game->PlayerSlots;
-        name = StrFormat("ERR%02d%02d%s%s%02d.bmp", t.P1_idx + 1, t.P2_idx + 1, FileNamePrefix(seats[1].Name).c_str(),
-            FileNamePrefix(seats[2].Name).c_str(), t.GamesPlayed);
+        name = m_tournament->ErrorPictureName();
         m_view.SaveScreenBitmap(TournamentFilePath(name));
     } catch (...) {
         // The picture is lost; the notice still carries the name formed so far.

@@ -13,6 +13,10 @@
 
 namespace korvane {
 
+// The message file of a tournament folder, and the header of the organiser's own reports in it.
+constexpr const char* MessageLogFileName = "KorvaneMsg.log";
+constexpr const char* ReportHeader = "KORVANE MSG";
+
 class MessageLog {
 public:
     // Any thread.

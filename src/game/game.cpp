@@ -199,7 +199,8 @@ void Game::askPlayer(TGomoPlayer& player)
     WriteBoardFiles();
     WriteSideFile();
     player.SetOpponentMove(LastMove.x, LastMove.y);
-    if (auto* pipe = dynamic_cast<TGomoPlayer_Pipe*>(&player))
+    // The record's lines are made only for brains that are told them.
+    if (auto* pipe = dynamic_cast<TGomoPlayer_Pipe*>(&player); pipe && m_settings.tellPipeBrainsTheRecord)
         pipe->UpdateBoardLines(m_record.Lines());
     if (!m_pendingOpening.empty()) {
         const Move forced = TakeOpeningMove(m_pendingOpening);

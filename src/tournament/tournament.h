@@ -70,6 +70,8 @@ public:
     std::string TournamentFilePath(const std::string& fileName);
     void AppendErrorFile(const std::string& line, bool startAfresh);
     void WriteGameRecord();
+    // "ERR0102pbpb03.bmp": the picture saved with a report about the current pair's game.
+    std::string ErrorPictureName() const;
 
     // Results.
     std::vector<const TTournamentPlayer*> Ranking() const;

@@ -63,4 +63,11 @@ void Tournament::WriteGameRecord()
     }
 }
 
+std::string Tournament::ErrorPictureName() const
+{
+    const auto& seats = m_game.PlayerSlots;
+    return StrFormat("ERR%02d%02d%s%s%02d.bmp", P1_idx + 1, P2_idx + 1, FileNamePrefix(seats[1].Name).c_str(),
+        FileNamePrefix(seats[2].Name).c_str(), GamesPlayed);
+}
+
 } // namespace korvane
