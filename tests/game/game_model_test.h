@@ -48,20 +48,4 @@ inline GameStart Between(const std::string& first, const std::string& second, in
     return start;
 }
 
-// An environment variable that the brains started while it lives see.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { unsetenv(m_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-};
-
 } // namespace korvane::test

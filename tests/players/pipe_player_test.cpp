@@ -24,21 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { unsetenv(m_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-};
+using test::ScopedEnv;
 
 // One player and what its callbacks delivered, in order: "timeout" or "move x,y".
 struct Side {
@@ -180,18 +166,6 @@ protected:
 
 using Events = std::vector<std::string>;
 
-// Processes working in the folder: the brains started there (they run in the home folder).
-int BrainsRunningIn(const std::string& folder)
-{
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::error_code error;
-        if (fs::read_symlink(entry.path() / "cwd", error) == folder && !error)
-            ++count;
-    }
-    return count;
-}
-
 bool OnBoard(const Delivery& d)
 {
     return d.x >= 0 && d.x < 20 && d.y >= 0 && d.y < 20;
@@ -321,7 +295,7 @@ TEST_F(PipePlayerTest, StartThatIsNeverAnsweredMakesTheFirstMoveTheNoMove)
     EXPECT_EQ(side.player->GetErrorText(), "Brain error at start: ");
     EXPECT_GE(side.player->GetTimeUsed(), 500);
     EXPECT_LT(side.player->GetTimeUsed(), 10000);
-    EXPECT_EQ(BrainsRunningIn(m_home.path()), 0);
+    EXPECT_EQ(test::ProcessesIn(m_home.path()), 0);
 }
 
 TEST_F(PipePlayerTest, SlowStartRunsOnThePlayersThreadBeforeTheFirstMove)
@@ -374,7 +348,7 @@ TEST_F(PipePlayerTest, ReleaseDuringASlowStartEndsItAndLeavesNoBrain)
         Side& side = MakeSide();
         side.player->StartBrain("pbrain-test-instant");
         side.player->RequestMove();
-        ASSERT_TRUE(test::WaitUntil([&] { return BrainsRunningIn(m_home.path()) == 1; }, 10000));
+        ASSERT_TRUE(test::WaitUntil([&] { return test::ProcessesIn(m_home.path()) == 1; }, 10000));
         ASSERT_TRUE(side.player->IsStarting());
 
         const auto released = Clock::now();
@@ -389,7 +363,7 @@ TEST_F(PipePlayerTest, ReleaseDuringASlowStartEndsItAndLeavesNoBrain)
         }
         side.player.reset();
         EXPECT_LT(Clock::now() - released, 20s) << "the start was not given up";
-        EXPECT_EQ(BrainsRunningIn(m_home.path()), 0);
+        EXPECT_EQ(test::ProcessesIn(m_home.path()), 0);
         test::PumpEvents(20);
         EXPECT_TRUE(side.events->empty()) << side.events->front();
     }

@@ -18,18 +18,6 @@ void PutBinDirOnPath()
     done = true;
 }
 
-int ProcessesIn(const std::string& folder)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::error_code error;
-        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
-        if (!error && cwd == folder)
-            ++count;
-    }
-    return count;
-}
-
 std::string Plan(const std::string& moves) { return "pbrain-plan moves:" + moves; }
 
 void ModelTest::SetUp()

@@ -70,7 +70,4 @@ std::string Plan(const std::string& moves);
 // Puts the folder of the built programs at the front of the PATH (once per test program).
 void PutBinDirOnPath();
 
-// Processes whose working folder is the given folder (the brains an organiser started there).
-int ProcessesIn(const std::string& folder);
-
 } // namespace korvane::test

@@ -64,4 +64,16 @@ std::string ReadBytes(const std::string& path)
     return bytes.str();
 }
 
+int ProcessesIn(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
+        if (!error && cwd == folder)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace korvane::test

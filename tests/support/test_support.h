@@ -3,6 +3,7 @@
 // Helpers shared by the tests: a temporary folder that removes itself, the folder of the built
 // programs, a Qt application object for tests that run timers, and an event-loop wait.
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -35,5 +36,24 @@ void PumpEvents(int ms);
 
 // Whole content of a file as bytes; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
+
+// Processes whose working folder is the given folder (the brains an organiser started there).
+int ProcessesIn(const std::string& folder);
+
+// An environment variable that the brains started while it lives see.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+};
 
 } // namespace korvane::test

@@ -33,22 +33,6 @@ namespace {
 constexpr int TournamentDeadlineMs = 120000;
 constexpr int MoveDeadlineMs = 10000;
 
-// Sets an environment variable of the brains started while it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : m_name(name)
-    {
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() { unsetenv(m_name); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-};
-
 // Stands in for the operator: answers every modal message box with its default button as soon
 // as it shows, and keeps the texts. Main thread; its timer also fires inside the box's own loop.
 class MessageBoxAnswerer {
