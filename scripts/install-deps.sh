@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64
 )
 
 missing=()
