@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/process_tree.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -10,8 +12,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -24,6 +27,11 @@ namespace korvane {
 namespace {
 
 constexpr int kIdleNice = 19;
+// The stack the child runs on until exec.
+constexpr std::size_t kChildStackSize = 256 * 1024;
+// A line of standard error longer than this is handed on cut; the rest up to its end is dropped.
+constexpr std::size_t kMaxStderrLine = 4096;
+constexpr int kStderrReadsPerServe = 16;
 // Upper bound of the descriptor sweep when close_range is missing.
 constexpr rlim_t kMaxFdSweep = 65536;
 // How often WaitForExit looks again when the kernel offers no pidfd to wait on.
@@ -67,20 +75,24 @@ int OpenPidFd(pid_t pid)
 struct LaunchFds {
     int in[2] = { -1, -1 };
     int out[2] = { -1, -1 };
+    int err[2] = { -1, -1 };
     int status[2] = { -1, -1 };
     int devNull = -1;
     int cancel = -1;
 
     ~LaunchFds()
     {
-        for (int* fd :
-            { &in[0], &in[1], &out[0], &out[1], &status[0], &status[1], &devNull, &cancel })
+        for (int* fd : { &in[0], &in[1], &out[0], &out[1], &err[0], &err[1], &status[0],
+                 &status[1], &devNull, &cancel })
             CloseFd(*fd);
     }
-    bool Open(bool needDevNull)
+    bool Open(bool needDevNull, bool needErrPipe)
     {
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0
             || pipe2(status, O_CLOEXEC) != 0)
+            return false;
+        // Our end never blocks: standard error is read only as far as it holds something.
+        if (needErrPipe && (pipe2(err, O_CLOEXEC) != 0 || fcntl(err[0], F_SETFL, O_NONBLOCK) != 0))
             return false;
         cancel = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (cancel < 0)
@@ -88,6 +100,15 @@ struct LaunchFds {
         if (needDevNull)
             devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
         return !needDevNull || devNull >= 0;
+    }
+    // Where the child's standard error goes.
+    int ErrTarget(const ProcessOptions& options) const
+    {
+        if (options.nullStdio)
+            return devNull;
+        if (options.stderrLines)
+            return err[1];
+        return options.mergeStderr ? out[1] : devNull;
     }
 };
 
@@ -111,10 +132,28 @@ void CloseOnExecFrom(int first)
     _exit(127);
 }
 
-// Runs between fork and exec, so only async-signal-safe calls are allowed here.
-[[noreturn]] void RunChild(const LaunchFds& fds, int errFd, const ProcessOptions& options,
-    const char* path, char* const* argv)
+// Everything the child needs, prepared before it exists: between clone and exec no allocation
+// is safe, and the child runs on the parent's memory.
+struct ChildPlan {
+    const LaunchFds* fds = nullptr;
+    const ProcessOptions* options = nullptr;
+    int errFd = -1;
+    pid_t parent = 0;
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+};
+
+// Runs between clone and exec, so only async-signal-safe calls are allowed here.
+[[noreturn]] void RunChild(const ChildPlan& plan)
 {
+    const LaunchFds& fds = *plan.fds;
+    const ProcessOptions& options = *plan.options;
+    // The child dies with the organiser, however the organiser ends. Should the organiser have
+    // died before this line, the child has been handed to another parent already: it goes too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (getppid() != plan.parent)
+        _exit(127);
     setsid();
     // Ignored signals and the signal mask survive exec; the organiser ignores SIGPIPE,
     // but a brain must get the ordinary dispositions.
@@ -134,7 +173,7 @@ void CloseOnExecFrom(int first)
     // Lift the sources above 2 first, so that no dup2 overwrites a source still needed.
     int in = fcntl(options.nullStdio ? fds.devNull : fds.in[0], F_DUPFD_CLOEXEC, 3);
     int out = fcntl(options.nullStdio ? fds.devNull : fds.out[1], F_DUPFD_CLOEXEC, 3);
-    int err = fcntl(errFd, F_DUPFD_CLOEXEC, 3);
+    int err = fcntl(plan.errFd, F_DUPFD_CLOEXEC, 3);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         FailInChild(fds.status[1], ExecStage::Redirect);
     // Descriptors the organiser got without close-on-exec (inherited ones, library sockets)
@@ -142,66 +181,62 @@ void CloseOnExecFrom(int first)
     CloseOnExecFrom(3);
     if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0)
         FailInChild(fds.status[1], ExecStage::WorkingDir);
-    execv(path, argv);
+    execve(plan.path, plan.argv, plan.envp);
     FailInChild(fds.status[1], ExecStage::Exec);
 }
 
-// Everything the child needs is prepared before fork: after it, no allocation is safe.
-pid_t ForkChild(const LaunchFds& fds, const ProcessOptions& options, const std::string& path,
-    std::vector<std::string> args)
+int ChildEntry(void* plan) { RunChild(*static_cast<const ChildPlan*>(plan)); }
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts)
 {
-    std::vector<char*> cargv;
-    for (std::string& arg : args)
-        cargv.push_back(arg.data());
-    cargv.push_back(nullptr);
-    const int errFd = options.mergeStderr && !options.nullStdio ? fds.out[1] : fds.devNull;
-    const pid_t pid = fork();
-    if (pid == 0)
-        RunChild(fds, errFd, options, path.c_str(), cargv.data());
-    return pid;
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
-// posix_spawn starts the child without copying the organiser's page tables as fork does; with
-// Qt loaded that copy is most of what a brain's start costs the organiser. It cannot fall back
-// from the idle scheduling class to a nice value, so idle brains keep to fork, as does a start
-// whose pipes landed on the standard descriptors (the organiser started with them closed),
-// which a plain sequence of dup2 could overwrite.
-bool CanSpawn(const LaunchFds& fds, int errFd, const ProcessOptions& options)
+// The organiser's environment with the child's tag and the options' own variables in place.
+std::vector<std::string> ChildEnvironment(const std::string& tag, const ProcessOptions& options)
 {
-    const int in = options.nullStdio ? fds.devNull : fds.in[0];
-    const int out = options.nullStdio ? fds.devNull : fds.out[1];
-    return !options.idlePriority && in > 2 && out > 2 && errFd > 2;
+    std::vector<std::string> variables = options.environment;
+    variables.push_back(std::string(ProcessTagVariable) + "=" + tag);
+    auto overridden = [&variables](std::string_view entry) {
+        const std::size_t equals = entry.find('=');
+        return std::any_of(variables.begin(), variables.end(), [&](const std::string& own) {
+            return own.compare(0, own.find('='), entry.substr(0, equals)) == 0;
+        });
+    };
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!overridden(*entry))
+            environment.emplace_back(*entry);
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    return environment;
 }
 
-// Starts the child as ForkChild does; returns the error number of a failed start, or 0.
-int SpawnChild(const LaunchFds& fds, int errFd, const ProcessOptions& options,
-    const std::string& path, std::vector<std::string> args, pid_t* pid)
+// Starts the child as vfork does: it shares our memory and we wait until it has become the
+// program (or failed), so no page table is copied, which with Qt loaded would be most of what a
+// brain's start costs. Unlike posix_spawn it lets the child ask to die with the organiser.
+// Returns the child's id, or -1 with errno set.
+pid_t CloneChild(const ChildPlan& plan)
 {
-    std::vector<char*> cargv;
-    for (std::string& arg : args)
-        cargv.push_back(arg.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, options.nullStdio ? fds.devNull : fds.in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, options.nullStdio ? fds.devNull : fds.out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (!options.workingDir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t all, none;
+    void* stack = mmap(nullptr, kChildStackSize, PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return -1;
+    // No handler of ours may run in the child while it uses our memory: every signal waits
+    // until the child has put the default dispositions in place.
+    sigset_t all, old;
     sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    const int error = posix_spawn(pid, path.c_str(), &actions, &attr, cargv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return error;
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t pid = clone(ChildEntry, static_cast<char*>(stack) + kChildStackSize,
+        CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<ChildPlan*>(&plan));
+    const int cloneError = errno;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    munmap(stack, kChildStackSize);
+    errno = cloneError;
+    return pid;
 }
 
 // Reads the child's report: false with *failure filled when exec did not happen.
@@ -226,15 +261,6 @@ std::string FailureText(const ExecFailure& failure, const ProcessOptions& option
     if (failure.stage == ExecStage::WorkingDir)
         text += options.workingDir + ": ";
     return text + std::strerror(failure.error);
-}
-
-// The text of a failed spawn: a working directory that cannot be entered is named, as the
-// forked child names it.
-std::string SpawnFailureText(int error, const ProcessOptions& options)
-{
-    const bool badDir
-        = !options.workingDir.empty() && access(options.workingDir.c_str(), X_OK) != 0;
-    return FailureText({ badDir ? ExecStage::WorkingDir : ExecStage::Exec, error }, options);
 }
 
 // Blocks SIGPIPE in the calling thread for one write and swallows the SIGPIPE that write
@@ -296,41 +322,47 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
     if (path.empty())
         return fail(std::strerror(ENOENT));
 
+    BecomeSubreaper();
+    ReapAdoptedZombies();
+    const bool errPipe = options.stderrLines && !options.nullStdio;
     LaunchFds fds;
-    if (!fds.Open(!options.mergeStderr || options.nullStdio))
+    if (!fds.Open(options.nullStdio || (!errPipe && !options.mergeStderr), errPipe))
         return fail(std::strerror(errno));
-    const int errFd = options.mergeStderr && !options.nullStdio ? fds.out[1] : fds.devNull;
-    const bool spawned = CanSpawn(fds, errFd, options);
-    pid_t pid = -1;
-    if (spawned) {
-        if (const int spawnError = SpawnChild(fds, errFd, options, path, argv, &pid);
-            spawnError != 0) {
-            if (error)
-                *error = SpawnFailureText(spawnError, options);
-            return nullptr;
-        }
-    } else {
-        pid = ForkChild(fds, options, path, argv);
-        if (pid < 0)
-            return fail(std::strerror(errno));
-    }
+    const std::string tag = options.helper ? std::string(HelperTag) : NewProcessTag();
+    std::vector<std::string> args = argv;
+    std::vector<std::string> environment = ChildEnvironment(tag, options);
+    const std::vector<char*> cargv = PointersTo(args);
+    const std::vector<char*> envp = PointersTo(environment);
+    const ChildPlan plan { &fds, &options, fds.ErrTarget(options), getpid(), path.c_str(),
+        cargv.data(), envp.data() };
+    // Registered before any sweep can see it: a sweep must never reap a child of ours.
+    auto registry = LockChildRegistry();
+    const pid_t pid = CloneChild(plan);
+    if (pid < 0)
+        return fail(std::strerror(errno));
+    RegisterOwnChildLocked(pid);
+    registry.unlock();
 
     // Our copies of the child's ends go at once: the child's death is then end of file.
-    for (int* fd : { &fds.in[0], &fds.out[1], &fds.status[1], &fds.devNull })
+    for (int* fd : { &fds.in[0], &fds.out[1], &fds.err[1], &fds.status[1], &fds.devNull })
         CloseFd(*fd);
     ExecFailure failure {};
-    if (!spawned && !ExecSucceeded(fds.status[0], &failure)) {
+    if (!ExecSucceeded(fds.status[0], &failure)) {
         int ignored = 0;
         while (waitpid(pid, &ignored, 0) < 0 && errno == EINTR) { }
+        UnregisterOwnChild(pid);
         if (error)
             *error = FailureText(failure, options);
         return nullptr;
     }
     std::unique_ptr<ChildProcess> child(new ChildProcess());
     child->m_pid = pid;
+    child->m_tag = tag;
     child->m_pidFd = OpenPidFd(pid);
+    child->m_stderrLines = options.stderrLines;
     std::swap(child->m_stdinFd, fds.in[1]);
     std::swap(child->m_stdoutFd, fds.out[0]);
+    std::swap(child->m_stderrFd, fds.err[0]);
     std::swap(child->m_cancelFd, fds.cancel);
     return child;
 }
@@ -338,7 +370,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
 ChildProcess::~ChildProcess()
 {
     Kill();
-    for (int* fd : { &m_stdinFd, &m_stdoutFd, &m_cancelFd, &m_pidFd })
+    for (int* fd : { &m_stdinFd, &m_stdoutFd, &m_stderrFd, &m_cancelFd, &m_pidFd })
         CloseFd(*fd);
 }
 
@@ -379,8 +411,11 @@ ReadStatus ChildProcess::Read(char* buf, std::size_t size, std::size_t* got, int
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             wait = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
         }
-        pollfd fds[2] = { { m_stdoutFd, POLLIN, 0 }, { m_cancelFd, POLLIN, 0 } };
-        const int ready = poll(fds, 2, wait);
+        // Standard error is served in the same wait, so a brain that talks there never holds
+        // up, nor passes for, its answer.
+        pollfd fds[3]
+            = { { m_stdoutFd, POLLIN, 0 }, { m_cancelFd, POLLIN, 0 }, { m_stderrFd, POLLIN, 0 } };
+        const int ready = poll(fds, m_stderrFd >= 0 ? 3 : 2, wait);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -390,20 +425,65 @@ ReadStatus ChildProcess::Read(char* buf, std::size_t size, std::size_t* got, int
             return ReadStatus::Timeout;
         if (fds[1].revents != 0)
             return ReadStatus::Cancelled;
+        if (m_stderrFd >= 0 && fds[2].revents != 0)
+            ServeStderr();
         if (fds[0].revents & (POLLIN | POLLHUP)) {
             ssize_t n = read(m_stdoutFd, buf, size);
             if (n > 0) {
                 *got = static_cast<std::size_t>(n);
                 return ReadStatus::Data;
             }
-            if (n == 0)
+            if (n == 0) {
+                // The brain's last words on standard error come before its end.
+                ServeStderr();
                 return ReadStatus::EndOfFile;
+            }
             if (errno != EINTR && errno != EAGAIN)
                 return ReadStatus::Error;
         } else if (fds[0].revents != 0) {
             return ReadStatus::Error;
         }
     }
+}
+
+// Reads what standard error holds (a bounded amount, so that a flood there cannot starve the
+// answer); each complete line goes to the sink. At its end the last unfinished line goes too,
+// and the pipe is closed.
+void ChildProcess::ServeStderr()
+{
+    std::lock_guard lock(m_stderrMutex);
+    char chunk[4096];
+    for (int round = 0; round < kStderrReadsPerServe && m_stderrFd >= 0; ++round) {
+        const ssize_t n = read(m_stderrFd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return;
+        if (n <= 0) {
+            if (!m_stderrLine.empty() || m_stderrCut)
+                HandOnStderrLineLocked();
+            CloseFd(m_stderrFd);
+            return;
+        }
+        for (const char c : std::string_view(chunk, static_cast<std::size_t>(n))) {
+            if (c == '\n' || c == '\r') {
+                if (!m_stderrLine.empty() || m_stderrCut)
+                    HandOnStderrLineLocked();
+            } else if (m_stderrLine.size() < kMaxStderrLine) {
+                m_stderrLine += c;
+            } else {
+                m_stderrCut = true;
+            }
+        }
+    }
+}
+
+void ChildProcess::HandOnStderrLineLocked()
+{
+    if (m_stderrLines)
+        m_stderrLines(m_stderrLine);
+    m_stderrLine.clear();
+    m_stderrCut = false;
 }
 
 void ChildProcess::CancelRead()
@@ -419,21 +499,28 @@ bool ChildProcess::WaitForExit(int timeoutMs, int* exitStatus)
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
+        bool exited = false;
         {
             std::lock_guard lock(m_reapMutex);
-            if (ReapIfExitedLocked()) {
-                if (exitStatus)
-                    *exitStatus = m_exitStatus;
-                return true;
-            }
+            exited = ReapIfExitedLocked();
+            if (exited && exitStatus)
+                *exitStatus = m_exitStatus;
+        }
+        if (exited) {
+            // Outside the lock: the sink may be slow, and Kill must not wait for it.
+            ServeStderr();
+            return true;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (timeoutMs >= 0 && left.count() <= 0)
             return false;
         if (m_pidFd >= 0) {
-            // The pidfd turns readable when the child exits, whoever reaps it.
-            pollfd pfd { m_pidFd, POLLIN, 0 };
-            poll(&pfd, 1, timeoutMs < 0 ? -1 : static_cast<int>(left.count()));
+            // The pidfd turns readable when the child exits, whoever reaps it. Standard error is
+            // served meanwhile, so that a child that talks there never blocks on a full pipe.
+            pollfd fds[2] = { { m_pidFd, POLLIN, 0 }, { m_stderrFd, POLLIN, 0 } };
+            poll(fds, m_stderrFd >= 0 ? 2 : 1, timeoutMs < 0 ? -1 : static_cast<int>(left.count()));
+            if (m_stderrFd >= 0 && fds[1].revents != 0)
+                ServeStderr();
         } else {
             auto step = std::chrono::milliseconds(kExitPollStep);
             std::this_thread::sleep_for(timeoutMs < 0 ? step : std::min(left, step));
@@ -465,6 +552,7 @@ bool ChildProcess::ReapIfExitedLocked()
         if (errno == EINTR)
             return false;
         m_reaped = true; // reaped behind our back; nothing of ours is left to wait for
+        UnregisterOwnChild(m_pid);
         return true;
     }
     if (info.si_pid != m_pid)
@@ -473,22 +561,25 @@ bool ChildProcess::ReapIfExitedLocked()
     return true;
 }
 
-// Kills whatever is left in the child's process group and reaps the child. Signals go out only
-// while the child is unreaped, when its id cannot have been given to another process.
+// Kills whatever is left of the child (its process group, its descendants and what they left
+// to the organiser) and reaps it. Signals go out only while the child is unreaped, when its id
+// cannot have been given to another process.
 void ChildProcess::FinishLocked(bool killChild)
 {
     if (m_reaped)
         return;
-    kill(-m_pid, SIGKILL);
-    if (killChild)
-        kill(m_pid, SIGKILL);
+    KillProcessTree(m_pid, m_tag, killChild);
     int status = 0;
+    rusage usage {};
     pid_t reaped = -1;
     do
-        reaped = waitpid(m_pid, &status, 0);
+        reaped = wait4(m_pid, &status, 0, &usage);
     while (reaped < 0 && errno == EINTR);
     m_reaped = true;
+    UnregisterOwnChild(m_pid);
     m_exitStatus = reaped == m_pid ? ExitCodeOf(status) : -1;
+    if (reaped == m_pid)
+        m_peakBytesAtExit = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
 
 } // namespace korvane

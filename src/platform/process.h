@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +21,15 @@ void IgnoreSigpipe();
 struct ProcessOptions {
     bool idlePriority = false;
     bool mergeStderr = true; // otherwise the child's stderr goes to /dev/null
+    // When set, the child's standard error has a pipe of its own and each of its lines (the
+    // bytes as written, no line end, cut at 4 KiB) is handed here, on the thread that is in
+    // Read or WaitForExit at the time. mergeStderr is then ignored.
+    std::function<void(std::string_view line)> stderrLines;
+    // "NAME=value" entries added to (or replacing those of) the organiser's environment.
+    std::vector<std::string> environment;
+    // One of the organiser's own helpers (wine's server and prefix start): what it leaves
+    // behind is never killed with another child.
+    bool helper = false;
     // Standard input, output and error all on /dev/null, for a child that talks to nobody: its
     // output can never fill a pipe that no one reads. Read then gives end of file at once and
     // Write fails.
@@ -28,8 +39,9 @@ struct ProcessOptions {
 
 enum class ReadStatus { Data, EndOfFile, Error, Cancelled, Timeout };
 
-// A child process with its standard input and output on pipes, in a session of its own so
-// that killing its process group also kills everything it started.
+// A child process with its standard input and output on pipes, in a session of its own. It dies
+// with the organiser, and killing it kills everything it started, however that detached (see
+// process_tree.h).
 // Threads: one reader thread calls Read; Write is called by one thread at a time; Kill,
 // CancelRead, WaitForExit, HasExited and Pid may be called from any thread, also while the
 // reader is blocked. The destructor runs when no other thread uses the object any more.
@@ -64,21 +76,37 @@ public:
     // exit status is the exit code, or 128 + signal number for a child killed by a signal.
     bool WaitForExit(int timeoutMs, int* exitStatus = nullptr);
 
-    // Kills the whole process group, reaps the child and cancels reads. Idempotent.
+    // Kills the child and everything it started, reaps them and cancels reads. Idempotent.
     void Kill();
 
+    // True once the child has exited; what it started is then killed and reaped with it.
     bool HasExited();
+
+    // The tag its descendants carry in their environment.
+    const std::string& Tag() const { return m_tag; }
+
+    // Once reaped: the most memory the child itself held, in bytes, as the kernel kept it.
+    std::uint64_t PeakBytesAtExit() const { return m_peakBytesAtExit.load(); }
 
 private:
     ChildProcess() = default;
     bool ReapIfExitedLocked();
     void FinishLocked(bool killChild);
+    void ServeStderr();
+    void HandOnStderrLineLocked();
 
     int m_pid = -1;
     int m_stdinFd = -1;
     int m_stdoutFd = -1;
     int m_cancelFd = -1;
     int m_pidFd = -1;
+    int m_stderrFd = -1;
+    std::string m_tag;
+    std::function<void(std::string_view line)> m_stderrLines;
+    std::mutex m_stderrMutex;
+    std::string m_stderrLine;
+    bool m_stderrCut = false;
+    std::atomic<std::uint64_t> m_peakBytesAtExit { 0 };
     std::atomic<bool> m_cancelled { false };
     std::mutex m_reapMutex;
     bool m_reaped = false;

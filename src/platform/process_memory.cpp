@@ -1,5 +1,7 @@
 #include "platform/process_memory.h"
 
+#include "platform/process_tree.h"
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -45,6 +47,23 @@ bool QueryProcessMemory(int pid, ProcessMemory& out)
     out.peakBytes = peak->second * kBytesPerKb;
     out.currentBytes = current->second * kBytesPerKb;
     return true;
+}
+
+bool QueryTreeMemory(int root, const std::string& tag, ProcessMemory& out)
+{
+    ProcessMemory sum;
+    bool any = false;
+    for (const int pid : ProcessesOf(root, tag, false)) {
+        ProcessMemory one;
+        if (!QueryProcessMemory(pid, one))
+            continue;
+        sum.peakBytes += one.peakBytes;
+        sum.currentBytes += one.currentBytes;
+        any = true;
+    }
+    if (any)
+        out = sum;
+    return any;
 }
 
 bool QuerySystemMemory(SystemMemory& out)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace korvane {
 
@@ -13,6 +14,11 @@ struct ProcessMemory {
 // Reads the memory counters of a live process; false, with out untouched, when the process is
 // gone (or already a zombie) or the counters cannot be read.
 bool QueryProcessMemory(int pid, ProcessMemory& out);
+
+// The memory of a child and of everything it started (its descendants, and what they left to
+// the organiser carrying its tag, see process_tree.h): the sums over its live processes, whose
+// peaks the kernel keeps each. False, with out untouched, when none of them can be read.
+bool QueryTreeMemory(int root, const std::string& tag, ProcessMemory& out);
 
 // The machine's physical memory and its commit (RAM plus swap the kernel promises), in bytes.
 struct SystemMemory {

@@ -40,6 +40,35 @@ TEST(ProcessMemoryTest, MeasuresAChildThatHoldsMemoryAndNotOnceItIsGone)
     EXPECT_FALSE(QueryProcessMemory(-1, untouched));
 }
 
+TEST(ProcessMemoryTest, TreeMemoryCountsWhatTheChildStarted)
+{
+    std::string error;
+    auto child = ChildProcess::Start(
+        { std::string(KORVANE_BIN_DIR) + "/fixture-child", "childhog", "64" }, {}, &error);
+    ASSERT_TRUE(child) << error;
+    std::string text;
+    char buf[16];
+    std::size_t got = 0;
+    while (text.find("ready") == std::string::npos
+        && child->Read(buf, sizeof buf, &got) == ReadStatus::Data)
+        text.append(buf, got);
+    ASSERT_NE(text.find("ready"), std::string::npos);
+
+    ProcessMemory own, tree;
+    ASSERT_TRUE(QueryProcessMemory(child->Pid(), own));
+    EXPECT_LT(own.peakBytes, 32 * kMiB) << "the memory is its child's";
+    ASSERT_TRUE(QueryTreeMemory(child->Pid(), child->Tag(), tree));
+    EXPECT_GE(tree.peakBytes, 64 * kMiB);
+    EXPECT_GE(tree.currentBytes, 64 * kMiB);
+
+    const int pid = child->Pid();
+    const std::string tag = child->Tag();
+    child->Kill();
+    ProcessMemory untouched { 7, 9 };
+    EXPECT_FALSE(QueryTreeMemory(pid, tag, untouched));
+    EXPECT_EQ(untouched.peakBytes, 7u);
+}
+
 TEST(ProcessMemoryTest, OwnProcessIsReadable)
 {
     ProcessMemory memory;

@@ -214,27 +214,120 @@ TEST_F(ProcessTest, FailedStartGivesErrorAndLeavesNoProcess)
     }
 }
 
-TEST_F(ProcessTest, KillTakesTheWholeProcessGroup)
+// Gone for good: killed and reaped (the organiser adopts what its children leave).
+bool Gone(int pid)
 {
-    auto child = StartChild({ "grandchild" });
-    ASSERT_TRUE(child);
-    const int grandchild = std::atoi(ReadUntil(*child, "\n").c_str());
-    ASSERT_GT(grandchild, 0);
-    ASSERT_EQ(kill(grandchild, 0), 0);
-    child->Kill();
-    child->Kill();
-    EXPECT_TRUE(child->HasExited());
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    return !stat;
+}
 
-    // The orphan is gone, or a zombie waiting for whoever adopted it.
-    auto dead = [grandchild] {
-        std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-        std::string pid, comm, state;
-        return !(stat >> pid >> comm >> state) || state == "Z";
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!dead() && std::chrono::steady_clock::now() < deadline)
+bool GoneWithin(int pid, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!Gone(pid) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(dead());
+    return Gone(pid);
+}
+
+TEST_F(ProcessTest, KillTakesEverythingTheChildStartedHoweverItDetached)
+{
+    // A plain grandchild, one in a process group of its own, and a daemon in its own session.
+    for (const char* mode : { "grandchild", "newgroup", "daemon" }) {
+        auto child = StartChild({ mode });
+        ASSERT_TRUE(child);
+        const int escaped = std::atoi(ReadUntil(*child, "\n").c_str());
+        ASSERT_GT(escaped, 0) << mode;
+        ASSERT_EQ(kill(escaped, 0), 0) << mode;
+        child->Kill();
+        child->Kill();
+        EXPECT_TRUE(child->HasExited());
+        EXPECT_TRUE(GoneWithin(escaped, 10s)) << mode;
+    }
+}
+
+TEST_F(ProcessTest, WhatAChildLeftIsKilledWhenItEndsByItself)
+{
+    // A file brain runs once per move: its daemon must not outlive the run.
+    auto child = StartChild({ "daemon" });
+    ASSERT_TRUE(child);
+    const int escaped = std::atoi(ReadUntil(*child, "\n").c_str());
+    ASSERT_GT(escaped, 0);
+    ASSERT_EQ(kill(child->Pid(), SIGTERM), 0);
+    int status = -1;
+    EXPECT_TRUE(child->WaitForExit(20000, &status));
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_TRUE(GoneWithin(escaped, 10s));
+}
+
+TEST_F(ProcessTest, HelpersAndOtherChildrenAreLeftAlone)
+{
+    ProcessOptions helperOptions;
+    helperOptions.helper = true;
+    auto helper = StartChild({ "daemon" }, helperOptions);
+    ASSERT_TRUE(helper);
+    const int helperDaemon = std::atoi(ReadUntil(*helper, "\n").c_str());
+    auto other = StartChild({ "daemon" });
+    ASSERT_TRUE(other);
+    const int otherDaemon = std::atoi(ReadUntil(*other, "\n").c_str());
+    ASSERT_GT(helperDaemon, 0);
+    ASSERT_GT(otherDaemon, 0);
+
+    auto brain = StartChild({ "daemon" });
+    ASSERT_TRUE(brain);
+    const int brainDaemon = std::atoi(ReadUntil(*brain, "\n").c_str());
+    brain->Kill();
+    EXPECT_TRUE(GoneWithin(brainDaemon, 10s));
+    EXPECT_EQ(kill(helperDaemon, 0), 0);
+    EXPECT_EQ(kill(otherDaemon, 0), 0);
+
+    // Killing the helper itself leaves what it detached; the test cleans that up by hand.
+    helper->Kill();
+    EXPECT_EQ(kill(helperDaemon, 0), 0);
+    other->Kill();
+    EXPECT_TRUE(GoneWithin(otherDaemon, 10s));
+    kill(helperDaemon, SIGKILL);
+    EXPECT_EQ(waitpid(helperDaemon, nullptr, 0), helperDaemon);
+}
+
+TEST_F(ProcessTest, StandardErrorLinesGoToTheirSinkAndNeverToTheOutput)
+{
+    std::vector<std::string> lines;
+    ProcessOptions options;
+    options.stderrLines = [&lines](std::string_view line) { lines.emplace_back(line); };
+    std::string error;
+    auto child = ChildProcess::Start({ "/bin/sh", "-c",
+                                         "printf 'one\\r\\ntwo\\n' >&2; echo answer; "
+                                         "head -c 10000 /dev/zero | tr '\\0' x >&2; "
+                                         "printf '\\nlast' >&2" },
+        options, &error);
+    ASSERT_TRUE(child) << error;
+    ReadStatus last;
+    EXPECT_EQ(ReadUntil(*child, "", &last), "answer\n");
+    EXPECT_EQ(last, ReadStatus::EndOfFile);
+    EXPECT_TRUE(child->WaitForExit(20000));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "one");
+    EXPECT_EQ(lines[1], "two");
+    EXPECT_EQ(lines[2], std::string(4096, 'x')) << "a long line is cut";
+    EXPECT_EQ(lines[3], "last");
+}
+
+TEST_F(ProcessTest, FileLikeChildTalkingOnStandardErrorIsServedWhileWaited)
+{
+    // More than a pipe holds: unserved, the child would never exit.
+    std::size_t count = 0;
+    ProcessOptions options;
+    options.nullStdio = false;
+    options.stderrLines = [&count](std::string_view) { ++count; };
+    std::string error;
+    auto child = ChildProcess::Start(
+        { "/bin/sh", "-c", "i=0; while [ $i -lt 20000 ]; do echo line $i >&2; i=$((i+1)); done" },
+        options, &error);
+    ASSERT_TRUE(child) << error;
+    int status = -1;
+    EXPECT_TRUE(child->WaitForExit(60000, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(count, 20000u);
 }
 
 TEST_F(ProcessTest, BlockedReaderIsReleasedByKillOrCancel)

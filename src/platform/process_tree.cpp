@@ -1,0 +1,224 @@
+#include "platform/process_tree.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+// A process that SIGKILL cannot end at once is stuck in the kernel; it is not waited for longer.
+constexpr auto KillDeadline = std::chrono::seconds(3);
+constexpr auto KillPollStep = std::chrono::milliseconds(1);
+// An environment larger than this is not searched for the tag beyond it.
+constexpr std::size_t MaxEnvironmentRead = 256 * 1024;
+
+struct ProcEntry {
+    int pid = 0;
+    int ppid = 0;
+    char state = '?';
+};
+
+std::mutex g_registryMutex;
+std::set<int> g_ownChildren;
+
+// Reads a small /proc file whole; empty when it cannot be read.
+std::string ReadProcFile(const std::string& path, std::size_t limit)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string content;
+    char buf[4096];
+    while (content.size() < limit) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        content.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return content;
+}
+
+// "pid (name) S ppid ...": the name may hold blanks and parentheses, so the fields after it are
+// found from its last ')'.
+bool ReadEntry(int pid, ProcEntry& entry)
+{
+    const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat", 4096);
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 > stat.size())
+        return false;
+    entry.pid = pid;
+    entry.state = stat[close + 2];
+    entry.ppid = std::atoi(stat.c_str() + close + 4);
+    return true;
+}
+
+std::vector<ProcEntry> ListProcesses()
+{
+    std::vector<ProcEntry> entries;
+    DIR* dir = opendir("/proc");
+    if (!dir)
+        return entries;
+    while (dirent* item = readdir(dir)) {
+        char* end = nullptr;
+        const long pid = std::strtol(item->d_name, &end, 10);
+        ProcEntry entry;
+        if (pid > 0 && *end == '\0' && ReadEntry(static_cast<int>(pid), entry))
+            entries.push_back(entry);
+    }
+    closedir(dir);
+    return entries;
+}
+
+// The tag in a process's environment: empty when it has none or cannot be read.
+std::string TagOf(int pid)
+{
+    const std::string environment
+        = ReadProcFile("/proc/" + std::to_string(pid) + "/environ", MaxEnvironmentRead);
+    const std::string key = std::string(ProcessTagVariable) + "=";
+    for (std::size_t at = 0; at < environment.size();) {
+        std::size_t end = environment.find('\0', at);
+        if (end == std::string::npos)
+            end = environment.size();
+        if (environment.compare(at, key.size(), key) == 0)
+            return environment.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return {};
+}
+
+bool IsOwnChildLocked(int pid) { return g_ownChildren.count(pid) != 0; }
+
+// Whether an adopted process belongs to the child of this tag.
+bool AdoptedBelongs(int pid, const std::string& tag, bool untagged)
+{
+    const std::string found = TagOf(pid);
+    if (found == HelperTag)
+        return false;
+    return found == tag || (untagged && found.empty());
+}
+
+// The members of ProcessesOf in one listing, live or not.
+std::vector<ProcEntry> MembersLocked(
+    const std::vector<ProcEntry>& all, int root, const std::string& tag, bool untagged)
+{
+    const int self = getpid();
+    std::multimap<int, const ProcEntry*> children;
+    std::vector<const ProcEntry*> pending;
+    for (const ProcEntry& entry : all) {
+        children.emplace(entry.ppid, &entry);
+        if (entry.pid == root)
+            pending.push_back(&entry);
+        else if (entry.ppid == self && entry.state != 'Z' && !IsOwnChildLocked(entry.pid)
+            && AdoptedBelongs(entry.pid, tag, untagged))
+            pending.push_back(&entry);
+    }
+    std::vector<ProcEntry> members;
+    std::set<int> seen;
+    while (!pending.empty()) {
+        const ProcEntry* entry = pending.back();
+        pending.pop_back();
+        if (!seen.insert(entry->pid).second)
+            continue;
+        members.push_back(*entry);
+        const auto range = children.equal_range(entry->pid);
+        for (auto it = range.first; it != range.second; ++it)
+            pending.push_back(it->second);
+    }
+    return members;
+}
+
+void ReapAdoptedLocked(const std::vector<ProcEntry>& all)
+{
+    const int self = getpid();
+    for (const ProcEntry& entry : all)
+        if (entry.ppid == self && entry.state == 'Z' && !IsOwnChildLocked(entry.pid))
+            waitpid(entry.pid, nullptr, WNOHANG);
+}
+
+} // namespace
+
+void BecomeSubreaper()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); });
+}
+
+std::string NewProcessTag()
+{
+    static std::atomic<unsigned> next { 0 };
+    return std::to_string(getpid()) + "." + std::to_string(++next);
+}
+
+std::unique_lock<std::mutex> LockChildRegistry() { return std::unique_lock(g_registryMutex); }
+
+void RegisterOwnChildLocked(int pid) { g_ownChildren.insert(pid); }
+
+void UnregisterOwnChild(int pid)
+{
+    std::lock_guard lock(g_registryMutex);
+    g_ownChildren.erase(pid);
+}
+
+std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
+{
+    const std::vector<ProcEntry> all = ListProcesses();
+    std::lock_guard lock(g_registryMutex);
+    std::vector<int> pids;
+    for (const ProcEntry& entry : MembersLocked(all, root, tag, untagged))
+        if (entry.state != 'Z')
+            pids.push_back(entry.pid);
+    return pids;
+}
+
+void KillProcessTree(int root, const std::string& tag, bool killRoot)
+{
+    // The group first: it costs one call and takes the common case of plain children at once.
+    kill(-root, SIGKILL);
+    if (killRoot)
+        kill(root, SIGKILL);
+    const auto deadline = std::chrono::steady_clock::now() + KillDeadline;
+    // Every round lists again: a process may fork until the kill reaches it, and what it
+    // leaves comes to the organiser when it dies.
+    for (;;) {
+        const std::vector<ProcEntry> all = ListProcesses();
+        bool alive = false;
+        {
+            std::lock_guard lock(g_registryMutex);
+            for (const ProcEntry& entry : MembersLocked(all, root, tag, true)) {
+                if (entry.state == 'Z' || (entry.pid == root && !killRoot))
+                    continue;
+                kill(entry.pid, SIGKILL);
+                alive = true;
+            }
+            ReapAdoptedLocked(all);
+        }
+        if (!alive || std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::sleep_for(KillPollStep);
+    }
+}
+
+void ReapAdoptedZombies()
+{
+    const std::vector<ProcEntry> all = ListProcesses();
+    std::lock_guard lock(g_registryMutex);
+    ReapAdoptedLocked(all);
+}
+
+} // namespace korvane
