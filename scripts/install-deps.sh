@@ -8,6 +8,7 @@ packages=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64
+  python3-pyftpdlib python3-openssl openssl
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korvane {
@@ -11,6 +12,26 @@ namespace korvane {
 namespace {
 
 constexpr const char* General = "General";
+
+struct PublishKey {
+    const char* key;
+    std::string OrganiserSettings::*field;
+};
+constexpr PublishKey PublishKeys[] = {
+    { "StyleSheetAddress", &OrganiserSettings::styleSheetAddress },
+    { "FtpServer", &OrganiserSettings::ftpServer },
+    { "FtpUser", &OrganiserSettings::ftpUser },
+    { "RecordServerHost", &OrganiserSettings::recordServerHost },
+    { "RecordServerUser", &OrganiserSettings::recordServerUser },
+    { "PlainFtpHosts", &OrganiserSettings::plainFtpHosts },
+    { "FtpCaFile", &OrganiserSettings::ftpCaFile },
+};
+
+std::string TrimBlanks(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 
 } // namespace
 
@@ -29,9 +50,16 @@ OrganiserSettings LoadOrganiserSettings(const std::string& homeDir, OrganiserSet
     s.windowState = ini.ReadInteger(General, "WindowState", s.windowState);
     // Wine may be installed after the first run: without a key of its own the machine's
     // default applies.
-    s.platformSettingsInFile = ini.ValueExists(General, "WindowsRunner") || ini.ValueExists(General, "PowerOffCommand");
+    s.platformSettingsInFile = ini.ValueExists(General, "WindowsRunner") || ini.ValueExists(General, "PowerOffCommand")
+        || ini.ValueExists(General, "BrainFolder");
     s.windowsRunner = ini.ReadString(General, "WindowsRunner", DefaultWindowsRunner());
     s.powerOffCommand = ini.ReadString(General, "PowerOffCommand", DefaultPowerOffCommand);
+    s.brainFolder = ini.ReadString(General, "BrainFolder", "");
+    s.publishSettingsInFile = false;
+    for (const PublishKey& key : PublishKeys) {
+        s.publishSettingsInFile = s.publishSettingsInFile || ini.ValueExists(General, key.key);
+        s.*key.field = ini.ReadString(General, key.key, s.*key.field);
+    }
     return s;
 }
 
@@ -56,8 +84,26 @@ void SaveOrganiserSettings(const std::string& homeDir, const OrganiserSettings& 
     if (s.platformSettingsInFile) {
         ini.WriteString(General, "WindowsRunner", s.windowsRunner);
         ini.WriteString(General, "PowerOffCommand", s.powerOffCommand);
+        ini.WriteString(General, "BrainFolder", s.brainFolder);
     }
+    if (s.publishSettingsInFile)
+        for (const PublishKey& key : PublishKeys)
+            ini.WriteString(General, key.key, s.*key.field);
     ini.Save();
+}
+
+bool PlainFtpAllowed(const std::string& plainFtpHosts, const std::string& host)
+{
+    const std::string name = host.substr(0, host.find(':'));
+    std::size_t start = 0;
+    while (start <= plainFtpHosts.size()) {
+        const std::size_t end = std::min(plainFtpHosts.find(',', start), plainFtpHosts.size());
+        const std::string item = TrimBlanks(plainFtpHosts.substr(start, end - start));
+        if (!item.empty() && (item == host || item == name))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace korvane

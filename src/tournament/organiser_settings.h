@@ -28,8 +28,26 @@ struct OrganiserSettings {
     // They are written back only when the operator put them into the file.
     std::string windowsRunner;
     std::string powerOffCommand = DefaultPowerOffCommand;
+    // The brains' own folder ("INFO folder"); empty: the default below the home folder.
+    std::string brainFolder;
     bool platformSettingsInFile = false;
+    // Publication: the style sheet the results page links, the server the page goes to, and
+    // the record server through which game records and these two files travel to a remote
+    // view. Passwords are never kept here. A host listed in plainFtpHosts may get a password in
+    // clear text when it offers no TLS; ftpCaFile names extra certificates to trust. Written
+    // back only when the operator put one of them into the file.
+    std::string styleSheetAddress = "styl.css";
+    std::string ftpServer;
+    std::string ftpUser;
+    std::string recordServerHost;
+    std::string recordServerUser;
+    std::string plainFtpHosts;
+    std::string ftpCaFile;
+    bool publishSettingsInFile = false;
 };
+
+// Whether the host (with or without its port) is one of the comma-separated hosts.
+bool PlainFtpAllowed(const std::string& plainFtpHosts, const std::string& host);
 
 // The settings of the home folder; missing files and keys keep the given defaults.
 OrganiserSettings LoadOrganiserSettings(const std::string& homeDir, OrganiserSettings defaults = {});

@@ -1,0 +1,44 @@
+#pragma once
+
+// A real FTP server on 127.0.0.1 for the tests (pyftpdlib of the system's python), with or
+// without TLS, serving a temporary folder to one user. It logs the names of the commands its
+// clients sent, so a test can tell whether a password was sent. Stopped by the destructor.
+
+#include "support/test_support.h"
+
+#include <QProcess>
+#include <string>
+
+namespace korvane::test {
+
+class FtpTestServer {
+public:
+    static constexpr const char* User = "korvane";
+    static constexpr const char* Password = "secret-pw";
+
+    explicit FtpTestServer(bool tls = false);
+    ~FtpTestServer();
+    FtpTestServer(const FtpTestServer&) = delete;
+    FtpTestServer& operator=(const FtpTestServer&) = delete;
+
+    bool running() const { return m_port > 0; }
+    // "127.0.0.1:port"
+    std::string host() const;
+    // The folder the user sees.
+    std::string root() const { return m_files.path(); }
+    std::string file(const std::string& name) const { return m_files.file(name); }
+    // The server's certificate, to be trusted by the client; empty without TLS.
+    std::string caFile() const;
+    // The command names clients sent, one a line.
+    std::string commandLog() const;
+    void stop();
+
+private:
+    TempDir m_files;
+    TempDir m_work;
+    bool m_tls;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace korvane::test
