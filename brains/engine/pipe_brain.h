@@ -40,9 +40,9 @@ protected:
     Move lastOpponentMove() const { return m_lastOpponent; }
     int budgetMs() const { return moveBudgetMs(m_time); }
     LineWriter& output() { return *m_output; }
+    virtual bool handle(const std::string& line); // false at END
 
 private:
-    bool handle(const std::string& line); // false at END
     void handleBoardLine(const std::string& line);
     void handleStart(const std::string& arguments);
     void handleInfo(const std::string& arguments);

@@ -4,6 +4,8 @@
 #include "engine/move_text.h"
 #include "test_environment.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,35 @@ constexpr long long kSplitPauseMs = 20;
 constexpr long long kMessageFloodPauseMs = 50;
 constexpr std::size_t kLongLine = 300;
 constexpr int kCrashStatus = 3;
+
+// How many blank-separated pieces each command takes, its own word included.
+std::size_t piecesTaken(const std::string& command)
+{
+    static const std::map<std::string, std::size_t> pieces {
+        { "START", 2 }, { "INFO", 3 }, { "TURN", 2 }, { "PLAY", 2 }, { "TAKEBACK", 2 },
+    };
+    const auto found = pieces.find(command);
+    return found == pieces.end() ? 1 : found->second;
+}
+
+std::vector<std::string> splitAtBlanks(const std::string& line)
+{
+    std::vector<std::string> pieces;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t", at)) != std::string::npos) {
+        const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        pieces.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return pieces;
+}
+
+std::string upperCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 unsigned seedFromEnvironment()
 {
@@ -51,6 +82,7 @@ std::optional<PipeTestBehaviour> pipeTestBehaviour(const std::string& name)
         { "random", Random },
         { "flood", Flood },
         { "message-flood", MessageFlood },
+        { "strict", Strict },
     };
     const auto found = names.find(name);
     if (found == names.end())
@@ -199,6 +231,23 @@ void PipeTestBrain::answer(const std::string& line)
         PipeBrain::answer("DEBUG chatty brain internals");
     }
     PipeBrain::answer(line);
+}
+
+bool PipeTestBrain::handle(const std::string& line)
+{
+    if (m_behaviour != PipeTestBehaviour::Strict)
+        return PipeBrain::handle(line);
+    const std::vector<std::string> pieces = splitAtBlanks(line);
+    if (pieces.empty())
+        return true;
+    const std::size_t taken = std::min(piecesTaken(upperCase(pieces.front())), pieces.size());
+    std::string command = pieces.front();
+    for (std::size_t i = 1; i < taken; ++i)
+        command += " " + pieces[i];
+    // The leftover pieces are read as commands of their own, before the command is served.
+    for (std::size_t i = taken; i < pieces.size(); ++i)
+        answer("ERROR Unknown command: " + upperCase(pieces[i]));
+    return PipeBrain::handle(command);
 }
 
 void PipeTestBrain::onEndOfInput()

@@ -30,6 +30,9 @@ enum class PipeTestBehaviour {
     Random,
     Flood,
     MessageFlood,
+    // Splits every line at blanks, as some real brains do, and answers
+    // "ERROR Unknown command: PIECE" to each piece beyond what the command takes.
+    Strict,
 };
 
 // The part for a name such as "slow" or "refuse-start"; the empty name is Instant.
@@ -53,6 +56,7 @@ protected:
     void writeMove(Move move) override;
     void answer(const std::string& line) override;
     void onEndOfInput() override;
+    bool handle(const std::string& line) override;
 
 private:
     bool misbehaveOnMove();

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
+#include "players/brain_folder.h"
 #include "tournament/tournament_files.h"
 
 #include <cstdio>
@@ -79,6 +80,7 @@ TournamentSettings CliRunner::SettingsFromOptions() const
     g.idlePriority = m_saved.idle || o.idle;
     if (o.brains)
         s.brains = *o.brains;
+    g.brainFolder = m_brainFolder;
     if (o.games)
         s.gamesPerPair = *o.games;
     if (o.moveTimeout)
@@ -120,10 +122,10 @@ std::string CliRunner::CheckBrain(const std::string& name) const
     const std::vector<std::string> words = SplitCommandLine(name);
     if (words.empty())
         return "an empty brain name";
-    bool found = !ResolveExecutable(words[0], m_home).empty();
+    bool found = !ResolveBrainExecutable(words[0], m_home).empty();
     if (!found && !StartsWithNoCase(name, "PBRAIN-"))
-        found = !ResolveExecutable(words[0] + ".exe", m_home).empty();
-    return found ? std::string() : "unknown brain file '" + name + "' (not in " + m_home + " nor on the PATH)";
+        found = !ResolveBrainExecutable(words[0] + ".exe", m_home).empty();
+    return found ? std::string() : "unknown brain file '" + name + "': " + DescribeMissingBrain(words[0], m_home);
 }
 
 std::string CliRunner::Validate() const
@@ -173,11 +175,18 @@ int CliRunner::Run()
     else if (command == "tournament")
         status = RunTournament();
     else if (command == "continue")
+    const PreparedBrainFolder brainFolder = PrepareBrainFolder(m_home, m_saved.brainFolder);
+    m_brainFolder = brainFolder.path;
+    m_tournament->SetSettings(SettingsFromOptions());
         status = RunContinue();
     else if (command == "replay")
         status = RunReplay();
     else if (command == "load")
         status = RunLoad();
+    if (!brainFolder.notice.empty()) {
+        std::fprintf(stderr, "korvane-cli: %s\n", brainFolder.notice.c_str());
+        m_log.QueueLog(HeaderLine(ReportHeader, brainFolder.notice));
+    }
     else
         status = RunStartUp();
     m_tournament->Stop();

@@ -79,3 +79,5 @@ private:
 };
 
 } // namespace korvane
+    // The brains' own folder, made ready once the input was found good.
+    std::string m_brainFolder;

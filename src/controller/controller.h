@@ -123,6 +123,8 @@ public:
     std::vector<const TTournamentPlayer*> RankingList;
     bool BookMode = false;
     OrganiserSettings platformSettings;
+    // The brains' own folder as made ready at start.
+    std::string brainFolder;
 
 private:
     void wireControls();

@@ -1,6 +1,7 @@
 #include "controller/controller.h"
 
 #include "core/text_util.h"
+#include "players/brain_folder.h"
 
 namespace korvane {
 
@@ -31,6 +32,7 @@ GameSettings TForm_Ostrevan::FillGameSettings() const
     s.replayMoveWaitMs = c.seRemoteReplWait.value();
     s.homeDir = m_appDir;
     s.windowsRunner = platformSettings.windowsRunner;
+    s.brainFolder = brainFolder;
     return s;
 }
 
@@ -73,6 +75,10 @@ void TForm_Ostrevan::LoadSettings()
     defaults.windowState = c.windowState;
     platformSettings = LoadOrganiserSettings(m_appDir, defaults);
     const OrganiserSettings& s = platformSettings;
+    const PreparedBrainFolder folder = PrepareBrainFolder(m_appDir, s.brainFolder);
+    brainFolder = folder.path;
+    if (!folder.notice.empty())
+        QueueLog(HeaderLine(ReportHeader, folder.notice));
     c.mmTournament.setLines(s.brains);
     c.rgbxRestart.setItemIndex(s.restart);
     c.edTournamentLoad.setText(s.tournamentDir);

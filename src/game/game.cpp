@@ -288,6 +288,7 @@ PlayerEnvironment Game::playerEnvironment() const
     environment.log = &m_log;
     environment.homeDir = m_settings.homeDir;
     environment.windowsRunner = m_settings.windowsRunner;
+    environment.brainFolder = m_settings.brainFolder.empty() ? m_settings.homeDir : m_settings.brainFolder;
     environment.limits = m_settings.BrainLimits();
     return environment;
 }

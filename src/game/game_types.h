@@ -59,6 +59,8 @@ struct GameSettings {
     int replayMoveWaitMs = 0;
     std::string homeDir;
     std::string windowsRunner;
+    // The existing folder pipe brains are told by "INFO folder"; empty: the home folder.
+    std::string brainFolder;
 
     std::int32_t GameLimitMs() const;
     PipeLimits BrainLimits() const;

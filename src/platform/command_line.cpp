@@ -22,6 +22,48 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+bool IsBrainFile(const std::string& path)
+{
+    struct stat st { };
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+        && (access(path.c_str(), X_OK) == 0 || IsWindowsExecutable(path));
+}
+
+using FileTest = bool (*)(const std::string&);
+
+// The places a name stands for, in the order they are tried: the path itself for a name with
+// "/", else the home folder and then each folder of PATH.
+std::vector<std::string> Candidates(std::string_view name, const std::string& homeDir)
+{
+    const std::string file(name);
+    if (file.find('/') != std::string::npos)
+        return { file.front() == '/' ? file : JoinPath(homeDir, file) };
+    std::vector<std::string> places;
+    if (!homeDir.empty())
+        places.push_back(JoinPath(homeDir, file));
+    const char* env = std::getenv("PATH");
+    std::string_view dirs = env ? env : "/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = dirs.find(':');
+        const std::string dir(dirs.substr(0, colon));
+        places.push_back(JoinPath(dir.empty() ? "." : dir, file));
+        if (colon == std::string_view::npos)
+            return places;
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+std::string FirstPassing(std::string_view name, const std::string& homeDir, FileTest test)
+{
+    if (name.empty())
+        return {};
+    for (const std::string& place : Candidates(name, homeDir)) {
+        if (test(place))
+            return place;
+    }
+    return {};
+}
+
 } // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view commandLine)
@@ -43,27 +85,31 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine)
 
 std::string ResolveExecutable(std::string_view name, const std::string& homeDir)
 {
+    return FirstPassing(name, homeDir, IsExecutableFile);
+}
+
+std::string ResolveBrainExecutable(std::string_view name, const std::string& homeDir)
+{
+    return FirstPassing(name, homeDir, IsBrainFile);
+}
+
+std::string DescribeMissingBrain(std::string_view name, const std::string& homeDir)
+{
     if (name.empty())
-        return {};
-    const std::string file(name);
-    if (file.find('/') != std::string::npos) {
-        std::string path = file.front() == '/' ? file : JoinPath(homeDir, file);
-        return IsExecutableFile(path) ? path : std::string();
+        return "an empty brain name";
+    for (const std::string& place : Candidates(name, homeDir)) {
+        struct stat st { };
+        if (stat(place.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            return place + " is a folder, not a program";
+        if (!S_ISREG(st.st_mode))
+            return place + " is not a regular file";
+        if (access(place.c_str(), X_OK) != 0)
+            return place + " cannot run: it has no execute bit and is not a Windows program";
     }
-    if (!homeDir.empty() && IsExecutableFile(JoinPath(homeDir, file)))
-        return JoinPath(homeDir, file);
-    const char* env = std::getenv("PATH");
-    std::string_view dirs = env ? env : "/usr/bin:/bin";
-    while (true) {
-        std::size_t colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
-        std::string path = JoinPath(dir.empty() ? "." : dir, file);
-        if (IsExecutableFile(path))
-            return path;
-        if (colon == std::string_view::npos)
-            return {};
-        dirs.remove_prefix(colon + 1);
-    }
+    const std::string where = homeDir.empty() ? std::string("the current folder") : homeDir;
+    return "'" + std::string(name) + "' is not in " + where + " nor on the PATH";
 }
 
 bool IsWindowsExecutable(const std::string& path)

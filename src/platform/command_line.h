@@ -21,6 +21,14 @@ std::string ResolveExecutable(std::string_view name, const std::string& homeDir)
 // True when the file begins with the "MZ" signature of a DOS/Windows executable.
 bool IsWindowsExecutable(const std::string& path);
 
+// As ResolveExecutable, for a brain: a regular file that begins with "MZ" is a Windows program,
+// run through the runner, and is found whether or not it has the execute bit.
+std::string ResolveBrainExecutable(std::string_view name, const std::string& homeDir);
+
+// Why ResolveBrainExecutable finds nothing for name: the file that is there and cannot run
+// (a folder, no execute bit and not a Windows program), or that it is in neither place.
+std::string DescribeMissingBrain(std::string_view name, const std::string& homeDir);
+
 // The command that runs Windows executables here: "wine" when it is on the PATH, else empty.
 std::string DefaultWindowsRunner();
 

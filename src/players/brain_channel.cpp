@@ -15,8 +15,6 @@ namespace {
 constexpr std::string_view NoName = "Noname";
 constexpr std::string_view MessageFileName = "KorvaneMsg.log";
 constexpr std::string_view LogKeyword = "message";
-// The data folder every brain is told; "í" goes out as the single byte 0xED.
-constexpr std::string_view DataFolder = "C:\\Documents and Settings\\All Users\\Data aplikací";
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -92,7 +90,7 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
     const std::string& commandLine, const BrainStartOptions& options)
 {
     const std::vector<std::string> words = SplitCommandLine(commandLine);
-    const std::string path = ResolveExecutable(words.front(), options.homeDir);
+    const std::string path = ResolveBrainExecutable(words.front(), options.homeDir);
     if (path.empty())
         return nullptr;
     ProcessOptions processOptions;
@@ -111,7 +109,7 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
     return channel;
 }
 
-bool SendStartSequence(TBrainChannel& channel, const PipeLimits& limits)
+bool SendStartSequence(TBrainChannel& channel, const PipeLimits& limits, const std::string& dataFolder)
 {
     const std::string lines[] = {
         "START 20",
@@ -119,7 +117,7 @@ bool SendStartSequence(TBrainChannel& channel, const PipeLimits& limits)
         "INFO timeout_turn " + std::to_string(limits.p_timeout_turn),
         "INFO max_memory " + std::to_string(limits.p_max_memory),
         "INFO game_type 2",
-        "INFO folder " + std::string(DataFolder),
+        "INFO folder " + dataFolder,
     };
     for (const std::string& line : lines) {
         if (!pwrite(channel, line))
@@ -253,7 +251,7 @@ std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
         p_stop(*channel);
         return nullptr;
     }
-    if (!SendStartSequence(*channel, options.limits)) {
+    if (!SendStartSequence(*channel, options.limits, options.dataFolder.empty() ? options.homeDir : options.dataFolder)) {
         lastError = "Brain info write error (start)";
         p_stop(*channel);
         return nullptr;

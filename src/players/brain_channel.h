@@ -45,6 +45,8 @@ struct BrainStartOptions {
     // Runs Windows executables; empty: they are started directly (and fail).
     std::string windowsRunner;
     PipeLimits limits;
+    // Told to the brain by "INFO folder"; empty: the home folder.
+    std::string dataFolder;
     // Added to p_timeout_turn for the wait for the start answer, ms.
     std::int32_t tolerance = 0;
     bool idlePriority = false;

@@ -29,9 +29,9 @@ bool EndsWithExe(const std::string& word)
 // The path is made absolute because the brain starts in the home folder.
 std::string ResolveBrainProgram(const std::string& program, const std::string& homeDir)
 {
-    std::string path = ResolveExecutable(program, homeDir);
+    std::string path = ResolveBrainExecutable(program, homeDir);
     if (path.empty() && EndsWithExe(program))
-        path = ResolveExecutable(program.substr(0, program.size() - ExeSuffix.size()), homeDir);
+        path = ResolveBrainExecutable(program.substr(0, program.size() - ExeSuffix.size()), homeDir);
     if (path.empty())
         return path;
     std::error_code error;
@@ -103,9 +103,8 @@ void TGomoPlayer_File::RunBrain()
 
 std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess()
 {
-    // Names differ in case here, so the organiser's "Tah.dat" does not overwrite the last
-    // answer: without this, a brain that writes nothing would deliver its previous move.
-    RemoveFile(HomeFile(AnswerFileName));
+    // Without this, a brain that writes nothing would deliver its previous move.
+    RemoveOldAnswers(Environment().homeDir);
     const std::string& homeDir = Environment().homeDir;
     std::lock_guard guard(m_lock);
     // A player released meanwhile starts nothing: its KillBrain has already run.
@@ -134,18 +133,15 @@ void TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& message) cons
     x = -1;
     y = -1;
     message.clear();
-    std::vector<std::string> answer;
-    const bool answered = ReadTextLines(HomeFile(AnswerFileName), answer) && !answer.empty();
+    const std::string answer = ReadBrainAnswer(Environment().homeDir);
     const std::string messagePath = HomeFile(BrainMessageFileName);
     if (FileExists(messagePath)) {
-        std::vector<std::string> lines;
-        if (ReadTextLines(messagePath, lines) && !lines.empty())
-            message = lines.front();
+        ReadFirstLine(messagePath, MaxAnswerLine, message);
         TruncateFile(messagePath);
     }
     int t = 0;
-    if (answered)
-        ParseMoveText(answer.front(), x, y, t);
+    if (!answer.empty())
+        ParseMoveText(answer, x, y, t);
 }
 
 void TGomoPlayer_File::KillBrain(bool)

@@ -37,6 +37,8 @@ struct PlayerEnvironment {
     std::string homeDir;
     // Runs Windows executables (files beginning "MZ"); empty: start them directly.
     std::string windowsRunner;
+    // The brains' own folder, told to pipe brains at start.
+    std::string brainFolder;
     PipeLimits limits;
 };
 

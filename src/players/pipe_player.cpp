@@ -54,6 +54,7 @@ void TGomoPlayer_Pipe::RunStart()
         cancel = m_startCancel;
         options.homeDir = Environment().homeDir;
         options.windowsRunner = Environment().windowsRunner;
+        options.dataFolder = Environment().brainFolder;
         options.limits = Environment().limits;
         options.tolerance = m_tolerance;
         options.idlePriority = m_idlePriority;

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +64,70 @@ void WriteProtocolFile(const std::string& dir, const char* name, const std::stri
     // Rewritten in place before every move: a brain reads these files only after they were
     // written, and replacing the file each time would make the filesystem flush it each time.
     OverwriteFile(JoinPath(dir, name), bytes);
+}
+
+std::vector<std::string> AnswerFiles(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == std::strlen(AnswerFileName) && ContainsNoCase(name, AnswerFileName))
+            names.push_back(name);
+    }
+    // The brain's own spellings first, the organiser's side file last.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return (a == SideFileName) != (b == SideFileName) ? b == SideFileName : a < b;
+    });
+    return names;
+}
+
+void RemoveOldAnswers(const std::string& dir)
+{
+    for (const std::string& name : AnswerFiles(dir)) {
+        if (name != SideFileName)
+            RemoveFile(JoinPath(dir, name));
+    }
+}
+
+bool ReadFirstLine(const std::string& path, std::size_t maxBytes, std::string& line)
+{
+    line.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[512];
+    bool ok = true;
+    while (line.size() < maxBytes) {
+        const ssize_t got = read(fd, buffer, std::min(sizeof buffer, maxBytes - line.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        const std::size_t end = chunk.find_first_of("\r\n");
+        line.append(chunk.substr(0, end));
+        if (end != std::string_view::npos)
+            break;
+    }
+    close(fd);
+    return ok;
+}
+
+std::string ReadBrainAnswer(const std::string& dir)
+{
+    for (const std::string& name : AnswerFiles(dir)) {
+        std::string line;
+        if (!ReadFirstLine(JoinPath(dir, name), MaxAnswerLine, line) || line.empty())
+            continue;
+        // The side file as the organiser wrote it: the brain did not answer in it.
+        if (name == SideFileName && (line == "x" || line == "o"))
+            continue;
+        return line;
+    }
+    return {};
 }
 
 ProtocolFiles::ProtocolFiles() = default;

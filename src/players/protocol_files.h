@@ -18,9 +18,13 @@ namespace korvane {
 inline constexpr const char* BoardFileName = "Plocha.dat";
 inline constexpr const char* TimeoutsFileName = "TimeOuts.dat";
 inline constexpr const char* SideFileName = "Tah.dat";
-// Written by the brain. "tah.dat" differs from "Tah.dat" only in case, which makes it a file of
-// its own here: the answer is read from this exact name.
+// Written by the brain. Where file brains come from, "tah.dat" and the organiser's "Tah.dat" are
+// one file, and a Windows brain run through wine replaces "Tah.dat" itself; a native brain makes
+// a file of its own. The answer is read from whichever spelling the brain used.
 inline constexpr const char* AnswerFileName = "tah.dat";
+// Only this much of the answer's first line is read: a move is a few characters, and a brain that
+// writes a huge file must not make the organiser hold it.
+constexpr std::size_t MaxAnswerLine = 4096;
 inline constexpr const char* BrainMessageFileName = "msg.dat";
 
 // Longest command line a file brain is started with; longer ones are cut.
@@ -59,6 +63,22 @@ private:
 // The command line of a file brain: the name, ".exe" when the name does not contain ".exe" in
 // any letter case, a blank, then the parameters; cut to MaxFileBrainCommandLine characters.
 std::string FileBrainCommandLine(std::string_view brainName, std::string_view params);
+
+// The answer files in dir: every spelling of "tah.dat" in any letter case.
+std::vector<std::string> AnswerFiles(const std::string& dir);
+
+// Removes every answer file except the organiser's side file, before the brain runs, so that an
+// old answer is never taken for a new one.
+void RemoveOldAnswers(const std::string& dir);
+
+// The brain's answer: the first line, at most MaxAnswerLine bytes, of the answer file it wrote.
+// A file of its own spelling comes before the side file "Tah.dat"; an unchanged side file ("x"
+// or "o") is no answer. Empty when there is none.
+std::string ReadBrainAnswer(const std::string& dir);
+
+// The first line of a file without its line end, at most maxBytes bytes of it; false when the
+// file cannot be read.
+bool ReadFirstLine(const std::string& path, std::size_t maxBytes, std::string& line);
 
 // Reads a brain's answer "x,y" or "x,y,t". Without a comma returns false and leaves x and y as
 // they are. A field that is not an integer, or x or y outside -128..127, sets x = y = -1 and

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -59,6 +60,20 @@ TEST(CliGameTest, WrongGameInputIsRefusedBeforeAnythingStarts)
         EXPECT_NE(run.err.find("korvane-cli: "), std::string::npos);
     }
     EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "nothing was written";
+}
+
+TEST(CliGameTest, ABrainThatIsThereButCannotRunIsNamedWithWhatIsWrong)
+{
+    TempDir home;
+    std::filesystem::create_directories(home.file("pbrain-folder"));
+    { std::ofstream(home.file("pbrain-text")) << "#!/bin/sh\n"; }
+    for (const auto& [brain, why] : { std::pair { "pbrain-folder", "is a folder, not a program" },
+             std::pair { "pbrain-text", "cannot run: it has no execute bit and is not a Windows program" } }) {
+        CliResult run = RunCli({ "game", brain, "pbrain-test-instant" }, home.path());
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find(std::string("unknown brain file '") + brain + "': " + home.file(brain) + " " + why),
+            std::string::npos) << run.err;
+    }
 }
 
 // The stones a game printed, from its "  n. m [x,y]" lines, in order.

@@ -175,6 +175,19 @@ TEST_F(FilePlayerTest, MissingOrBadAnswersGiveNoMove)
     EXPECT_EQ(m_calls.timeouts, 0);
 }
 
+// Through wine a Windows brain's "tah.dat" replaces the organiser's "Tah.dat"; a brain that
+// leaves the side file as it was has not moved.
+TEST_F(FilePlayerTest, AnAnswerWrittenOverTheSideFileIsTheMove)
+{
+    WriteScript("overwrites", "printf '6,7\\r\\n' > Tah.dat");
+    WriteScript("silent", "exit 0");
+    auto player = MakePlayer("overwrites");
+    EXPECT_EQ(PlayMove(*player), (Move { 6, 7 }));
+    WriteTurnFiles(TBoard {}, 2);
+    auto silent = MakePlayer("silent");
+    EXPECT_EQ(PlayMove(*silent), (Move { -1, -1 }));
+}
+
 TEST_F(FilePlayerTest, HangingBrainIsKilledAtTheWaitLimit)
 {
     LinkBrain("filetest-hang", "filetest-hang");

@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -119,6 +120,67 @@ TEST(ProtocolFilesTest, WriterIgnoresAFolderItCannotWriteAndKeepsTheOldFile)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
         ++files;
     EXPECT_EQ(files, 1);
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Where file brains come from, "Tah.dat" and "tah.dat" are one file: the answer may be in any
+// spelling, and the side file as the organiser wrote it is no answer.
+TEST(BrainAnswerTest, AnswerIsReadFromAnySpellingAndAnUnchangedSideFileIsNone)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string answer;
+    };
+    const Case cases[] = {
+        { { { "Tah.dat", "x\r\n" } }, "" },
+        { { { "Tah.dat", "o" } }, "" },
+        { { { "Tah.dat", "10,10\r\n" } }, "10,10" },
+        { { { "Tah.dat", "x\r\n" }, { "tah.dat", "3,4\r\nmore" } }, "3,4" },
+        { { { "Tah.dat", "x\r\n" }, { "TAH.DAT", "5,6" } }, "5,6" },
+        { { { "Tah.dat", "7,7\r\n" }, { "tah.dat", "" } }, "7,7" },
+        { { { "tah.dat.bak", "1,1" } }, "" },
+        { {}, "" },
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        for (const auto& [name, bytes] : c.files)
+            Put(dir.file(name), bytes);
+        EXPECT_EQ(ReadBrainAnswer(dir.path()), c.answer) << c.files.size() << " files";
+    }
+}
+
+TEST(BrainAnswerTest, OldAnswersGoBeforeTheRunAndTheSideFileStays)
+{
+    test::TempDir dir;
+    for (const char* name : { "Tah.dat", "tah.dat", "TAH.dat", "msg.dat" })
+        Put(dir.file(name), "1,1");
+    RemoveOldAnswers(dir.path());
+    EXPECT_EQ(AnswerFiles(dir.path()), std::vector<std::string> { "Tah.dat" });
+    EXPECT_TRUE(std::filesystem::exists(dir.file("msg.dat")));
+}
+
+// A 300 MB answer file: only the start of its first line is read.
+TEST(BrainAnswerTest, AHugeAnswerFileIsReadOnlyUpToTheCap)
+{
+    test::TempDir dir;
+    constexpr std::uintmax_t huge = 300u << 20;
+    Put(dir.file("tah.dat"), "");
+    std::filesystem::resize_file(dir.file("tah.dat"), huge);
+    const std::string line = ReadBrainAnswer(dir.path());
+    EXPECT_EQ(line.size(), MaxAnswerLine);
+    int x = 0, y = 0, t = 0;
+    EXPECT_FALSE(ParseMoveText(line, x, y, t));
+
+    Put(dir.file("tah.dat"), "7,8\r\n");
+    std::filesystem::resize_file(dir.file("tah.dat"), huge);
+    EXPECT_EQ(ReadBrainAnswer(dir.path()), "7,8");
 }
 
 } // namespace
