@@ -9,6 +9,7 @@
 #include "platform/terminal.h"
 #include "platform/text_file.h"
 #include "players/brain_folder.h"
+#include "tournament/state_check.h"
 #include "tournament/tournament_files.h"
 
 #include <cstdio>
@@ -128,6 +129,14 @@ std::string CliRunner::CheckBrain(const std::string& name) const
     return found ? std::string() : "unknown brain file '" + name + "': " + DescribeMissingBrain(words[0], m_home);
 }
 
+std::string CliRunner::SavedStateFault() const
+{
+    std::string fault;
+    const bool sound = !ChooseSoundStateFile(
+        JoinPath(FolderPath(), MainStateFile), JoinPath(FolderPath(), BackupStateFile), fault).empty();
+    return sound ? std::string() : fault;
+}
+
 std::string CliRunner::Validate() const
 {
     const TournamentSettings& s = m_tournament->Settings();
@@ -147,6 +156,8 @@ std::string CliRunner::Validate() const
     } else if (!command.empty()) {
         if (!SavedTournamentExists(FolderPath()))
             return "no saved tournament in " + FolderPath();
+        if (std::string fault = SavedStateFault(); !fault.empty())
+            return fault;
     }
     for (const std::string& brain : brains)
         if (std::string problem = CheckBrain(brain); !problem.empty())
@@ -162,9 +173,18 @@ int CliRunner::Run()
         std::fprintf(stderr, "korvane-cli: %s\n", problem.c_str());
         return 2;
     }
+    const PreparedBrainFolder brainFolder = PrepareBrainFolder(m_home, m_saved.brainFolder);
+    m_brainFolder = brainFolder.path;
+    m_tournament->SetSettings(SettingsFromOptions());
+    if (!TakeFolder())
+        return 1;
     const std::string folder = m_tournament->Settings().folderName;
     m_log.SetMessageFile(JoinPath(folder.empty() ? m_home : FolderPath(), MessageLogFileName));
     m_log.SetLightMode(m_options.light);
+    if (!brainFolder.notice.empty()) {
+        std::fprintf(stderr, "korvane-cli: %s\n", brainFolder.notice.c_str());
+        m_log.QueueLog(HeaderLine(ReportHeader, brainFolder.notice));
+    }
     m_printLog = m_options.command == "game";
     m_logTimer.start();
     m_startTime = HPNow();
@@ -175,18 +195,11 @@ int CliRunner::Run()
     else if (command == "tournament")
         status = RunTournament();
     else if (command == "continue")
-    const PreparedBrainFolder brainFolder = PrepareBrainFolder(m_home, m_saved.brainFolder);
-    m_brainFolder = brainFolder.path;
-    m_tournament->SetSettings(SettingsFromOptions());
         status = RunContinue();
     else if (command == "replay")
         status = RunReplay();
     else if (command == "load")
         status = RunLoad();
-    if (!brainFolder.notice.empty()) {
-        std::fprintf(stderr, "korvane-cli: %s\n", brainFolder.notice.c_str());
-        m_log.QueueLog(HeaderLine(ReportHeader, brainFolder.notice));
-    }
     else
         status = RunStartUp();
     m_tournament->Stop();
@@ -198,6 +211,27 @@ int CliRunner::Run()
         SaveOrganiserSettings(m_home, saved);
     }
     return status;
+}
+
+bool CliRunner::TakeFolder()
+{
+    // What a crash left half written is cleared away at the next start.
+    RemoveStaleTemporaries(m_home);
+    const std::string& command = m_options.command;
+    const bool playsTournament = command == "tournament" || command == "continue" || command == "replay"
+        || (command.empty() && m_saved.restart > 0);
+    if (!playsTournament)
+        return true;
+    const std::string folder = FolderPath();
+    EnsureDirectory(folder);
+    std::string problem;
+    if (!m_folderLock.Acquire(folder, problem)) {
+        std::fprintf(stderr, "korvane-cli: %s\n", problem.c_str());
+        return false;
+    }
+    // Held now: no other run of this folder can be in the middle of a save.
+    RemoveStaleTemporaries(folder);
+    return true;
 }
 
 void CliRunner::Report(const std::string& text)
@@ -246,7 +280,7 @@ bool CliRunner::Loop()
     m_app.exec();
     if (m_liveLine)
         std::fputs("\n", stdout);
-    return !m_stalled && !StopRequested();
+    return !m_stalled && !m_saveFailed && !StopRequested();
 }
 
 void CliRunner::WatchProgress()
@@ -301,6 +335,13 @@ void CliRunner::onGameFinished(const GameOutcome& outcome, int played, int total
     std::fflush(stdout);
 }
 
+void CliRunner::onSaveFailed(const std::string&)
+{
+    // Reported already; the run ends now rather than wait for a game that cannot be saved.
+    m_saveFailed = true;
+    m_app.quit();
+}
+
 void CliRunner::onTournamentFinished()
 {
     m_finished = true;
@@ -309,6 +350,8 @@ void CliRunner::onTournamentFinished()
 
 int CliRunner::FinishTournament()
 {
+    if (m_saveFailed)
+        return 1;
     if (!m_finished && !Loop())
         return StoppedStatus();
     PrintTables();
@@ -334,7 +377,8 @@ int CliRunner::RunTournament()
 int CliRunner::RunContinue()
 {
     m_liveLine = StdoutIsTerminal();
-    m_tournament->LoadTournament();
+    if (!m_tournament->LoadTournament())
+        return 2;
     if (m_tournament->TournamentFinished)
         return ReportFinishedAlready();
     m_tournament->ContinueTournament();
@@ -343,7 +387,8 @@ int CliRunner::RunContinue()
 
 int CliRunner::RunReplay()
 {
-    m_tournament->LoadTournament();
+    if (!m_tournament->LoadTournament())
+        return 2;
     if (!m_tournament->TournamentFinished) {
         std::fprintf(stderr, "korvane-cli: the tournament in %s is not finished: use continue\n",
             m_tournament->Settings().folderName.c_str());
@@ -359,7 +404,8 @@ int CliRunner::RunReplay()
 
 int CliRunner::RunLoad()
 {
-    m_tournament->LoadTournament();
+    if (!m_tournament->LoadTournament())
+        return 2;
     PrintTables();
     return 0;
 }
@@ -374,7 +420,12 @@ int CliRunner::RunStartUp()
             FolderPath().c_str());
         return 0;
     }
-    m_tournament->LoadTournament();
+    if (std::string fault = SavedStateFault(); !fault.empty()) {
+        std::fprintf(stderr, "korvane-cli: %s\n", fault.c_str());
+        return 2;
+    }
+    if (!m_tournament->LoadTournament())
+        return 2;
     if (m_tournament->TournamentFinished) {
         std::fprintf(stderr, "korvane-cli: the tournament in %s is finished already\n", FolderPath().c_str());
         PrintTables();

@@ -7,6 +7,7 @@
 #include "app/cli_options.h"
 #include "core/main_thread_invoker.h"
 #include "core/message_log.h"
+#include "platform/folder_lock.h"
 #include "game/game.h"
 #include "tournament/organiser_settings.h"
 #include "tournament/tournament.h"
@@ -36,6 +37,11 @@ private:
     // An empty text when everything is in order, else what is wrong.
     std::string Validate() const;
     std::string CheckBrain(const std::string& name) const;
+    // Empty while the folder's saved state, or its backup, is sound; else what is wrong with it.
+    std::string SavedStateFault() const;
+    // Locks the tournament folder of a job that plays in it and clears away the temporary files
+    // of crashed runs; false (with a message) when another run holds the folder.
+    bool TakeFolder();
     int RunGame();
     int RunTournament();
     int RunContinue();
@@ -60,11 +66,13 @@ private:
     void onGameFinished(const GameOutcome& outcome, int played, int total) override;
     void onMatchEnded() override;
     void onTournamentFinished() override;
+    void onSaveFailed(const std::string& text) override;
 
     std::string m_home;
     const CliOptions& m_options;
     QCoreApplication& m_app;
     OrganiserSettings m_saved;
+    FolderLock m_folderLock;
     MessageLog m_log;
     MainThreadInvoker m_invoker;
     std::unique_ptr<Game> m_game;
@@ -74,6 +82,7 @@ private:
     bool m_liveLine = false;
     bool m_finished = false;
     bool m_stalled = false;
+    bool m_saveFailed = false;
     double m_lastActivity = 0;
     double m_startTime = 0;
 };

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +260,55 @@ void AtomicFileBatch::Commit()
         SyncDirectory(dir);
     if (failure)
         throw *failure;
+}
+
+namespace {
+
+// The process id in a temporary name made by TemporaryName, or 0 when the name is not one.
+pid_t TemporaryOwner(std::string_view name)
+{
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == std::string_view::npos || mark == 0)
+        return 0;
+    const std::string_view tail = name.substr(mark + 5);
+    const std::size_t dash = tail.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(tail.substr(0, dash)) || !digits(tail.substr(dash + 1)))
+        return 0;
+    const long long pid = std::stoll(std::string(tail.substr(0, dash)));
+    return pid > 0 && pid <= 0x7fffffff ? pid_t(pid) : 0;
+}
+
+bool ProcessRuns(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+} // namespace
+
+int RemoveStaleTemporaries(const std::string& dir)
+{
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(folder)) {
+        const pid_t owner = TemporaryOwner(entry->d_name);
+        if (owner != 0 && owner != ::getpid() && !ProcessRuns(owner))
+            stale.emplace_back(entry->d_name);
+    }
+    ::closedir(folder);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string path = JoinPath(dir, name);
+        struct stat info;
+        // Only plain files: a folder that happens to carry such a name is not ours.
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& utf8Lines)

@@ -61,6 +61,11 @@ private:
     std::vector<Pending> m_files;
 };
 
+// Removes the temporary files that atomic replacements in the folder left behind when their
+// process died before the rename ("<name>.tmp-<pid>-<n>" of a process that no longer runs).
+// Files of running processes and any other file are left alone. Returns how many went.
+int RemoveStaleTemporaries(const std::string& dir);
+
 // WriteFileAtomically of JoinLinesCrLf(lines).
 void WriteTextLines(const std::string& path, const std::vector<std::string>& utf8Lines);
 

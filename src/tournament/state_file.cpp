@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "tournament/state_check.h"
 #include "tournament/tournament_files.h"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ namespace {
 
 constexpr const char* GeneralSection = "General";
 constexpr const char* NotFoundText = "Turnaj nenalezen!";
-// Pairs are keyed by I * 10000 + J, so no roster is larger than this.
-constexpr int MaxRosterSize = 9999;
 
 std::string PlayerSection(int number)
 {
@@ -73,20 +72,23 @@ void LoadPlayerSection(const IniFile& ini, const std::string& section, TTourname
     p.TOCOunt = ini.ReadInteger(section, "TOCOunt", 0);
 }
 
-// The state a save starts from: the main file, or the backup when the main file is missing
-// (the same choice a load makes). A file that exists but cannot be read stops the save, so
-// that sections of other brains are never dropped.
-IniFile LoadSaveBase(const std::string& mainPath, const std::string& backupPath)
+// The state a save starts from: the main file when it is sound, else a sound backup (the same
+// choice a load makes), so that a damaged file never spreads to the other. A new tournament
+// starts afresh when neither is sound; any other save stops, as it would drop the sections of
+// the brains it does not write.
+IniFile LoadSaveBase(const std::string& mainPath, const std::string& backupPath, bool newTournament)
 {
-    for (const std::string& path : { mainPath, backupPath }) {
-        if (!FileExists(path))
-            continue;
-        IniFile ini(path);
-        if (!ini.Load())
-            throw FileWriteError(mainPath, "cannot read the saved state in " + path);
-        return ini;
+    std::string fault;
+    const std::string path = ChooseSoundStateFile(mainPath, backupPath, fault);
+    if (path.empty()) {
+        if (!fault.empty() && !newTournament)
+            throw FileWriteError(mainPath, fault);
+        return IniFile(mainPath);
     }
-    return IniFile(mainPath);
+    IniFile ini(path);
+    if (!ini.Load())
+        throw FileWriteError(mainPath, "cannot read the saved state in " + path);
+    return ini;
 }
 
 // Both files get the same bytes, the backup first; each is replaced as a whole, so at any moment
@@ -166,7 +168,7 @@ void Tournament::loadCrossCells(const IniFile& state, int n)
 void Tournament::loadState(const IniFile& state)
 {
     const int n = std::max(state.ReadInteger(GeneralSection, "PCnt", 0), 0);
-    if (n > MaxRosterSize)
+    if (n > MaxSavedRosterSize)
         throw std::runtime_error(StrFormat("Too many brains (%d) in %s", n, state.path().c_str()));
     const bool finished = state.ReadBool(GeneralSection, "TournamentFinished", TournamentFinished);
     const int p = state.ReadInteger(GeneralSection, "P1_idx", 0);
@@ -219,7 +221,7 @@ void Tournament::SaveNewTournament()
         return;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
-    IniFile state = LoadSaveBase(mainPath, backupPath);
+    IniFile state = LoadSaveBase(mainPath, backupPath, true);
     state.EraseSection(GeneralSection);
     state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
     state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
@@ -255,7 +257,7 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q)
         return;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
-    IniFile state = LoadSaveBase(mainPath, backupPath);
+    IniFile state = LoadSaveBase(mainPath, backupPath, false);
     state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
     state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
     state.WriteBool(GeneralSection, "GameFinished", GameFinished);
@@ -291,15 +293,18 @@ bool Tournament::LoadTournament()
     m_replay = false;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
-    // A damaged main file is still the one read: the backup stands in only for a missing one.
-    const std::string path = FileExists(mainPath) ? mainPath
-        : FileExists(backupPath)                  ? backupPath
-                                                  : "";
+    // A damaged main file gives way to a sound backup; with neither sound nothing is loaded.
+    std::string fault;
+    const std::string path = ChooseSoundStateFile(mainPath, backupPath, fault);
     bool loaded = false;
-    if (path.empty()) {
+    if (path.empty() && fault.empty()) {
         notify([](TournamentObserver& o) { o.onNotice(NotFoundText); });
     } else {
         try {
+            if (path.empty())
+                throw std::runtime_error(fault);
+            if (!fault.empty())
+                queueLog(fault + "; loading " + path + " instead");
             IniFile state(path);
             if (!state.Load())
                 throw std::runtime_error("Unable to read " + path);

@@ -43,6 +43,21 @@ void Tournament::report(const std::string& text)
     notify([&](TournamentObserver& o) { o.onReport(text); });
 }
 
+void Tournament::reportFailure(const std::exception& error, const char* operation)
+{
+    const auto* unsaved = dynamic_cast<const FileWriteError*>(&error);
+    if (!unsaved) {
+        report(std::string(error.what()) + operation);
+        return;
+    }
+    // A tournament that cannot save cannot go on: what it played next would be lost. What was
+    // saved before stays as it was.
+    const std::string text = std::string(unsaved->what()) + " (" + unsaved->reason() + ")";
+    report(text + operation);
+    Stop();
+    notify([&](TournamentObserver& o) { o.onSaveFailed(text); });
+}
+
 void Tournament::queueLog(const std::string& line) { m_game.Log().QueueLog(line); }
 
 void Tournament::onMoveRejected(int, bool, const std::string& errorText) { AppendErrorFile(errorText, false); }
@@ -113,7 +128,12 @@ void Tournament::beginRoundRobin()
     // The initial state is saved before the first game: a crash during it must not leave a
     // file without the other brains' sections.
     if (m_settings.server) {
-        SaveNewTournament();
+        try {
+            SaveNewTournament();
+        } catch (const std::exception& error) {
+            reportFailure(error, "StartTournament");
+            return;
+        }
         StartGames();
     }
 }
@@ -168,7 +188,7 @@ void Tournament::StartGames()
         StartGame();
         ShowGameResult();
     } catch (const std::exception& error) {
-        report(std::string(error.what()) + "StartGames");
+        reportFailure(error, "StartGames");
     }
 }
 
@@ -195,7 +215,7 @@ void Tournament::StartGame()
             start.replayLines = replayRecordLines();
         m_game.StartGame(start);
     } catch (const std::exception& error) {
-        report(std::string(error.what()) + "StartGame");
+        reportFailure(error, "StartGame");
     }
 }
 
@@ -267,7 +287,7 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
         notify([&](TournamentObserver& o) { o.onGameFinished(outcome, played, total); });
         ContinueGamesReal();
     } catch (const std::exception& error) {
-        report(std::string(error.what()) + "ContinueGames");
+        reportFailure(error, "ContinueGames");
     }
 }
 
@@ -332,7 +352,7 @@ void Tournament::ContinueGamesReal()
         if (m_settings.server && !TournamentFinished)
             StartGames();
     } catch (const std::exception& error) {
-        report(std::string(error.what()) + "ContinueGamesReal");
+        reportFailure(error, "ContinueGamesReal");
     }
 }
 

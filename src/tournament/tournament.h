@@ -105,6 +105,9 @@ public:
 private:
     template <typename Fn> void notify(Fn&& fn) { m_observers.Notify(std::forward<Fn>(fn)); }
     void report(const std::string& text);
+    // Reports a caught failure under the operation's name; a file that could not be written
+    // stops the tournament.
+    void reportFailure(const std::exception& error, const char* operation);
     void queueLog(const std::string& line);
     void beginRoundRobin();
     void onMoveRejected(int side, bool timeout, const std::string& errorText) override;

@@ -43,6 +43,9 @@ public:
     virtual void onTournamentLoaded(bool /*finished*/) {}
     // The tournament was stopped by the operator.
     virtual void onStopped() {}
+    // A file of the tournament could not be written (the text names it and the system's reason),
+    // so the tournament has stopped; what was saved before is intact.
+    virtual void onSaveFailed(const std::string& /*text*/) {}
     // The opening books learnt a finished game (book mode).
     virtual void onBooksLearnt(const LearnReport&) {}
 };

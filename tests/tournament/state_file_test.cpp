@@ -1,7 +1,9 @@
 #include "core/text_util.h"
 #include "cup_fixture.h"
+#include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "tournament/state_check.h"
 
 #include <array>
 #include <filesystem>
@@ -482,14 +484,104 @@ TEST_F(StateFileTest, BackupStandsInOnlyForAMissingMainFile)
     EXPECT_EQ(main.ReadString("Hráč 3", "Name", ""), "b3");
     EXPECT_EQ(ReadBytes(MainPath()), ReadBytes(BackupPath()));
 
-    // A damaged main file is still the one read, and rejected.
+    // A damaged main file with no sound backup is rejected and replaces nothing.
+    RemoveFile(BackupPath());
     WriteMain("\x01garbage\r\n[[[\r\n");
     EXPECT_FALSE(Load());
     EXPECT_TRUE(recorder.notices.empty());
     ASSERT_FALSE(recorder.reports.empty());
-    EXPECT_EQ(
-        recorder.reports.back(), "Bad pair 0, 1 of 0 brains in " + MainPath() + "LoadTournament");
+    EXPECT_EQ(recorder.reports.back(),
+        "Damaged tournament file " + MainPath() + ", line 1: not a section or a key: \"\x01garbage\"LoadTournament");
     EXPECT_EQ(Names(), (std::vector<std::string> { "b1", "b2", "b3" }));
+}
+
+// The ways a state file is found damaged, with the first bad line each names.
+TEST(StateCheckTest, NamesTheFirstBadLine)
+{
+    struct Case {
+        std::string text;
+        int line;
+        std::string fault;
+    };
+    const std::string good = Cp1250ToUtf8(MidMatchState);
+    for (const Case& c : {
+             Case { "", 0, "the file is empty" },
+             Case { " \r\n\r\n", 0, "the file is empty" },
+             Case { good.substr(0, good.size() / 2), 2, "PCnt=3, but there is no section [Hráč 2]" },
+             Case { good.substr(0, good.size() - 2), 61, "the file ends in the middle of a line" },
+             Case { "[General]\r\nPCnt=9999\r\nGCnt=2\r\n", 2, "PCnt=9999, but there is no section [Hráč 1]" },
+             Case { "[General]\r\nPCnt=2000000000\r\n", 2, "PCnt=2000000000: a tournament has 2 to 9999 brains" },
+             Case { "[General]\r\nPCnt=x\r\n", 2, "PCnt=x is not a number" },
+             Case { "[General]\r\nGCnt=2\r\n", 1, "[General] has no PCnt" },
+             Case { "PCnt=2\r\n", 1, "not a section or a key: \"PCnt=2\"" },
+             Case { "[Hráč 1]\r\nName=a\r\n", 0, "there is no [General] section" },
+             Case { "[General\r\n", 1, "a broken section header \"[General\"" },
+             Case { "[General]\r\nPCnt=2\r\nP2_idx=2\r\n[Hráč 1]\r\n[Hráč 2]\r\n", 3,
+                 "the pair 0, 2 is not a pair of 2 brains" },
+             Case { "[General]\r\nPCnt=2\r\nP2_idx=0\r\n[Hráč 1]\r\n[Hráč 2]\r\n", 3,
+                 "the pair 0, 0 is not a pair of 2 brains" },
+             Case { "[General]\r\nPCnt=2\r\n[Hráč 1]\r\n[Hráč 2]\r\n[hráč 1]\r\n", 5,
+                 "the section \"[hráč 1]\" appears a second time" },
+             Case { "[General]\r\nPCnt=2\r\nGCnt=4\r\nGamesPlayed=5\r\n[Hráč 1]\r\n[Hráč 2]\r\n", 4,
+                 "GamesPlayed=5 of 4 games a pair" },
+         }) {
+        SCOPED_TRACE(c.text);
+        const std::optional<StateFault> fault = CheckStateText(c.text);
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_EQ(fault->line, c.line);
+        EXPECT_EQ(fault->text, c.fault);
+    }
+    EXPECT_FALSE(CheckStateText(good).has_value());
+    EXPECT_FALSE(CheckStateText(Cp1250ToUtf8(InitialState)).has_value());
+    // A finished tournament keeps the pair of its last match, whatever it was.
+    EXPECT_FALSE(CheckStateText("[General]\r\nPCnt=2\r\nTournamentFinished=1\r\nP1_idx=7\r\n[Hráč 1]\r\n[Hráč 2]\r\n"));
+}
+
+// Damage of the main file, each of the kinds a crash, a full disk or a hand can leave.
+std::vector<std::pair<std::string, std::string>> DamagedStates()
+{
+    return { { "cut in half", MidMatchState.substr(0, MidMatchState.size() / 2) }, { "empty", "" },
+        { "junk", "\x7f\x45LF\x02\x01\x01\r\n\xff\xfe" }, { "PCnt=9999", "[General]\r\nPCnt=9999\r\nGCnt=4\r\n" } };
+}
+
+TEST_F(StateFileTest, ADamagedMainFileGivesWayToTheSoundBackupAndIsMendedByTheNextSave)
+{
+    for (const auto& [damage, bytes] : DamagedStates()) {
+        SCOPED_TRACE(damage);
+        WriteState(BackupPath(), MidMatchState);
+        WriteMain(bytes);
+        log.SetMessageFile(home.file("Test/KorvaneMsg.log"));
+        ASSERT_TRUE(Load());
+        EXPECT_EQ(Names(), (std::vector<std::string> { "pbrain-alfa", "hráč-beta", "pbrain-gama" }));
+        EXPECT_EQ(tournament->GamesPlayed, 3);
+        const std::string logged = ReadBytes(home.file("Test/KorvaneMsg.log"));
+        EXPECT_NE(logged.find("Damaged tournament file " + MainPath()), std::string::npos) << logged;
+        EXPECT_NE(logged.find("loading " + BackupPath() + " instead"), std::string::npos) << logged;
+        // The next save starts from the backup: both files hold the same sound state again.
+        tournament->SaveTournament(0, 2);
+        EXPECT_EQ(CheckStateFile(MainPath()), "");
+        EXPECT_EQ(ReadBytes(MainPath()), ReadBytes(BackupPath()));
+        EXPECT_NE(ReadBytes(MainPath()).find("Cell3=02 01 03"), std::string::npos);
+        RemoveFile(home.file("Test/KorvaneMsg.log"));
+    }
+}
+
+TEST_F(StateFileTest, WithBothFilesDamagedNothingIsLoadedOrWritten)
+{
+    for (const auto& [damage, bytes] : DamagedStates()) {
+        SCOPED_TRACE(damage);
+        StartThreeBrains();
+        WriteMain(bytes);
+        WriteState(BackupPath(), "[General]\r\nPCnt=3\r\nGCnt=4\r\n[Hráč 1]\r\n");
+        recorder.reports.clear();
+        EXPECT_FALSE(Load());
+        ASSERT_EQ(recorder.reports.size(), 1u);
+        EXPECT_EQ(recorder.reports[0].rfind("Damaged tournament file " + MainPath(), 0), 0u) << recorder.reports[0];
+        EXPECT_EQ(Names(), (std::vector<std::string> { "pbrain-alfa", "hráč-beta", "pbrain-gama" }));
+        EXPECT_THROW(tournament->SaveTournament(0, 1), FileWriteError);
+        EXPECT_EQ(ReadBytes(MainPath()), bytes);
+        EXPECT_EQ(ReadBytes(BackupPath()), "[General]\r\nPCnt=3\r\nGCnt=4\r\n[Hráč 1]\r\n");
+    }
 }
 
 TEST_F(StateFileTest, NoFileGivesNotFoundAndKeepsTheRoster)
@@ -509,13 +601,14 @@ TEST_F(StateFileTest, ImpossibleCountOrPairIsReportedAndReplacesNothing)
         std::string file;
         std::string report;
     };
+    const std::string prefix = "Damaged tournament file " + MainPath() + ", line ";
     for (const Case& c : {
              Case { Crlf({ "[General]", "PCnt=2000000000", "GCnt=9" }),
-                 "Too many brains (2000000000) in " + MainPath() + "LoadTournament" },
-             Case { Crlf({ "[General]", "PCnt=2", "GCnt=9", "P2_idx=5", "[" HRAC " 1]", "Name=x" }),
-                 "Bad pair 0, 5 of 2 brains in " + MainPath() + "LoadTournament" },
-             Case { Crlf({ "[General]", "PCnt=2", "GCnt=9", "P1_idx=-1" }),
-                 "Bad pair -1, 1 of 2 brains in " + MainPath() + "LoadTournament" },
+                 prefix + "2: PCnt=2000000000: a tournament has 2 to 9999 brains" },
+             Case { Crlf({ "[General]", "PCnt=2", "GCnt=9", "P2_idx=5", "[" HRAC " 1]", "Name=x", "[" HRAC " 2]" }),
+                 prefix + "4: the pair 0, 5 is not a pair of 2 brains" },
+             Case { Crlf({ "[General]", "PCnt=2", "GCnt=9", "P1_idx=-1", "[" HRAC " 1]", "[" HRAC " 2]" }),
+                 prefix + "4: the pair -1, 1 is not a pair of 2 brains" },
          }) {
         SCOPED_TRACE(c.report);
         StartThreeBrains();
@@ -523,7 +616,7 @@ TEST_F(StateFileTest, ImpossibleCountOrPairIsReportedAndReplacesNothing)
         WriteMain(c.file);
         EXPECT_FALSE(Load());
         ASSERT_FALSE(recorder.reports.empty());
-        EXPECT_EQ(recorder.reports.back(), c.report);
+        EXPECT_EQ(recorder.reports.back(), c.report + "LoadTournament");
         EXPECT_EQ(Names(), (std::vector<std::string> { "pbrain-alfa", "hráč-beta", "pbrain-gama" }))
             << "nothing replaced";
         EXPECT_EQ(tournament->Settings().gamesPerPair, 4);

@@ -1,0 +1,31 @@
+#pragma once
+
+// An advisory lock on a folder for the life of a run, so that two organisers never play the
+// same tournament at once. It is a lock on a file in the folder: the system releases it when
+// the holder ends in any way, a SIGKILL included, so a crash never leaves the folder locked.
+
+#include <string>
+
+namespace korvane {
+
+constexpr const char* FolderLockFileName = "Korvane.lock";
+
+class FolderLock {
+public:
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock of the folder without waiting. False when it cannot be had: problem then
+    // says why (another run holds it, with that run's process id when known, or the system's
+    // reason).
+    bool Acquire(const std::string& folder, std::string& problem);
+    void Release();
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace korvane
