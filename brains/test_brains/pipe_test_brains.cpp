@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvane::brain {
 namespace {
@@ -83,6 +85,10 @@ std::optional<PipeTestBehaviour> pipeTestBehaviour(const std::string& name)
         { "flood", Flood },
         { "message-flood", MessageFlood },
         { "strict", Strict },
+        { "memhog-start", MemHogStart },
+        { "memhog-child", MemHogChild },
+        { "stderr", Stderr },
+        { "daemon", Daemon },
     };
     const auto found = names.find(name);
     if (found == names.end())
@@ -112,7 +118,57 @@ PipeTestBrain::PipeTestBrain(std::string name, PipeTestBehaviour behaviour)
 void PipeTestBrain::onStart()
 {
     sleepMs(environmentNumber("KORVANE_TEST_START_DELAY_MS", 0));
+    if (m_behaviour == PipeTestBehaviour::MemHogStart)
+        m_memory = touchMemory(environmentNumber("KORVANE_TEST_MEMHOG_MB", kDefaultMemHogMb));
+    if (m_behaviour == PipeTestBehaviour::MemHogChild)
+        leaveMemoryHog();
+    if (m_behaviour == PipeTestBehaviour::Daemon)
+        leaveDaemon();
+    if (m_behaviour == PipeTestBehaviour::Stderr) {
+        std::fputs("wine: created the configuration directory\nERROR not ready\n", stderr);
+        std::fflush(stderr);
+    }
     answer(m_behaviour == PipeTestBehaviour::RefuseStart ? "ERROR no" : "OK");
+}
+
+// A child holds the memory while the brain itself stays small; the brain answers once the
+// memory is held.
+void PipeTestBrain::leaveMemoryHog()
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    if (fork() == 0) {
+        close(ready[0]);
+        const auto memory
+            = touchMemory(environmentNumber("KORVANE_TEST_MEMHOG_MB", kDefaultMemHogMb));
+        ssize_t ignored = write(ready[1], "r", 1);
+        (void)ignored;
+        sleepMs(kStrayLifetimeMs);
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte;
+    ssize_t ignored = read(ready[0], &byte, 1);
+    (void)ignored;
+    close(ready[0]);
+}
+
+// A daemon: fork, a session of its own, fork again, and the middle process exits. It sleeps in
+// the brain's folder with no pipe of the brain open, so nothing but a kill ends it.
+void PipeTestBrain::leaveDaemon()
+{
+    const pid_t middle = fork();
+    if (middle == 0) {
+        if (setsid() < 0 || fork() != 0)
+            _exit(0);
+        for (int fd = 0; fd < 3; ++fd)
+            close(fd);
+        sleepMs(kStrayLifetimeMs);
+        _exit(0);
+    }
+    if (middle > 0)
+        waitpid(middle, nullptr, 0);
 }
 
 void PipeTestBrain::onMoveRequest()
@@ -151,6 +207,11 @@ bool PipeTestBrain::misbehaveOnMove()
         return false;
     case PipeTestBehaviour::LongLine:
         answer("DEBUG " + std::string(kLongLine - 6, 'x'));
+        return false;
+    case PipeTestBehaviour::Stderr:
+        // What wine and libraries print; merged into the answers, it would cost the game.
+        std::fputs("it looks like wine32 is missing, you should install it.\n10,10\n", stderr);
+        std::fflush(stderr);
         return false;
     case PipeTestBehaviour::MemHog:
         if (m_memory.empty())
@@ -268,7 +329,7 @@ void PipeTestBrain::floodMessages()
 {
     while (!output().failed()) {
         PipeBrain::answer("MESSAGE still thinking");
-        sleepMs(kMessageFloodPauseMs);
+        sleepMs(environmentNumber("KORVANE_TEST_FLOOD_PAUSE_MS", kMessageFloodPauseMs));
     }
     std::exit(0);
 }

@@ -33,6 +33,10 @@ enum class PipeTestBehaviour {
     // Splits every line at blanks, as some real brains do, and answers
     // "ERROR Unknown command: PIECE" to each piece beyond what the command takes.
     Strict,
+    MemHogStart,
+    MemHogChild,
+    Stderr,
+    Daemon,
 };
 
 // The part for a name such as "slow" or "refuse-start"; the empty name is Instant.
@@ -44,6 +48,9 @@ LineEnding lineEndingOf(PipeTestBehaviour behaviour);
 // one-ply choice, which is legal, deterministic and instant. Knobs from the environment:
 // KORVANE_TEST_START_DELAY_MS (pause before the start answer), KORVANE_TEST_DELAY_MS (the slow
 // brain's pause, 300 ms), KORVANE_TEST_MEMHOG_MB (100 MB), KORVANE_TEST_SEED (random brain).
+// The memory hogs hold their memory from START on, in the brain (memhog-start) or in a child
+// (memhog-child); the daemon leaves a process in a session of its own at START; the stderr
+// brain writes lines to standard error before each answer.
 // Runs on the program's only thread.
 class PipeTestBrain : public PipeBrain {
 public:
@@ -65,6 +72,8 @@ private:
     void writeInPieces(Move move);
     [[noreturn]] void flood();
     [[noreturn]] void floodMessages();
+    void leaveMemoryHog();
+    void leaveDaemon();
 
     PipeTestBehaviour m_behaviour;
     std::mt19937 m_random;

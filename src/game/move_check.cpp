@@ -47,8 +47,11 @@ void Game::checkMoveSteps(int x, int y)
     const double t = m_replay ? recordedMs / MsPerDay : HPNow() - player->GetThinkStart();
     if (!m_replay)
         catchUpMemoryTick(*player, CurPlayerIndex, t);
-    if (player->MemoryExceeded())
+    // Over its memory limit a brain has lost by that, whatever else went wrong afterwards.
+    if (player->MemoryExceeded()) {
         x = y = -1;
+        m_timeoutFlag = false;
+    }
     const bool legal = !m_timeoutFlag && IsFreeCell(x, y);
     std::string errorText;
     if (!legal) {

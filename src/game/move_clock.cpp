@@ -16,6 +16,9 @@ constexpr int IdleTickMs = 1000;
 // The tick at a deadline comes this much after it, so the player's own check finds it passed.
 constexpr int PastDeadlineMs = 1;
 
+// A brain with this many times its limit is stopped at once.
+constexpr int FarOverLimitFactor = 2;
+
 bool MemoryOverLimit(std::uint32_t peakKB, int limitMB) { return peakKB > std::uint32_t(limitMB) * 1024; }
 
 } // namespace
@@ -67,11 +70,11 @@ void Game::slowDownIdleClock(TGomoPlayer& player)
     }
 }
 
-// A tick of the 100 ms clock would have read the memory at least once in a think this long;
-// the peak at the move's arrival is at least what that tick would have seen.
-void Game::catchUpMemoryTick(TGomoPlayer& player, int side, double thinkDays)
+// The memory is looked at again when the move arrives: the kernel keeps the peak, so a brain
+// that grew between two ticks, at its start, or answered before the first tick is caught.
+void Game::catchUpMemoryTick(TGomoPlayer& player, int side, double /*thinkDays*/)
 {
-    if (m_idleTicks && m_settings.memoryLimitOn && thinkDays * MsPerDay >= FirstTickMs)
+    if (m_settings.memoryLimitOn)
         memoryTick(player, side);
 }
 
@@ -84,6 +87,10 @@ void Game::memoryTick(TGomoPlayer& player, int side)
     if (MemoryOverLimit(peakKB, m_settings.memoryLimitMB)) {
         player.SetMemoryExceeded(true);
         player.SetPeakMemory(peakKB);
+        // Far over its limit a brain is stopped at once rather than left to take the machine's
+        // memory; its move then arrives empty and is rejected for the memory.
+        if (MemoryOverLimit(peakKB, m_settings.memoryLimitMB * FarOverLimitFactor) && player.IsBusy())
+            player.KillBrain(true);
     }
 }
 

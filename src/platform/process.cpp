@@ -568,7 +568,12 @@ void ChildProcess::FinishLocked(bool killChild)
 {
     if (m_reaped)
         return;
-    KillProcessTree(m_pid, m_tag, killChild);
+    // A helper's group and descendants are helpers too (wine's prefix start leaves its desktop
+    // process in its group): only the helper itself is ever killed.
+    if (m_tag != HelperTag)
+        KillProcessTree(m_pid, m_tag, killChild);
+    else if (killChild)
+        kill(m_pid, SIGKILL);
     int status = 0;
     rusage usage {};
     pid_t reaped = -1;

@@ -175,14 +175,53 @@ void UnregisterOwnChild(int pid)
     g_ownChildren.erase(pid);
 }
 
+// The children of a process, as its threads list them; cheap next to a walk over all of /proc,
+// and good enough for a count of memory (a child forked this very moment may be missed).
+std::vector<int> ChildrenOf(int pid)
+{
+    std::vector<int> children;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return children;
+    while (dirent* item = readdir(dir)) {
+        if (item->d_name[0] == '.')
+            continue;
+        const std::string list
+            = ReadProcFile(tasks + "/" + item->d_name + "/children", MaxEnvironmentRead);
+        const char* at = list.c_str();
+        char* end = nullptr;
+        for (long child = std::strtol(at, &end, 10); end != at; child = std::strtol(at, &end, 10)) {
+            children.push_back(static_cast<int>(child));
+            at = end;
+        }
+    }
+    closedir(dir);
+    return children;
+}
+
 std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
 {
-    const std::vector<ProcEntry> all = ListProcesses();
-    std::lock_guard lock(g_registryMutex);
+    std::vector<int> pending { root };
+    {
+        std::lock_guard lock(g_registryMutex);
+        for (const int adopted : ChildrenOf(getpid()))
+            if (adopted != root && !IsOwnChildLocked(adopted)
+                && AdoptedBelongs(adopted, tag, untagged))
+                pending.push_back(adopted);
+    }
     std::vector<int> pids;
-    for (const ProcEntry& entry : MembersLocked(all, root, tag, untagged))
-        if (entry.state != 'Z')
-            pids.push_back(entry.pid);
+    std::set<int> seen;
+    while (!pending.empty()) {
+        const int pid = pending.back();
+        pending.pop_back();
+        ProcEntry entry;
+        if (!seen.insert(pid).second || !ReadEntry(pid, entry) || entry.state == 'Z')
+            continue;
+        pids.push_back(pid);
+        for (const int child : ChildrenOf(pid))
+            pending.push_back(child);
+    }
     return pids;
 }
 

@@ -5,6 +5,7 @@
 #include "core/text_util.h"
 #include "platform/codepage.h"
 #include "platform/text_file.h"
+#include "platform/wine_prefix.h"
 
 #include <algorithm>
 
@@ -86,6 +87,54 @@ bool WriteLines(TBrainChannel& channel, const std::vector<std::string>& lines)
     return false;
 }
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+            : (lead >> 3) == 0x1E                                       ? 4
+                                                                        : 0;
+        if (length == 0 || at + length > bytes.size())
+            return false;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const std::uint32_t least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// A line of the brain's standard error as text: UTF-8 as it is, anything else read as code
+// page 1250, the brain's own.
+std::string StderrText(std::string_view line)
+{
+    return IsValidUtf8(line) ? std::string(line) : Cp1250ToUtf8(line);
+}
+
+// A Windows brain's wine is made ready before its start is timed: a new prefix takes far longer
+// than any brain's start, and must never be interrupted by a stop of the brain.
+void PrepareWindowsRunner(
+    const std::string& commandLine, const BrainStartOptions& options, BrainStartCancel* cancel)
+{
+    if (options.windowsRunner.empty())
+        return;
+    const std::vector<std::string> words = SplitCommandLine(commandLine);
+    const std::string path
+        = words.empty() ? std::string() : ResolveBrainExecutable(words.front(), options.homeDir);
+    if (path.empty() || !IsWindowsExecutable(path))
+        return;
+    PrepareWine(options.windowsRunner, [cancel] { return cancel && cancel->Cancelled(); });
+}
+
+// Starts the brain's process; none, with the reason in why, when it cannot be started.
 std::shared_ptr<TBrainChannel> LaunchBrain(
     const std::string& commandLine, const BrainStartOptions& options)
 {
@@ -95,11 +144,17 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
         return nullptr;
     ProcessOptions processOptions;
     processOptions.idlePriority = options.idlePriority;
-    processOptions.mergeStderr = true;
+    // Standard error is never an answer: libraries and wine write diagnostics there.
+    processOptions.mergeStderr = false;
+    if (options.stderrSink)
+        processOptions.stderrLines = [sink = options.stderrSink](
+                                         std::string_view line) { sink(StderrText(line)); };
     processOptions.workingDir = options.homeDir;
     const std::vector<std::string> args(words.begin() + 1, words.end());
-    auto process = ChildProcess::Start(
-        BuildLaunchArgv(path, args, options.windowsRunner), processOptions, nullptr);
+    const std::vector<std::string> argv = BuildLaunchArgv(path, args, options.windowsRunner);
+    if (argv.front() != path)
+        processOptions.environment = WindowsBrainEnvironment();
+    auto process = ChildProcess::Start(argv, processOptions, nullptr);
     if (!process)
         return nullptr;
     auto channel = std::make_shared<TBrainChannel>();
@@ -228,6 +283,12 @@ bool BrainStartCancel::Attach(const std::shared_ptr<TBrainChannel>& channel)
     return true;
 }
 
+std::shared_ptr<TBrainChannel> BrainStartCancel::Channel() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_channel;
+}
+
 std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
     const BrainStartOptions& options, std::string& lastError, BrainStartCancel* cancel)
 {
@@ -236,6 +297,7 @@ std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
     lastError.clear();
     if (!StartsWithNoCase(commandLine, "pbrain-"))
         return nullptr;
+    PrepareWindowsRunner(commandLine, options, cancel);
     // The deadline is fixed before the process exists, so a slow start counts against it too.
     const auto deadline = std::chrono::steady_clock::now()
         + std::chrono::milliseconds(

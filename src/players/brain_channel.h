@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,10 @@ struct BrainStartOptions {
     std::int32_t tolerance = 0;
     bool idlePriority = false;
     MessageLog* log = nullptr;
+    // Receives each line the brain writes to its standard error (UTF-8, no line end, a very
+    // long line cut at 4 KiB), on the thread that starts the brain and asks it for moves, while
+    // it waits for an answer; such lines are never taken as answers. Empty: they are dropped.
+    std::function<void(std::string_view line)> stderrSink;
 };
 
 // One running brain: its process, the bytes received and not yet consumed, and its stop flag.
@@ -82,6 +87,8 @@ public:
     bool Cancelled() const;
     // p_start: the brain of this start now exists. False once cancelled; the caller stops it.
     bool Attach(const std::shared_ptr<TBrainChannel>& channel);
+    // The brain being started, once it exists; none before.
+    std::shared_ptr<TBrainChannel> Channel() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -93,6 +93,8 @@ void TGomoPlayer_File::RunBrain()
         std::lock_guard guard(m_lock);
         if (m_process == process)
             m_process.reset();
+        // The kernel kept the run's peak: a brain that grew between two looks is caught too.
+        m_peakMemory = std::max(m_peakMemory, ClampToUInt32(process->PeakBytesAtExit()));
     }
     if (!exited)
         HandOver([this] {
@@ -159,7 +161,7 @@ std::uint32_t TGomoPlayer_File::QueryMemory()
     // With no brain running, or one that is already gone, the counters read 0.
     ProcessMemory memory;
     if (m_process && !m_process->HasExited())
-        QueryProcessMemory(m_process->Pid(), memory);
+        QueryTreeMemory(m_process->Pid(), m_process->Tag(), memory);
     m_peakMemory = std::max(m_peakMemory, ClampToUInt32(memory.peakBytes));
     m_currentMemory = ClampToUInt32(memory.currentBytes);
     return m_peakMemory;

@@ -183,8 +183,12 @@ bool TGomoPlayer_Pipe::StopBrain()
 std::uint32_t TGomoPlayer_Pipe::QueryMemory()
 {
     std::lock_guard guard(m_lock);
+    // A brain still starting counts as well: its memory at START is the brain's.
+    const std::shared_ptr<TBrainChannel> channel
+        = m_channel ? m_channel : m_startCancel ? m_startCancel->Channel() : nullptr;
     ProcessMemory memory;
-    if (!m_channel || !QueryProcessMemory(m_channel->Pid(), memory))
+    if (!channel || !channel->process
+        || !QueryTreeMemory(channel->Pid(), channel->process->Tag(), memory))
         return 0;
     m_peakMemory = std::max(m_peakMemory, ClampToUint32(memory.peakBytes));
     m_currentMemory = ClampToUint32(memory.currentBytes);

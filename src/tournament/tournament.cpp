@@ -196,6 +196,14 @@ void Tournament::StartGame()
 {
     if (m_stopped)
         return;
+    if (m_replay && TournamentMode && m_recordAwaiter && !m_recordAwaited) {
+        m_recordAwaiter(replayRecordPath(), [this] {
+            m_recordAwaited = true;
+            StartGame();
+        });
+        return;
+    }
+    m_recordAwaited = false;
     try {
         GameStart start;
         start.opening = ChooseOpening();
@@ -219,10 +227,14 @@ void Tournament::StartGame()
     }
 }
 
+std::string Tournament::replayRecordPath()
+{
+    return TournamentFilePath(RecordFileName(P1_idx, P2_idx, pairName(1), pairName(2), GamesPlayed + 1));
+}
+
 std::vector<std::string> Tournament::replayRecordLines()
 {
-    const std::string path = TournamentFilePath(
-        RecordFileName(P1_idx, P2_idx, pairName(1), pairName(2), GamesPlayed + 1));
+    const std::string path = replayRecordPath();
     std::vector<std::string> lines;
     // A missing record replays as a game without moves, so the replay goes on to the next one.
     if (!ReadTextLines(path, lines))

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -58,6 +59,10 @@ public:
     void Replay();
     // Stops the game in progress and the tournament; the state file keeps the last saved point.
     void Stop();
+    // The remote view: before each replayed game starts, the record's path is handed over here
+    // together with the game's start, to be called once the record can be read.
+    using RecordAwaiter = std::function<void(const std::string& recordPath, std::function<void()> start)>;
+    void SetReplayRecordAwaiter(RecordAwaiter awaiter) { m_recordAwaiter = std::move(awaiter); }
     // After a stop, the next game of the match starts when the pause between games is over.
     bool Stopped() const { return m_stopped; }
 
@@ -124,6 +129,7 @@ private:
     void PrepareLoadedPair();
     void loadState(const IniFile& state);
     void loadCrossCells(const IniFile& state, int n);
+    std::string replayRecordPath();
     std::vector<std::string> replayRecordLines();
     std::string pairName(int side) const;
     void addStateFiles(AtomicFileBatch& batch, int p, int q);
@@ -147,6 +153,9 @@ private:
     std::unique_ptr<OpeningBooks> m_books;
     // The record of the game just ended, replaced on disk together with the state saved next.
     AtomicFileBatch m_pendingWrites;
+    RecordAwaiter m_recordAwaiter;
+    // The awaited record of the next replayed game is here.
+    bool m_recordAwaited = false;
 };
 
 } // namespace korvane
