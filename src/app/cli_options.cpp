@@ -96,6 +96,19 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--opening", { "N", Number(&CliOptions::opening, 0, 10000), "game: force line N of the openings" } },
         { "--swap-marks", { nullptr, Flag(&CliOptions::swapMarks), "game: side 1 plays 'o', side 2 plays 'x'" } },
         { "--starts", { "1|2", Number(&CliOptions::starts, 1, 2), "game: the side that moves first" } },
+        { "--html", { nullptr, Flag(&CliOptions::html), "tournament: write the results page as the window does" } },
+        { "--ftp-server", { "HOST", [](CliOptions& o, const std::string& v) { o.ftpServer = v; return !v.empty(); },
+                              "tournament, html: upload the results page to this FTP server" } },
+        { "--ftp-user", { "USER", [](CliOptions& o, const std::string& v) { o.ftpUser = v; return !v.empty(); },
+                            "the user name on the page's FTP server" } },
+        { "--upload-records", { nullptr, Flag(&CliOptions::uploadRecords),
+                                  "tournament: upload each game record to the record server" } },
+        { "--continue", { nullptr, Flag(&CliOptions::remoteContinue),
+                            "remote: follow with the settings files already here" } },
+        { "--remote-tick", { "MS", Number(&CliOptions::remoteTick, 1, 60000),
+                               "remote: the wait's tick, also the pause before each game (1000)" } },
+        { "--remote-retry", { "MS", Number(&CliOptions::remoteRetry, 1, 600000),
+                                "remote: the wait between downloads of a missing file (15000)" } },
         { "--level", { "N", Number(&CliOptions::level, 0, 1000), "book: openings with fewer stones are adjusted (8)" } },
     };
     return table;
@@ -111,6 +124,8 @@ const std::map<std::string, CommandSpec>& CommandTable()
     static const std::map<std::string, CommandSpec> table {
         { "tournament", { 0, "run a round robin of the brain list and print the ranking" } },
         { "load", { 0, "load the tournament of --dir and print its tables" } },
+        { "html", { 0, "write the results page of the tournament of --dir (and upload it)" } },
+        { "remote", { 0, "follow a tournament another organiser uploads to the record server" } },
         { "continue", { 0, "load the tournament of --dir and play it to the end" } },
         { "replay", { 0, "load the finished tournament of --dir and replay it from its records" } },
         { "game", { 2, "BRAIN1 BRAIN2: play one game and print its moves and result" } },
@@ -187,6 +202,9 @@ std::string CliUsage()
              "The book command works on NAME/NAME.ob1 and NAME/NAME.ob2 of the home folder, NAME\n"
              "being the first brain of the list (or --dir NAME). Tournaments learn into them when\n"
              "the edRecFileName key of Brondel.cfg holds the code word of the book mode.\n"
+             "The FTP password comes from ~/.netrc or the variable KORVANE_FTP_PASSWORD, never\n"
+             "from an option. The record server is RecordServerHost and RecordServerUser of\n"
+             "Brondel.cfg; a host listed in its PlainFtpHosts may log in without TLS.\n"
              "Exit status: 0 when the job ran (whatever the results), 2 on wrong input.\n";
     return usage;
 }

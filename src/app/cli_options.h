@@ -32,6 +32,14 @@ struct CliOptions {
     bool swapMarks = false;
     std::optional<int> starts;
     std::optional<int> level; // book: the clean level
+    // Publication: the results page, its server, the record upload and the remote view.
+    bool html = false;
+    std::optional<std::string> ftpServer;
+    std::optional<std::string> ftpUser;
+    bool uploadRecords = false;
+    bool remoteContinue = false;
+    std::optional<int> remoteTick; // ms
+    std::optional<int> remoteRetry; // ms
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

@@ -8,6 +8,8 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
+#include "publish/publisher.h"
+#include "publish/remote_view.h"
 #include "players/brain_folder.h"
 #include "tournament/state_check.h"
 #include "tournament/tournament_files.h"
@@ -62,6 +64,9 @@ CliRunner::~CliRunner()
     m_invoker.Shutdown();
     m_game->RemoveObserver(this);
     m_tournament->RemoveObserver(this);
+    m_remote.reset();
+    m_remoteWait.reset();
+    m_publisher.reset();
     m_tournament.reset();
     m_game.reset();
 }
@@ -144,6 +149,10 @@ std::string CliRunner::Validate() const
     const int openings = int(s.openings.size());
     if (m_options.opening && *m_options.opening >= openings)
         return StrFormat("--opening %d: there are %d openings (0..%d)", *m_options.opening, openings, openings - 1);
+    if (m_options.ftpServer.has_value() != m_options.ftpUser.has_value())
+        return "--ftp-server and --ftp-user go together";
+    if (m_options.uploadRecords && m_saved.recordServerHost.empty())
+        return "--upload-records: no record server (RecordServerHost in Brondel.cfg)";
     std::vector<std::string> brains;
     if (command == "game") {
         brains = m_options.arguments;
@@ -153,6 +162,9 @@ std::string CliRunner::Validate() const
                 brains.push_back(line);
         if (brains.size() < 2)
             return "a tournament needs at least two brains in the brain list (List.cfg or --brains)";
+    } else if (command == "remote") {
+        if (m_saved.recordServerHost.empty())
+            return "remote: no record server (RecordServerHost in Brondel.cfg)";
     } else if (!command.empty()) {
         if (!SavedTournamentExists(FolderPath()))
             return "no saved tournament in " + FolderPath();
@@ -190,8 +202,13 @@ int CliRunner::Run()
     m_startTime = HPNow();
     const std::string& command = m_options.command;
     int status;
+    StartPublishing();
     if (command == "game")
         status = RunGame();
+    else if (command == "html")
+        status = RunHtml();
+    else if (command == "remote")
+        status = RunRemote();
     else if (command == "tournament")
         status = RunTournament();
     else if (command == "continue")
@@ -202,6 +219,7 @@ int CliRunner::Run()
         status = RunLoad();
     else
         status = RunStartUp();
+    status = FinishPublishing(status);
     m_tournament->Stop();
     DrainLog();
     if (m_options.saveSettings && status == 0) {

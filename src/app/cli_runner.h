@@ -19,6 +19,10 @@
 
 namespace korvane {
 
+class Publisher;
+class RemoteFileWait;
+class RemoteView;
+
 class CliRunner : public GameObserver, public TournamentObserver {
 public:
     CliRunner(std::string home, const CliOptions& options, QCoreApplication& app);
@@ -44,6 +48,11 @@ private:
     bool TakeFolder();
     int RunGame();
     int RunTournament();
+    // Publication: the results page, the uploads and the remote view (cli_publish.cpp).
+    int RunHtml();
+    int RunRemote();
+    void StartPublishing();
+    int FinishPublishing(int status);
     int RunContinue();
     int RunReplay();
     int RunLoad();
@@ -77,6 +86,9 @@ private:
     MainThreadInvoker m_invoker;
     std::unique_ptr<Game> m_game;
     std::unique_ptr<Tournament> m_tournament;
+    std::unique_ptr<Publisher> m_publisher;
+    std::unique_ptr<RemoteFileWait> m_remoteWait;
+    std::unique_ptr<RemoteView> m_remote;
     QTimer m_logTimer;
     bool m_printLog = false;
     bool m_liveLine = false;

@@ -42,7 +42,7 @@ void Publisher::ftpLog(const std::string& line)
 
 void Publisher::ArmPageTimer()
 {
-    if (!m_pageTimer.isActive())
+    if (m_settings.pageOn && !m_pageTimer.isActive())
         m_pageTimer.start(m_settings.pageDelayMs);
 }
 

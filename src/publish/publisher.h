@@ -23,6 +23,8 @@ class Tournament;
 constexpr int PageDelayMs = 30000;
 
 struct PublishSettings {
+    // The page is rebuilt after the games (the window always does it).
+    bool pageOn = true;
     std::string pageName; // without ".html"; empty: "Gomo_Results"
     std::string styleSheetAddress = "styl.css";
     bool pageUpload = false;
@@ -47,7 +49,7 @@ public:
     // A line of the FTP log.
     std::function<void(const std::string&)> onFtpLog;
 
-    // tiHtmpl: arming it while it is armed keeps the countdown running.
+    // tiHtmpl: arming it while it is armed keeps the countdown running (nothing with the page off).
     void ArmPageTimer();
     bool PageTimerArmed() const { return m_pageTimer.isActive(); }
     // The page of the tournament's current tables, written into its folder and handed to the
