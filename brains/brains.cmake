@@ -28,7 +28,7 @@ endforeach()
 # One test brain program plays many parts: the name it is started under picks the part.
 set(PIPE_TEST_BEHAVIOURS instant slow hang crash refuse-start garbage suggest chatty crlf cr lf
   split longline memhog occupied nomove random flood message-flood strict
-  memhog-start memhog-child stderr daemon)
+  memhog-start memhog-child stderr daemon hang-start)
 set(FILE_TEST_BEHAVIOURS instant hang noanswer bad message memhog)
 
 function(add_brain_aliases target)

@@ -89,6 +89,7 @@ std::optional<PipeTestBehaviour> pipeTestBehaviour(const std::string& name)
         { "memhog-child", MemHogChild },
         { "stderr", Stderr },
         { "daemon", Daemon },
+        { "hang-start", HangStart },
     };
     const auto found = names.find(name);
     if (found == names.end())
@@ -118,6 +119,8 @@ PipeTestBrain::PipeTestBrain(std::string name, PipeTestBehaviour behaviour)
 void PipeTestBrain::onStart()
 {
     sleepMs(environmentNumber("KORVANE_TEST_START_DELAY_MS", 0));
+    if (m_behaviour == PipeTestBehaviour::HangStart)
+        sleepMs(kStrayLifetimeMs);
     if (m_behaviour == PipeTestBehaviour::MemHogStart)
         m_memory = touchMemory(environmentNumber("KORVANE_TEST_MEMHOG_MB", kDefaultMemHogMb));
     if (m_behaviour == PipeTestBehaviour::MemHogChild)

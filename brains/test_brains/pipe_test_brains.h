@@ -37,6 +37,7 @@ enum class PipeTestBehaviour {
     MemHogChild,
     Stderr,
     Daemon,
+    HangStart,
 };
 
 // The part for a name such as "slow" or "refuse-start"; the empty name is Instant.
@@ -50,7 +51,7 @@ LineEnding lineEndingOf(PipeTestBehaviour behaviour);
 // brain's pause, 300 ms), KORVANE_TEST_MEMHOG_MB (100 MB), KORVANE_TEST_SEED (random brain).
 // The memory hogs hold their memory from START on, in the brain (memhog-start) or in a child
 // (memhog-child); the daemon leaves a process in a session of its own at START; the stderr
-// brain writes lines to standard error before each answer.
+// brain writes lines to standard error before each answer; hang-start never answers START.
 // Runs on the program's only thread.
 class PipeTestBrain : public PipeBrain {
 public:

@@ -24,6 +24,9 @@ void CatchStopSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or a lost session is a stop like any other: the brains go, the files
+    // stay whole.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 bool StopRequested() { return g_stopRequested.load(); }

@@ -9,8 +9,8 @@ namespace korvane {
 // True when standard output is a terminal (a person is watching a live line).
 bool StdoutIsTerminal();
 
-// Makes SIGINT and SIGTERM set a flag instead of killing the organiser, so that it can stop its
-// brains and leave its files complete. StopRequested tells whether one came.
+// Makes SIGINT, SIGTERM and SIGHUP set a flag instead of killing the organiser, so that it can
+// stop its brains and leave its files complete. StopRequested tells whether one came.
 void CatchStopSignals();
 bool StopRequested();
 
