@@ -340,16 +340,29 @@ void CliRunner::onMatchEnded()
 void CliRunner::onGameFinished(const GameOutcome& outcome, int played, int total)
 {
     m_lastActivity = HPNow();
+    if (!outcome.lossReason.empty())
+        std::printf("lost by %s\n", OutcomeText(outcome).c_str());
     if (!m_tournament->TournamentMode)
         return;
     const auto& seats = m_game->PlayerSlots;
     const std::string pair = StrFormat("%s x %s %d:%d", m_game->BrainName(1).c_str(), m_game->BrainName(2).c_str(),
         seats[1].P1Win + seats[1].P2Win, seats[2].P1Win + seats[2].P2Win);
-    const std::string line = ProgressText(played, total, pair, (HPNow() - m_startTime) * 86400.0);
+    const std::string line = ProgressText(played, total, pair, (HPNow() - m_startTime) * 86400.0)
+        + " (" + OutcomeText(outcome) + ")";
     if (m_liveLine)
-        std::printf("\r%s (%s)\x1b[K", line.c_str(), OutcomeKindText(outcome.kind));
+        std::printf("\r%s\x1b[K", line.c_str());
     else
-        std::printf("%s (%s)\n", line.c_str(), OutcomeKindText(outcome.kind));
+        std::printf("%s\n", line.c_str());
+// "five", or for a game lost by a fault its kind, the loser and why: "error: pbrain-x exited
+// with status 3".
+std::string CliRunner::OutcomeText(const GameOutcome& outcome) const
+{
+    std::string text = OutcomeKindText(outcome.kind);
+    if (outcome.lossReason.empty() || outcome.mover < 1 || outcome.mover > 2)
+        return text;
+    return text + ": " + m_game->BrainName(outcome.mover) + " " + outcome.lossReason;
+}
+
     std::fflush(stdout);
 }
 

@@ -81,6 +81,7 @@ private:
     const CliOptions& m_options;
     QCoreApplication& m_app;
     OrganiserSettings m_saved;
+    std::string OutcomeText(const GameOutcome& outcome) const;
     FolderLock m_folderLock;
     MessageLog m_log;
     MainThreadInvoker m_invoker;

@@ -3,6 +3,7 @@
 #include "core/int_text.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "players/brain_dialogue.h"
 #include "players/file_player.h"
 #include "players/human_player.h"
 #include "players/pipe_player.h"
@@ -165,6 +166,8 @@ void Game::StartGame(const GameStart& start)
         if (!m_settings.light)
             queueLog(StrFormat("** GAME %d START %s", start.labels.gamesPlayed + 1, FormatDateTime(HPNow()).c_str()));
         m_running = true;
+        // A new one each game: a brain of the last game still stopping writes into its own.
+        m_dialogue = std::make_shared<BrainDialogue>();
         resetForStart(start);
         notify([&](GameObserver& o) { o.onGameStarted(PlayerSlots[1], PlayerSlots[2]); });
         FreePlayers();
@@ -281,9 +284,13 @@ void Game::HumanClick(int x, int y)
         player->HumanMove(x, y);
 }
 
-PlayerEnvironment Game::playerEnvironment() const
+std::string Game::DialogueText() const { return m_dialogue ? m_dialogue->Text() : std::string(); }
+
+PlayerEnvironment Game::playerEnvironment(int side, const std::string& name) const
 {
     PlayerEnvironment environment;
+    environment.dialogue = m_dialogue;
+    environment.speaker = StrFormat("[%d] %s", side, name.c_str());
     environment.invoker = &m_invoker;
     environment.log = &m_log;
     environment.homeDir = m_settings.homeDir;
@@ -299,15 +306,15 @@ void Game::CreatePlayer(int side, const std::string& name)
     const bool idle = m_settings.idlePriority;
     std::shared_ptr<TGomoPlayer> player;
     if (StartsWithNoCase(name, "HOMO-")) {
-        player = LaunchPlayer<TGomoPlayer_Homo>(tolerance, idle, playerEnvironment());
+        player = LaunchPlayer<TGomoPlayer_Homo>(tolerance, idle, playerEnvironment(side, name));
         HumanInGame = true;
     } else if (StartsWithNoCase(name, "PBRAIN-")) {
         std::optional<std::vector<std::string>> boardLines;
         if (m_settings.tellPipeBrainsTheRecord)
             boardLines = m_record.Lines();
-        player = LaunchPlayer<TGomoPlayer_Pipe>(tolerance, boardLines, idle, playerEnvironment());
+        player = LaunchPlayer<TGomoPlayer_Pipe>(tolerance, boardLines, idle, playerEnvironment(side, name));
     } else {
-        player = LaunchPlayer<TGomoPlayer_File>(tolerance, idle, playerEnvironment(), "");
+        player = LaunchPlayer<TGomoPlayer_File>(tolerance, idle, playerEnvironment(side, name), "");
     }
     m_players.at(side) = player;
     player->SetGameLimit(m_settings.GameLimitMs());

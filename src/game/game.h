@@ -27,6 +27,8 @@
 
 namespace korvane {
 
+class BrainDialogue;
+
 // What starts one game.
 struct GameStart {
     std::string firstBrain;
@@ -100,6 +102,8 @@ public:
     bool IsFreeCell(int x, int y) const { return korvane::IsFreeCell(board, x, y); }
     const GameOutcome& LastOutcome() const { return m_lastOutcome; }
     const GameRecord& Record() const { return m_record; }
+    // The last game's dialogue with its brains (lines, errors, how they ended), as text.
+    std::string DialogueText() const;
     const std::string& BrainName(int side) const { return m_brainNames.at(side); }
     std::mt19937& Random() { return m_random; }
     MessageLog& Log() { return m_log; }
@@ -137,7 +141,9 @@ private:
     void memoryTick(TGomoPlayer& player, int side);
     void slowDownIdleClock(TGomoPlayer& player);
     void catchUpMemoryTick(TGomoPlayer& player, int side, double thinkDays);
-    PlayerEnvironment playerEnvironment() const;
+    PlayerEnvironment playerEnvironment(int side, const std::string& name) const;
+    // Why the side to move lost, in words.
+    std::string lossReason(int x, int y);
     void keepProtocolFilesOpenWithoutFileBrains();
 
     MainThreadInvoker& m_invoker;
@@ -155,6 +161,8 @@ private:
     GameLabels m_labels;
     std::string m_pendingOpening;
     std::string m_errorText;
+    std::string m_lossReason;
+    std::shared_ptr<BrainDialogue> m_dialogue;
     Move m_pendingMove;
     GameOutcome m_lastOutcome;
     std::mt19937 m_random;

@@ -91,6 +91,7 @@ struct GameOutcome {
     std::array<SideStats, 3> sides {}; // [1], [2]
     double totalThinkTime = 0; // days
     std::string errorText; // why the mover lost by an error or a time-out
+    std::string lossReason; // the same in a few words: "exited with status 3"
 };
 
 const char* OutcomeKindText(GameOutcome::Kind kind);

@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "players/brain_dialogue.h"
 #include "players/pipe_player.h"
 
 namespace korvane {
@@ -74,8 +75,12 @@ std::string Game::illegalMoveText(int x, int y)
     std::string text = StrFormat("Err AI \"%s\"   Hra %d,%d  Proti AI \"%s\"  Partie č. %d  ",
         PlayerSlots[mover].Name.c_str(), m_labels.firstIndex, m_labels.secondIndex,
         PlayerSlots[3 - mover].Name.c_str(), m_labels.gamesPlayed);
+    m_lossReason = lossReason(x, y);
+    if (m_dialogue)
+        m_dialogue->Add(StrFormat("[%d] %s", mover, m_brainNames[mover].c_str()), BrainDialogue::Kind::Event,
+            "lost: " + m_lossReason);
     if (player)
-        text = StrFormat("%s (%s error: %s)", player->ClassName(), text.c_str(), player->GetErrorText().c_str());
+        text = StrFormat("%s (%s error: %s)", player->ClassName(), text.c_str(), m_lossReason.c_str());
     if (m_timeoutFlag) {
         text = StrFormat("%s  TIMEOUT %d", text.c_str(), ThinkSeconds);
         if (HumanInGame && player) {
@@ -88,6 +93,21 @@ std::string Game::illegalMoveText(int x, int y)
             text = StrFormat("%s  MEMERR %u kB", text.c_str(), player->PeakMemory());
     }
     return text;
+}
+
+std::string Game::lossReason(int x, int y)
+{
+    TGomoPlayer* player = PlayerOf(CurPlayerIndex);
+    if (!player)
+        return {};
+    if (player->MemoryExceeded())
+        return StrFormat("memory %u MB over the limit %d MB", (player->PeakMemory() + 1023) / 1024,
+            m_settings.memoryLimitMB);
+    std::string reason = player->GetErrorText();
+    if (!reason.empty() || m_timeoutFlag)
+        return reason;
+    const bool onBoard = x >= 0 && y >= 0 && x < BoardSize && y < BoardSize;
+    return StrFormat(onBoard ? "move [%d,%d] is on a taken cell" : "move [%d,%d] is off the board", x, y);
 }
 
 void Game::chargeThinkTime(double t)
@@ -149,8 +169,10 @@ void Game::endGame(GameOutcome::Kind kind)
     const int winner = kind == GameOutcome::Kind::Five ? mover : kind == GameOutcome::Kind::Tie ? 0 : 3 - mover;
     if (winner)
         ++(MoveCount % 2 == 1 ? PlayerSlots[winner].P1Win : PlayerSlots[winner].P2Win);
-    m_lastOutcome = GameOutcome { kind, winner, MoveCount, mover, m_sideStats, m_totalThinkTime, m_errorText };
+    m_lastOutcome = GameOutcome { kind, winner, MoveCount, mover, m_sideStats, m_totalThinkTime, m_errorText,
+        kind == GameOutcome::Kind::Error || kind == GameOutcome::Kind::Timeout ? m_lossReason : std::string() };
     m_errorText.clear();
+    m_lossReason.clear();
     m_timeoutFlag = false;
     const GameOutcome outcome = m_lastOutcome;
     notify([&](GameObserver& o) { o.onGameEnded(outcome); });

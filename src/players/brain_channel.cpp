@@ -4,6 +4,7 @@
 #include "core/int_text.h"
 #include "core/text_util.h"
 #include "platform/codepage.h"
+#include "players/brain_dialogue.h"
 #include "platform/text_file.h"
 #include "platform/wine_prefix.h"
 
@@ -54,14 +55,39 @@ int WaitMs(BrainDeadline deadline)
     return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1 << 30));
 }
 
+// Keeps in the channel why its brain gave no answer, and adds it to the game's dialogue.
+void NoteFailure(TBrainChannel& channel, std::string failure)
+{
+    if (channel.Stopped())
+        return;
+    channel.failure = std::move(failure);
+    if (channel.dialogue)
+        channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Event, channel.failure);
+}
+
+void NoteReadFailure(TBrainChannel& channel, ReadStatus status)
+{
+    if (status == ReadStatus::EndOfFile)
+        NoteFailure(channel, EndOfOutputText(*channel.process));
+    else if (status == ReadStatus::Timeout)
+        NoteFailure(channel, std::string(NoAnswerInTime));
+    else if (status == ReadStatus::Error)
+        NoteFailure(channel, "its output could not be read");
+}
+
 bool ReadMore(TBrainChannel& channel, BrainDeadline deadline)
 {
     const int wait = WaitMs(deadline);
     std::size_t got = 0;
-    if (!channel.process || wait == 0
-        || channel.process->Read(channel.buffer.data(), channel.buffer.size(), &got, wait)
-            != ReadStatus::Data)
+    if (!channel.process)
         return false;
+    const ReadStatus status = wait == 0
+        ? ReadStatus::Timeout
+        : channel.process->Read(channel.buffer.data(), channel.buffer.size(), &got, wait);
+    if (status != ReadStatus::Data) {
+        NoteReadFailure(channel, status);
+        return false;
+    }
     channel.head = 0;
     channel.count = got;
     plog(channel.log, "> readfile: buf=" + std::to_string(got), NoName);
@@ -75,12 +101,16 @@ bool WriteLines(TBrainChannel& channel, const std::vector<std::string>& lines)
     std::string bytes;
     for (const std::string& line : lines) {
         plog(channel.log, "pwrite: " + line, NoName);
+        if (channel.dialogue)
+            channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Sent, line);
         bytes += Utf8ToCp1250(line);
         bytes += "\r\n";
     }
     std::string error;
     if (channel.process && channel.process->Write(bytes, &error))
         return true;
+    if (channel.process)
+        NoteFailure(channel, WriteFailureText(*channel.process, error));
     // A write into a brain we stopped ourselves is expected and not worth a report.
     if (channel.log.queue && !channel.Stopped())
         channel.log.queue->QueueLog(HeaderLine("write", error));
@@ -136,12 +166,14 @@ void PrepareWindowsRunner(
 
 // Starts the brain's process; none, with the reason in why, when it cannot be started.
 std::shared_ptr<TBrainChannel> LaunchBrain(
-    const std::string& commandLine, const BrainStartOptions& options)
+    const std::string& commandLine, const BrainStartOptions& options, std::string& why)
 {
     const std::vector<std::string> words = SplitCommandLine(commandLine);
     const std::string path = ResolveBrainExecutable(words.front(), options.homeDir);
-    if (path.empty())
+    if (path.empty()) {
+        why = DescribeMissingBrain(words.front(), options.homeDir);
         return nullptr;
+    }
     ProcessOptions processOptions;
     processOptions.idlePriority = options.idlePriority;
     // Standard error is never an answer: libraries and wine write diagnostics there.
@@ -154,11 +186,13 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
     const std::vector<std::string> argv = BuildLaunchArgv(path, args, options.windowsRunner);
     if (argv.front() != path)
         processOptions.environment = WindowsBrainEnvironment();
-    auto process = ChildProcess::Start(argv, processOptions, nullptr);
+    auto process = ChildProcess::Start(argv, processOptions, &why);
     if (!process)
         return nullptr;
     auto channel = std::make_shared<TBrainChannel>();
     channel->name = commandLine;
+    channel->dialogue = options.dialogue;
+    channel->speaker = options.speaker;
     channel->process = std::move(process);
     channel->log = BrainLog { options.log, options.homeDir };
     return channel;
@@ -254,6 +288,8 @@ bool AnswerLoop(TBrainChannel& channel, int& x, int& y, bool ok)
         ok = ParseMoveAnswer(channel, answer, x, y);
         if (ok)
             return true;
+        if (!answer.empty())
+            NoteFailure(channel, "answer " + QuotedAnswer(answer) + " is not a move");
     }
 }
 
@@ -304,9 +340,12 @@ std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
             std::int64_t(options.limits.p_timeout_turn) + std::max(options.tolerance, 0));
     if (cancel && cancel->Cancelled())
         return nullptr;
-    auto channel = LaunchBrain(commandLine, options);
+    std::string why;
+    auto channel = LaunchBrain(commandLine, options, why);
     if (!channel) {
-        lastError = "createprocess";
+        lastError = NotStartedText(why);
+        if (options.dialogue)
+            options.dialogue->Add(options.speaker, BrainDialogue::Kind::Event, lastError);
         return nullptr;
     }
     if (cancel && !cancel->Attach(channel)) {
@@ -314,13 +353,20 @@ std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
         return nullptr;
     }
     if (!SendStartSequence(*channel, options.limits, options.dataFolder.empty() ? options.homeDir : options.dataFolder)) {
-        lastError = "Brain info write error (start)";
+        lastError = StartErrorPrefix + channel->failure;
         p_stop(*channel);
         return nullptr;
     }
     const std::string answer = pread_answer(*channel, deadline);
     if (!EqualsNoCase(answer, "ok")) {
-        lastError = "Brain error at start: " + answer;
+        if (!answer.empty())
+            lastError = StartErrorPrefix + QuotedAnswer(answer);
+        else if (channel->failure == NoAnswerInTime)
+            lastError = StartErrorPrefix
+                + StrFormat("no answer within %lld ms",
+                    static_cast<long long>(options.limits.p_timeout_turn) + std::max(options.tolerance, 0));
+        else
+            lastError = StartErrorPrefix + channel->failure;
         p_stop(*channel);
         return nullptr;
     }
@@ -379,13 +425,17 @@ std::string pread(TBrainChannel& channel, BrainDeadline deadline)
         const char* stop = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
         line.append(begin, stop);
         channel.head = static_cast<std::size_t>(stop - channel.buffer.data());
-        if (line.size() > MaxBrainLine)
+        if (line.size() > MaxBrainLine) {
+            NoteFailure(channel, std::string(LineTooLong));
             return {};
         if (stop != end) {
+        }
             // The line end stays in the buffer; the next read skips it as an empty line.
             if (!line.empty()) {
                 std::string text = Cp1250ToUtf8(line);
                 plog(channel.log, "> result: " + text, channel.name);
+                if (channel.dialogue)
+                    channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Received, text);
                 return text;
             }
             ++channel.head;

@@ -21,6 +21,7 @@
 
 namespace korvane {
 
+class BrainDialogue;
 class MessageLog;
 
 // A brain line longer than this without a line end is not an answer: a brain that floods its
@@ -45,7 +46,6 @@ struct BrainStartOptions {
     std::string homeDir;
     // Runs Windows executables; empty: they are started directly (and fail).
     std::string windowsRunner;
-    PipeLimits limits;
     // Told to the brain by "INFO folder"; empty: the home folder.
     std::string dataFolder;
     // Added to p_timeout_turn for the wait for the start answer, ms.
@@ -54,6 +54,11 @@ struct BrainStartOptions {
     MessageLog* log = nullptr;
     // Receives each line the brain writes to its standard error (UTF-8, no line end, a very
     // long line cut at 4 KiB), on the thread that starts the brain and asks it for moves, while
+    // The game's dialogue, which the brain's lines go into (may be null), and the name the
+    // brain goes by there.
+    std::shared_ptr<BrainDialogue> dialogue;
+    std::string speaker;
+    PipeLimits limits;
     // it waits for an answer; such lines are never taken as answers. Empty: they are dropped.
     std::function<void(std::string_view line)> stderrSink;
 };
@@ -79,6 +84,11 @@ struct TBrainChannel {
 };
 
 // Lets another thread give up a start that waits for its brain: Cancel stops the brain being
+    // The game's dialogue (may be null) and the name this brain goes by there.
+    std::shared_ptr<BrainDialogue> dialogue;
+    std::string speaker;
+    // Why the brain gave no answer, in words, once a read or a write failed; the reader's.
+    std::string failure;
 // started, or, before it exists, makes p_start stop it as soon as it does. Either way p_start
 // then returns none soon. Any thread.
 class BrainStartCancel {

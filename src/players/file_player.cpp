@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "platform/process_memory.h"
 #include "platform/text_file.h"
+#include "players/brain_dialogue.h"
 #include "players/protocol_files.h"
 
 #include <algorithm>
@@ -66,29 +67,59 @@ void TGomoPlayer_File::ComputeMove()
     // leave the game waiting for ever.
     int x = -1, y = -1;
     std::string message;
+    std::string failure;
     try {
-        RunBrain();
-        ReadBrainFiles(x, y, message);
-    } catch (...) {
+        bool timedOut = false;
+        const std::string ending = RunBrain(timedOut);
+        const std::string answer = ReadBrainFiles(x, y, message);
+        if (x == -1 && y == -1)
+            failure = timedOut ? ending
+                : !answer.empty() ? "answer " + QuotedAnswer(answer) + " is not a move"
+                : !ending.empty() ? ending
+                                  : "wrote no answer";
+    } catch (const std::exception& error) {
         KillBrain(false);
         x = -1;
         y = -1;
         message.clear();
+        failure = error.what();
     }
     std::lock_guard guard(m_lock);
     m_moveX = x;
     m_moveY = y;
     m_brainMessage = message;
+    m_failure = failure;
 }
 
-void TGomoPlayer_File::RunBrain()
+std::string TGomoPlayer_File::GetErrorText()
 {
-    const std::shared_ptr<ChildProcess> process = StartProcess();
-    if (!process)
-        return;
-    const bool exited = process->WaitForExit(GetWaitLimit());
-    if (!exited)
+    std::lock_guard guard(m_lock);
+    return m_failure;
+}
+
+std::string TGomoPlayer_File::RunBrain(bool& timedOut)
+{
+    std::string why;
+    const std::shared_ptr<ChildProcess> process = StartProcess(why);
+    if (!process) {
+        why = NotStartedText(why);
+        NoteEvent(why);
+        return why;
+    }
+    int status = 0;
+    const bool exited = process->WaitForExit(GetWaitLimit(), &status);
+    timedOut = !exited;
+    std::string ending;
+    if (exited) {
+        if (status != 0)
+            ending = ExitText(status);
+        NoteEvent(ExitText(status));
+    } else {
         process->Kill();
+        std::lock_guard guard(m_lock);
+        ending = NoAnswerTextLocked();
+        NoteEvent("stopped: " + ending);
+    }
     {
         std::lock_guard guard(m_lock);
         if (m_process == process)
@@ -101,9 +132,10 @@ void TGomoPlayer_File::RunBrain()
             if (OnTimeout)
                 OnTimeout();
         });
+    return ending;
 }
 
-std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess()
+std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess(std::string& why)
 {
     // Without this, a brain that writes nothing would deliver its previous move.
     RemoveOldAnswers(Environment().homeDir);
@@ -112,12 +144,18 @@ std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess()
     // A player released meanwhile starts nothing: its KillBrain has already run.
     if (Terminated())
         return nullptr;
-    const std::vector<std::string> words = SplitCommandLine(CommandLine());
-    if (words.empty())
+    const std::string commandLine = CommandLine();
+    const std::vector<std::string> words = SplitCommandLine(commandLine);
+    if (words.empty()) {
+        why = "an empty brain name";
         return nullptr;
+    }
     const std::string path = ResolveBrainProgram(words.front(), homeDir);
-    if (path.empty())
+    if (path.empty()) {
+        why = DescribeMissingBrain(words.front(), homeDir);
         return nullptr;
+    }
+    NoteEvent("run: " + commandLine);
     const std::vector<std::string> args(words.begin() + 1, words.end());
     ProcessOptions options;
     options.idlePriority = m_idlePriority;
@@ -126,16 +164,18 @@ std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess()
     options.nullStdio = true;
     options.workingDir = homeDir;
     m_process = ChildProcess::Start(
-        BuildLaunchArgv(path, args, Environment().windowsRunner), options, nullptr);
+        BuildLaunchArgv(path, args, Environment().windowsRunner), options, &why);
     return m_process;
 }
 
-void TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& message) const
+std::string TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& message) const
 {
     x = -1;
     y = -1;
     message.clear();
     const std::string answer = ReadBrainAnswer(Environment().homeDir);
+    if (!answer.empty() && Environment().dialogue)
+        Environment().dialogue->Add(Environment().speaker, BrainDialogue::Kind::Received, answer);
     const std::string messagePath = HomeFile(BrainMessageFileName);
     if (FileExists(messagePath)) {
         ReadFirstLine(messagePath, MaxAnswerLine, message);
@@ -144,6 +184,7 @@ void TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& message) cons
     int t = 0;
     if (!answer.empty())
         ParseMoveText(answer, x, y, t);
+    return answer;
 }
 
 void TGomoPlayer_File::KillBrain(bool)

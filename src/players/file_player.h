@@ -23,20 +23,26 @@ public:
     void ComputeMove() override;
     void KillBrain(bool keepReader) override;
     std::uint32_t QueryMemory() override;
+    // Why the last move asked for gave none, in words; empty after a move.
+    std::string GetErrorText() override;
 
     // The command line the next run starts the brain with.
     std::string CommandLine() const;
 
 private:
-    void RunBrain();
-    std::shared_ptr<ChildProcess> StartProcess();
-    void ReadBrainFiles(int& x, int& y, std::string& message) const;
+    // Runs the brain once; returns how its run ended when that explains a missing move
+    // (a failed start, an exit status other than 0, the time-out), else empty.
+    std::string RunBrain(bool& timedOut);
+    std::shared_ptr<ChildProcess> StartProcess(std::string& why);
+    // The move and the message; returns the answer line as read.
+    std::string ReadBrainFiles(int& x, int& y, std::string& message) const;
     std::string HomeFile(const char* name) const;
 
     // The brain run of the move in progress; shared with the waiting thread, so that the main
     // thread can kill it while the player's thread still waits on it.
     std::shared_ptr<ChildProcess> m_process;
     std::string m_brainParams;
+    std::string m_failure;
 };
 
 } // namespace korvane

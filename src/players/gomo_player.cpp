@@ -1,6 +1,8 @@
 #include "players/gomo_player.h"
 
+#include "core/text_util.h"
 #include "platform/clock.h"
+#include "players/brain_dialogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -276,6 +278,18 @@ bool TGomoPlayer::OutOfTimeLocked() const
         return false;
     const std::int64_t elapsed = std::int64_t(DaysToMs(HPNow() - m_thinkStart)) - m_tolerance;
     return elapsed > m_moveLimit || m_timeUsed + elapsed > m_gameLimit;
+}
+
+std::string TGomoPlayer::NoAnswerTextLocked() const
+{
+    const std::int64_t limit = std::min<std::int64_t>(m_moveLimit, std::int64_t(m_gameLimit) - m_timeUsed);
+    return StrFormat("no answer within %lld ms", static_cast<long long>(std::max<std::int64_t>(limit, 0)));
+}
+
+void TGomoPlayer::NoteEvent(const std::string& text) const
+{
+    if (m_environment.dialogue)
+        m_environment.dialogue->Add(m_environment.speaker, BrainDialogue::Kind::Event, text);
 }
 
 std::string TGomoPlayer::BrainMessage() const

@@ -25,6 +25,7 @@
 
 namespace korvane {
 
+class BrainDialogue;
 class MessageLog;
 
 // What a player needs of the organiser around it.
@@ -39,6 +40,10 @@ struct PlayerEnvironment {
     std::string windowsRunner;
     // The brains' own folder, told to pipe brains at start.
     std::string brainFolder;
+    // The game's dialogue, which the brain's lines go into (may be null), and the name the
+    // brain goes by there.
+    std::shared_ptr<BrainDialogue> dialogue;
+    std::string speaker;
     PipeLimits limits;
 };
 
@@ -115,6 +120,10 @@ protected:
     // The time check shared by the pipe and human players; call under the lock. A brain that is
     // still starting is never out of time here: its start has a deadline of its own.
     bool OutOfTimeLocked() const;
+    // "no answer within T ms" for the limit of the think in progress; call under the lock.
+    std::string NoAnswerTextLocked() const;
+    // Adds an event of this player's brain to the game's dialogue.
+    void NoteEvent(const std::string& text) const;
     // Main thread, under the lock: the thread is to run RunStart before anything else. The time
     // from now to the end of RunStart is charged to the game time.
     void ScheduleStartLocked();

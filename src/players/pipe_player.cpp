@@ -1,6 +1,7 @@
 #include "players/pipe_player.h"
 
 #include "platform/process_memory.h"
+#include "players/brain_dialogue.h"
 
 #include <algorithm>
 #include <limits>
@@ -39,6 +40,7 @@ bool TGomoPlayer_Pipe::StartBrain(const std::string& name)
     m_startCancel = std::make_shared<BrainStartCancel>();
     m_startName = name;
     m_lastError.clear();
+    m_failure.clear();
     ScheduleStartLocked();
     return true;
 }
@@ -55,6 +57,12 @@ void TGomoPlayer_Pipe::RunStart()
         options.homeDir = Environment().homeDir;
         options.windowsRunner = Environment().windowsRunner;
         options.dataFolder = Environment().brainFolder;
+        options.dialogue = Environment().dialogue;
+        options.speaker = Environment().speaker;
+        if (auto dialogue = Environment().dialogue)
+            options.stderrSink = [dialogue, speaker = options.speaker](std::string_view line) {
+                dialogue->Add(speaker, BrainDialogue::Kind::Stderr, line);
+            };
         options.limits = Environment().limits;
         options.tolerance = m_tolerance;
         options.idlePriority = m_idlePriority;
@@ -111,6 +119,9 @@ void TGomoPlayer_Pipe::ComputeMove()
             std::lock_guard guard(m_lock);
             m_moveX = FailedMove;
             m_moveY = FailedMove;
+            // A brain stopped by the time check has its reason already.
+            if (channel && m_channel == channel)
+                m_failure = channel->failure.empty() ? "gave no move" : channel->failure;
         }
         ReportFailure(channel);
         return;
@@ -161,6 +172,8 @@ void TGomoPlayer_Pipe::ExternalCheckTO()
     std::lock_guard guard(m_lock);
     if (!m_channel || !OutOfTimeLocked())
         return;
+    m_failure = NoAnswerTextLocked();
+    NoteEvent("stopped: " + m_failure);
     // The reader is taken out before the stop, and Channel is none before OnTimeout: the
     // dialogue that wakes up then neither reports a second timeout nor delivers a late answer.
     StopChannelLocked(true);
@@ -171,7 +184,7 @@ void TGomoPlayer_Pipe::ExternalCheckTO()
 std::string TGomoPlayer_Pipe::GetErrorText()
 {
     std::lock_guard guard(m_lock);
-    return m_lastError;
+    return m_lastError.empty() ? m_failure : m_lastError;
 }
 
 bool TGomoPlayer_Pipe::StopBrain()

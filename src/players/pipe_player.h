@@ -27,8 +27,9 @@ public:
     void ComputeMove() override;
     void KillBrain(bool keepReader) override;
     void ExternalCheckTO() override;
-    // Why the latest start of this player's brain failed; empty while it is starting, after a
-    // good start, and after a start given up by StopBrain, KillBrain or Terminate.
+    // Why the latest start of this player's brain failed, or else why its brain gave no move;
+    // empty while it is starting, after a good start until a move failed, and after a start
+    // given up by StopBrain, KillBrain or Terminate.
     std::string GetErrorText() override;
     // Returns true at once; the player's thread starts the brain (the start is charged to the
     // game time). A failed start makes the first move asked for (-1, -1).
@@ -55,6 +56,8 @@ private:
     std::shared_ptr<BrainStartCancel> m_startCancel;
     // Why this player's brain failed to start, or empty.
     std::string m_lastError;
+    // Why its brain gave no move, once it failed to.
+    std::string m_failure;
 };
 
 } // namespace korvane

@@ -11,6 +11,7 @@ constexpr const char* ErrorFileName = "Brondel.err";
 
 } // namespace
 
+constexpr const char* DialogueFileSuffix = ".log";
 std::string Tournament::GetTournamentDir()
 {
     const std::string& name = m_settings.folderName;
@@ -61,6 +62,13 @@ void Tournament::WriteGameRecord()
     } catch (...) {
         // A record that cannot be saved is simply missing.
     }
+        // Beside the record of a game lost by a fault, the dialogue that shows the fault.
+        const GameOutcome::Kind kind = m_game.LastOutcome().kind;
+        if (kind == GameOutcome::Kind::Error || kind == GameOutcome::Kind::Timeout) {
+            std::string dialogue = m_game.DialogueText();
+            if (!dialogue.empty())
+                m_pendingWrites.Add(TournamentFilePath(name + DialogueFileSuffix), std::move(dialogue), true);
+        }
 }
 
 std::string Tournament::ErrorPictureName() const

@@ -32,7 +32,8 @@ TEST_F(MoveErrorTest, OccupiedCellLosesWithTheWholeErrorText)
     EXPECT_EQ(outcome.errorText,
         "TGomoPlayer_Pipe (Err AI \"pbrain-test-occupied\"   Hra 3,5  Proti AI "
         "\"pbrain-test-instant\"  "
-        "Partie č. 2   error: )  TAH ["
+        "Partie č. 2   error: move ["
+            + std::to_string(taken.x) + "," + std::to_string(taken.y) + "] is on a taken cell)  TAH ["
             + std::to_string(taken.x) + "," + std::to_string(taken.y) + "]");
     ASSERT_EQ(recorder.errors.size(), 1u);
     EXPECT_EQ(recorder.errors[0], outcome.errorText) << "the error file's line";
@@ -51,28 +52,36 @@ struct ErrorCase {
     Kind kind;
     int mover;
     std::vector<std::string> parts; // found in this order in the error text
+    std::string reason; // the outcome's reason, also the error text's "error: " field
 };
 
 TEST_F(MoveErrorTest, EveryWrongAnswerLosesTheGame)
 {
     const ErrorCase cases[] = {
         { Plan("0,19;25,3"), "pbrain-test-instant", Kind::Error, 1,
-            { "TGomoPlayer_Pipe (Err AI \"pbrain-plan moves:0,19;25,3\"", "  TAH [25,3]" } },
+            { "TGomoPlayer_Pipe (Err AI \"pbrain-plan moves:0,19;25,3\"", "  TAH [25,3]" },
+            "move [25,3] is off the board" },
         { "pbrain-test-instant", Plan("4,4;-3,5"), Kind::Error, 2,
-            { "Hra 0,1  Proti AI \"pbrain-test-instant\"", "  TAH [-3,5]" } },
+            { "Hra 0,1  Proti AI \"pbrain-test-instant\"", "  TAH [-3,5]" }, "move [-3,5] is off the board" },
         { "pbrain-test-nomove", "pbrain-test-instant", Kind::Error, 1,
-            { "Err AI \"pbrain-test-nomove\"", "  TAH [-1,-1]" } },
+            { "Err AI \"pbrain-test-nomove\"", "  TAH [-1,-1]" }, "move [-1,-1] is off the board" },
         // A brain that never started has nothing to answer; the reason is the start's.
         { "pbrain-test-instant", "pbrain-test-refuse-start", Kind::Error, 2,
-            { "TGomoPlayer_Pipe (Err AI \"pbrain-test-refuse-start\"",
-                " error: Brain error at start", "  TAH [-1,-1]" } },
+            { "TGomoPlayer_Pipe (Err AI \"pbrain-test-refuse-start\"", "  TAH [-1,-1]" },
+            "Brain error at start: \"ERROR no\"" },
+        { "pbrain-test-instant", "pbrain-missing", Kind::Error, 2, { "  TAH [-1,-1]" },
+            "could not be started: 'pbrain-missing' is not in " + home.path() + " nor on the PATH" },
         { "filetest-noanswer", "pbrain-test-instant", Kind::Error, 1,
-            { "TGomoPlayer_File (Err AI \"filetest-noanswer\"", "  TAH [-1,-1]" } },
+            { "TGomoPlayer_File (Err AI \"filetest-noanswer\"", "  TAH [-1,-1]" }, "wrote no answer" },
+        { "filetest-bad", "pbrain-test-instant", Kind::Error, 1, { "  TAH [-1,-1]" },
+            "answer \"10;10\" is not a move" },
         // A brain that breaks the dialogue is handled as one out of time.
         { "pbrain-test-instant", "pbrain-test-crash", Kind::Timeout, 2,
-            { "Err AI \"pbrain-test-crash\"", "  TIMEOUT " } },
+            { "Err AI \"pbrain-test-crash\"", "  TIMEOUT " }, "exited with status 3" },
         { "pbrain-test-garbage", "pbrain-test-instant", Kind::Timeout, 1,
-            { "Err AI \"pbrain-test-garbage\"", "  TIMEOUT " } },
+            { "Err AI \"pbrain-test-garbage\"", "  TIMEOUT " }, "answer \"hello world\" is not a move" },
+        { "pbrain-test-instant", "pbrain-test-flood", Kind::Timeout, 2, { "  TIMEOUT " },
+            "output line longer than 1 MiB" },
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.first + " against " + c.second);
@@ -86,6 +95,8 @@ TEST_F(MoveErrorTest, EveryWrongAnswerLosesTheGame)
             at = outcome.errorText.find(part, at);
             EXPECT_NE(at, std::string::npos) << "\"" << part << "\" in " << outcome.errorText;
         }
+        EXPECT_EQ(outcome.lossReason, c.reason);
+        EXPECT_NE(outcome.errorText.find(" error: " + c.reason + ")"), std::string::npos) << outcome.errorText;
         EXPECT_EQ(recorder.errors.back(), outcome.errorText);
         EXPECT_EQ(game->PlayerOf(1), nullptr);
     }
@@ -104,6 +115,8 @@ TEST_F(MoveErrorTest, HangingBrainTimesOutWithTheSecondsOfItsThink)
         recorder.reports.end());
     // The whole seconds of the think as the last tick measured them: past the limit, and not
     // more than the think that was charged when the move came.
+    EXPECT_EQ(outcome.lossReason, "no answer within 1000 ms");
+    EXPECT_NE(outcome.errorText.find(" error: no answer within 1000 ms)"), std::string::npos) << outcome.errorText;
     const long seconds = NumberAfter(outcome.errorText, "  TIMEOUT ");
     EXPECT_GE(seconds, 1) << outcome.errorText;
     EXPECT_LE(seconds, long(outcome.sides[2].thinkTime * MsPerDay / 1000));
@@ -145,6 +158,11 @@ TEST_F(MoveErrorTest, MemoryOverrunLosesALegalMoveWithThePeakInKilobytes)
         std::regex_search(outcome.errorText, std::regex("  TAH \\[-1,-1\\]  MEMERR [0-9]+ kB$")))
         << outcome.errorText;
     EXPECT_GT(NumberAfter(outcome.errorText, "  MEMERR "), 16 * 1024);
+    std::smatch figure;
+    ASSERT_TRUE(std::regex_match(outcome.lossReason, figure, std::regex("memory ([0-9]+) MB over the limit 16 MB")))
+        << outcome.lossReason;
+    EXPECT_GT(std::stoi(figure[1]), 16);
+    EXPECT_NE(outcome.errorText.find(" error: " + outcome.lossReason + ")"), std::string::npos);
     EXPECT_GT(game->MaxMemoryKB[2], 16 * 1024);
     EXPECT_LT(game->MaxMemoryKB[1], 16 * 1024);
 }

@@ -128,6 +128,7 @@ TEST_F(BrainChannelTest, StartSequenceGoesOutInCp1250WithCrLf)
 {
     options.limits = PipeLimits { 123000, 4567, 777 };
     options.idlePriority = true;
+    options.dataFolder = m_home.file("Data aplikací");
     auto channel = StartScripted({ "OK\\r\\n" });
     ASSERT_NE(channel, nullptr) << lastError;
     EXPECT_EQ(lastError, "");
@@ -137,7 +138,7 @@ TEST_F(BrainChannelTest, StartSequenceGoesOutInCp1250WithCrLf)
         "INFO timeout_turn 4567\r",
         "INFO max_memory 777\r",
         "INFO game_type 2\r",
-        "INFO folder C:\\Documents and Settings\\All Users\\Data aplikac\xED\r",
+        "INFO folder " + m_home.file("Data aplikac\xED\r"),
     };
     EXPECT_EQ(Received(expected.size()), expected);
     // The brain runs in the home folder (it wrote received.txt there) at idle priority.
@@ -159,10 +160,10 @@ TEST_F(BrainChannelTest, StartAnswerMustBeOkInAnyCase)
         { "Ok\\n", "" },
         { "\\r\\n\\r\\nok\\r", "" },
         { "MESSAGE hello\\r\\nDEBUG internals\\r\\nOK\\r\\n", "" },
-        { "OK \\r\\n", "Brain error at start: OK " },
-        { "MESSAGE\\r\\n", "Brain error at start: MESSAGE" },
-        { "ERROR no\\r\\n", "Brain error at start: ERROR no" },
-        { "<exit>", "Brain error at start: " },
+        { "OK \\r\\n", "Brain error at start: \"OK \"" },
+        { "MESSAGE\\r\\n", "Brain error at start: \"MESSAGE\"" },
+        { "ERROR no\\r\\n", "Brain error at start: \"ERROR no\"" },
+        { "<exit>", "Brain error at start: exited with status 0" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -172,7 +173,7 @@ TEST_F(BrainChannelTest, StartAnswerMustBeOkInAnyCase)
     }
     auto refused = Start("pbrain-test-refuse-start");
     EXPECT_EQ(refused, nullptr);
-    EXPECT_EQ(lastError, "Brain error at start: ERROR no");
+    EXPECT_EQ(lastError, "Brain error at start: \"ERROR no\"");
 }
 
 TEST_F(BrainChannelTest, NamesThatCannotBeStarted)
@@ -185,8 +186,9 @@ TEST_F(BrainChannelTest, NamesThatCannotBeStarted)
     };
     const Case cases[] = {
         { "filebrain.exe", "" }, // not a pipe brain: no channel and no error text
-        { "pbrain-missing.exe", "createprocess" },
-        { "pbrain-win.exe", "createprocess" }, // a Windows program with no runner
+        { "pbrain-missing.exe",
+            "could not be started: 'pbrain-missing.exe' is not in " + m_home.path() + " nor on the PATH" },
+        { "pbrain-win.exe", "could not be started: Exec format error" }, // a Windows program with no runner
     };
     for (const Case& c : cases) {
         lastError = "stale";
@@ -203,7 +205,7 @@ TEST_F(BrainChannelTest, StartThatIsNeverAnsweredFailsAtTheBound)
     auto channel = StartScripted({});
     const auto waited = Clock::now() - begin;
     EXPECT_EQ(channel, nullptr);
-    EXPECT_EQ(lastError, "Brain error at start: ");
+    EXPECT_EQ(lastError, "Brain error at start: no answer within 500 ms");
     EXPECT_GE(waited, 500ms);
     EXPECT_LT(waited, 10s);
 }

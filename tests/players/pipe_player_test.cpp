@@ -268,7 +268,7 @@ TEST_F(PipePlayerTest, SecondBrainFailingToStartLeavesTheFirstAlone)
     Side& second = MakeSide();
     ASSERT_TRUE(Start(first, "pbrain-test-instant"));
     EXPECT_FALSE(Start(second, "pbrain-test-refuse-start"));
-    EXPECT_EQ(second.player->GetErrorText(), "Brain error at start: ERROR no");
+    EXPECT_EQ(second.player->GetErrorText(), "Brain error at start: \"ERROR no\"");
     EXPECT_EQ(first.player->GetErrorText(), "");
 
     const Delivery move = Play(first, -1, -1);
@@ -292,7 +292,7 @@ TEST_F(PipePlayerTest, StartThatIsNeverAnsweredMakesTheFirstMoveTheNoMove)
     const Delivery move = Play(side, -1, -1);
     ASSERT_TRUE(move.arrived);
     EXPECT_EQ(*side.events, (Events { "move -1,-1" }));
-    EXPECT_EQ(side.player->GetErrorText(), "Brain error at start: ");
+    EXPECT_EQ(side.player->GetErrorText(), "Brain error at start: no answer within 500 ms");
     EXPECT_GE(side.player->GetTimeUsed(), 500);
     EXPECT_LT(side.player->GetTimeUsed(), 10000);
     EXPECT_EQ(test::ProcessesIn(m_home.path()), 0);
