@@ -64,9 +64,6 @@ void CliRunner::StartPublishing()
         std::fprintf(stderr, "korvane-cli: %s\n", text.c_str());
         m_log.QueueLog(HeaderLine(ReportHeader, text));
     };
-    // A remote view needs the brain list and the settings before the first record.
-    if (m_options.uploadRecords && (command == "tournament" || command == "continue"))
-        m_publisher->UploadSettingsFiles(m_home);
 }
 
 int CliRunner::FinishPublishing(int status)

@@ -5,6 +5,8 @@
 #include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
+#include "publish/publisher.h"
+#include "publish/remote_view.h"
 #include "tournament/results_text.h"
 
 #include <ctime>
@@ -24,6 +26,7 @@ TForm_Ostrevan::TForm_Ostrevan(std::string appDir, View& view)
     wireControls();
     wireSettingsControls();
     wireOpeningsPanel();
+    wirePublishing();
 }
 
 TForm_Ostrevan::~TForm_Ostrevan()
@@ -34,6 +37,9 @@ TForm_Ostrevan::~TForm_Ostrevan()
     m_log.SetOnFirstQueued(nullptr);
     m_game->RemoveObserver(m_painter.get());
     m_tournament->RemoveObserver(m_painter.get());
+    m_remote.reset();
+    m_remoteWait.reset();
+    m_publisher.reset();
     m_tournament.reset();
     m_game.reset();
 }

@@ -22,6 +22,10 @@
 namespace korvane {
 
 class FormPainter;
+class Publisher;
+class RemoteFileWait;
+class RemoteView;
+struct PublishSettings;
 
 constexpr int LogMemoKeep = 500;
 constexpr int MessageMemoKeep = 1000;
@@ -93,6 +97,20 @@ public:
     // Results tables.
     void Frame_Results1StringGrid1SelectCell(int row);
 
+    // Publication: the results page, the FTP uploads and the remote view (form_publish.cpp).
+    void tiHtmplTimer();
+    void mmHtmlDblClick();
+    // The page of the current tables; its path. Throws when the page cannot be written.
+    std::string PublishHtml();
+    void FtpLog(const std::string& text);
+    void BitBtn4Click();
+    void SpeedButton6Click();
+    void seRemoteMoveWaitChange();
+    PublishSettings FillPublishSettings() const;
+    Publisher& publisher() { return *m_publisher; }
+    RemoteFileWait& remoteFileWait() { return *m_remoteWait; }
+    RemoteView& remoteView() { return *m_remote; }
+
     // The openings panel (book mode).
     void bRefreshOpenningsClick();
     void lbOp1Click();
@@ -133,6 +151,9 @@ private:
     void refillOpeningLists();
     TOpenning* selectedOpening(int list);
     void lockTournamentControls(bool running);
+    void wirePublishing();
+    void startRemoteView();
+    void announceFavourites(const std::string& first, const std::string& second);
 
     std::string m_appDir;
     View& m_view;
@@ -141,6 +162,11 @@ private:
     std::unique_ptr<Game> m_game;
     std::unique_ptr<Tournament> m_tournament;
     std::unique_ptr<FormPainter> m_painter;
+    std::unique_ptr<Publisher> m_publisher;
+    std::unique_ptr<RemoteFileWait> m_remoteWait;
+    std::unique_ptr<RemoteView> m_remote;
+    // From the remote view's start on, the FTP log is the wait window's memo.
+    bool m_ftpLogInWaitWindow = false;
 };
 
 } // namespace korvane

@@ -210,6 +210,7 @@ public:
     // The record memo keeps its read cursor here.
     int tag = 0;
     std::function<void()> onChange;
+    std::function<void()> onDblClick;
 
 private:
     std::vector<std::string> m_lines;

@@ -10,6 +10,18 @@
 
 namespace korvane {
 
+// The small window "Wait for remote file" of the remote view (TFWaitForRemoteFile): `window` is
+// visible while it is shown, modal to the main window.
+struct WaitForRemoteFileControls {
+    WaitForRemoteFileControls() { window.setVisible(false); }
+    Control window { "FWaitForRemoteFile" };
+    Label Label1 { "Label1", "File Name" };
+    Label Label2 { "Label2" };
+    Memo Memo1 { "Memo1" };
+    Button BitBtn1 { "BitBtn1", "Stop Tournmt. monitor" };
+    Button SpeedButton1 { "SpeedButton1", "Refresh FTP" };
+};
+
 // The colours the window uses in several places.
 namespace colors {
 // The think labels wear the normal colours of the two marks.
@@ -166,6 +178,9 @@ struct FormControls {
     CheckBox CheckBox1 { "CheckBox1", "Beep" };
     CheckBox CheckBox2 { "CheckBox2", "Wait for click" };
     Button bbTable { "bbTable", "TABLE" };
+    // The FTP log until the remote view starts (group "HTML" of the tab "TMP").
+    Memo Memo1 { "Memo1" };
+    WaitForRemoteFileControls FWaitForRemoteFile;
     Memo mmOpen { "mmOpen", DefaultOpenings() };
     CheckBox CheckBox3 { "CheckBox3", "USE" };
     CheckBox CheckBox4 { "CheckBox4", "RND" };

@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "players/brain_folder.h"
+#include "publish/publisher.h"
 
 namespace korvane {
 
@@ -64,6 +65,8 @@ void TForm_Ostrevan::SettingsChanged()
 {
     if (m_tournament)
         m_tournament->SetSettings(FillTournamentSettings());
+    if (m_publisher)
+        m_publisher->SetSettings(FillPublishSettings());
 }
 
 void TForm_Ostrevan::LoadSettings()
@@ -87,6 +90,10 @@ void TForm_Ostrevan::LoadSettings()
     c.seIdle.setDown(s.idle);
     c.RadioGroup_Deformation.setItemIndex(s.deformation);
     c.windowState = s.windowState;
+    if (!s.ftpServer.empty())
+        c.edFTPSer.setText(s.ftpServer);
+    if (!s.ftpUser.empty())
+        c.edFTPUser.setText(s.ftpUser);
     if (s.restart > 0)
         c.tiTournamentRestart.setEnabled(true);
     SettingsChanged();

@@ -122,6 +122,12 @@ void Publisher::onGameFinished(const GameOutcome&, int, int)
         FtpUpload(name);
 }
 
+void Publisher::onTablesReset()
+{
+    if (m_settings.recordUpload && !m_tournament.ReplayMode())
+        UploadSettingsFiles(m_tournament.Settings().homeDir);
+}
+
 void Publisher::onTournamentFinished()
 {
     if (!m_tournament.ReplayMode())

@@ -59,7 +59,8 @@ public:
     void PrepareFTP(const std::string& pagePath);
     // Uploads a file of the tournament folder to the record server.
     void FtpUpload(const std::string& fileName);
-    // Uploads the home folder's brain list and settings file, so a remote view can follow.
+    // Uploads the home folder's brain list and settings file, so a remote view can follow; with
+    // the record upload on, done by itself when a tournament's tables are set up.
     void UploadSettingsFiles(const std::string& homeDir);
     // Waits for the queued uploads (the end of the headless program); true when all are done.
     bool WaitForUploads(int timeoutMs) { return m_uploader.WaitIdle(timeoutMs); }
@@ -68,6 +69,7 @@ private:
     void tiHtmplTimer();
     void onGameFinished(const GameOutcome&, int played, int total) override;
     void onTournamentFinished() override;
+    void onTablesReset() override;
     void report(const std::string& text);
     void ftpLog(const std::string& line);
     std::string lastRecordFileName() const;

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -265,9 +266,35 @@ QPushButton* MakeWidget(Button& button)
     return widget;
 }
 
+namespace {
+
+// A double click on a memo runs the memo's double-click handler.
+class MemoDoubleClick : public QObject {
+public:
+    MemoDoubleClick(Memo& memo, QObject* parent)
+        : QObject(parent)
+        , m_memo(memo)
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick || !m_memo.onDblClick)
+            return false;
+        m_memo.onDblClick();
+        return true;
+    }
+
+private:
+    Memo& m_memo;
+};
+
+} // namespace
+
 QPlainTextEdit* MakeWidget(Memo& memo)
 {
     auto* widget = new QPlainTextEdit;
+    widget->viewport()->installEventFilter(new MemoDoubleClick(memo, widget));
     widget->setLineWrapMode(QPlainTextEdit::NoWrap);
     widget->setPlainText(JoinLines(memo.lines()));
     BindCommon(memo, widget);

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "ui/board_widget.h"
+#include "ui/wait_for_remote_file.h"
 #include "ui/window_pages.h"
 #include "ui/window_panels.h"
 
@@ -72,6 +73,7 @@ void MainWindow::buildWidgets()
     column->addWidget(results, 1);
     column->addWidget(BuildStatusBar(c));
     setCentralWidget(central);
+    new WaitForRemoteFileWindow(c.FWaitForRemoteFile, this);
 }
 
 void MainWindow::wireWindowHandlers()

@@ -216,7 +216,12 @@ QWidget* TemporaryPage(FormControls& c)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(MakeWidget(c.sgResTmp), 2);
     row->addWidget(MakeWidget(c.mmRecord), 1);
-    row->addWidget(Group<QVBoxLayout>(QStringLiteral("HTML"), MakeWidget(c.mmHtml)), 1);
+    QGroupBox* html = Group<QVBoxLayout>(QStringLiteral("HTML"), MakeWidget(c.mmHtml));
+    // The FTP log, until the remote view takes it into its wait window.
+    QPlainTextEdit* ftpLog = MakeWidget(c.Memo1);
+    ftpLog->setReadOnly(true);
+    html->layout()->addWidget(ftpLog);
+    row->addWidget(html, 1);
     return page;
 }
 

@@ -1,0 +1,182 @@
+// The form's publication: the results page and its memo, the group "Html+FTP", the FTP log, and
+// the remote view of the tab "Remote" with its wait window.
+
+#include "controller/controller.h"
+#include "publish/html_page.h"
+#include "publish/publisher.h"
+#include "publish/remote_view.h"
+#include "tournament/organiser_settings.h"
+
+#include <QCoreApplication>
+
+namespace korvane {
+
+namespace {
+
+// The FTP log keeps this many lines before each addition.
+constexpr int FtpLogKeep = 100;
+
+FtpServer ServerOf(const OrganiserSettings& s, const std::string& host, const std::string& user, std::string password)
+{
+    FtpServer server;
+    server.host = host;
+    server.user = user;
+    // The masked field first; else the environment, else ~/.netrc.
+    server.password = password.empty() ? FtpPasswordFromEnvironment() : std::move(password);
+    server.plainAllowed = PlainFtpAllowed(s.plainFtpHosts, host);
+    server.caFile = s.ftpCaFile;
+    return server;
+}
+
+} // namespace
+
+void TForm_Ostrevan::wirePublishing()
+{
+    auto& c = controls;
+    auto& w = c.FWaitForRemoteFile;
+    m_publisher = std::make_unique<Publisher>(*m_tournament);
+    m_remoteWait = std::make_unique<RemoteFileWait>();
+    m_remote = std::make_unique<RemoteView>(*m_tournament, *m_remoteWait);
+    m_publisher->onPageGenerated = [this](const std::vector<std::string>& lines) { controls.mmHtml.setLines(lines); };
+    m_publisher->onReport = [this](const std::string& text) { ReportMessage(text); };
+    m_publisher->onFtpLog = [this](const std::string& text) { FtpLog(text); };
+    m_remoteWait->onReport = [this](const std::string& text) { ReportMessage(text); };
+    m_remoteWait->onFtpLog = [this](const std::string& text) { FtpLog(text); };
+    m_remoteWait->onShow = [this](const std::string& name) {
+        controls.FWaitForRemoteFile.Label2.setCaption(name);
+        controls.FWaitForRemoteFile.window.setVisible(true);
+    };
+    m_remoteWait->onClose = [this] { controls.FWaitForRemoteFile.window.setVisible(false); };
+    // "Stop Tournmt. monitor" ends the program at once, without saving the settings.
+    m_remote->onStopRequested = [] { QCoreApplication::exit(1); };
+    m_remote->onReplayDelayRestored = [this](int delayMs) { controls.seRemoteReplWait.setValue(delayMs); };
+    m_remote->onGameStarting
+        = [this](const std::string& first, const std::string& second) { announceFavourites(first, second); };
+    c.mmHtml.onDblClick = [this] { mmHtmlDblClick(); };
+    c.tiHtmpl.onTimer = [this] { tiHtmplTimer(); };
+    c.BitBtn4.onClick = [this] { BitBtn4Click(); };
+    c.SpeedButton6.onClick = [this] { SpeedButton6Click(); };
+    c.seRemoteMoveWait.onChange = [this] { seRemoteMoveWaitChange(); };
+    w.Memo1.readOnly = true;
+    w.BitBtn1.onClick = [this] { m_remoteWait->BitBtn1Click(); };
+    w.SpeedButton1.onClick = [this] { m_remoteWait->SpeedButton1Click(); };
+    for (Edit* edit : { &c.edHtmlFile, &c.edFTPSer, &c.edFTPUser, &c.meFTPPassw })
+        edit->onChange = [this] { SettingsChanged(); };
+    for (Button* button : { &c.sbFTP, &c.sbFTPVisible })
+        button->onClick = [this] { SettingsChanged(); };
+    c.chbxRecUpload.onClick = [this, previous = c.chbxRecUpload.onClick] {
+        if (previous)
+            previous();
+        SettingsChanged();
+    };
+    m_publisher->SetSettings(FillPublishSettings());
+}
+
+PublishSettings TForm_Ostrevan::FillPublishSettings() const
+{
+    const auto& c = controls;
+    PublishSettings p;
+    // The window's own timer tiHtmpl rebuilds the page.
+    p.pageOn = false;
+    p.pageName = c.edHtmlFile.text();
+    p.styleSheetAddress = platformSettings.styleSheetAddress;
+    p.pageUpload = c.sbFTP.down();
+    p.pageServer = ServerOf(platformSettings, c.edFTPSer.text(), c.edFTPUser.text(), c.meFTPPassw.text());
+    p.recordUpload = c.chbxRecUpload.checked();
+    p.recordServer = ServerOf(platformSettings, platformSettings.recordServerHost, platformSettings.recordServerUser, {});
+    return p;
+}
+
+void TForm_Ostrevan::tiHtmplTimer()
+{
+    controls.tiHtmpl.setEnabled(false);
+    mmHtmlDblClick();
+}
+
+void TForm_Ostrevan::mmHtmlDblClick()
+{
+    try {
+        PublishHtml();
+    } catch (const std::exception& error) {
+        ReportMessage(error.what());
+    }
+}
+
+std::string TForm_Ostrevan::PublishHtml()
+{
+    m_publisher->SetSettings(FillPublishSettings());
+    return m_publisher->PublishHtml();
+}
+
+void TForm_Ostrevan::FtpLog(const std::string& text)
+{
+    Memo& memo = m_ftpLogInWaitWindow ? controls.FWaitForRemoteFile.Memo1 : controls.Memo1;
+    while (memo.count() > FtpLogKeep)
+        memo.removeFirst();
+    memo.add(text);
+}
+
+void TForm_Ostrevan::seRemoteMoveWaitChange()
+{
+    auto& c = controls;
+    m_ftpLogInWaitWindow = true;
+    c.seContinueGamesPause.setValue(c.seRemoteMoveWait.value());
+    c.seMovePause.setValue(c.seRemoteMoveWait.value());
+    SettingsChanged();
+}
+
+void TForm_Ostrevan::BitBtn4Click()
+{
+    auto& c = controls;
+    c.chbxErrBitmap.setChecked(false);
+    m_ftpLogInWaitWindow = true;
+    m_remote->SavedReplayDelay = -1;
+    // The downloads go to the program directory.
+    c.edTournamentDir.setText("");
+    SettingsChanged();
+    m_remoteWait->SetServer(FillPublishSettings().recordServer);
+    m_remote->FetchSettings(m_appDir, [this] {
+        for (int hz : { 110, 220, 440, 880 })
+            m_view.Beep(hz, 100);
+        LoadSettings();
+        startRemoteView();
+    });
+}
+
+void TForm_Ostrevan::SpeedButton6Click()
+{
+    auto& c = controls;
+    c.chbxErrBitmap.setChecked(false);
+    // Records already here replay without delay until the first one that must be waited for.
+    m_remote->SavedReplayDelay = c.seRemoteReplWait.value();
+    c.seRemoteReplWait.setValue(0);
+    m_remoteWait->SetServer(FillPublishSettings().recordServer);
+    startRemoteView();
+}
+
+void TForm_Ostrevan::startRemoteView()
+{
+    auto& c = controls;
+    seRemoteMoveWaitChange();
+    c.edTournamentDir.setText(c.edTournamentLoad.text());
+    c.bbTournament.setEnabled(false);
+    c.bgctTournament.setActivePage(tabs::New);
+    c.bgctTournament.setTabEnabled(tabs::Rec, false);
+    c.pgcResults.setActivePage(tabs::Table);
+    SettingsChanged();
+    m_remote->StartReplay();
+}
+
+void TForm_Ostrevan::announceFavourites(const std::string& first, const std::string& second)
+{
+    auto& c = controls;
+    if (!IsFavouriteGame(c.mmBeep.lines(), first, second))
+        return;
+    if (c.CheckBox1.checked())
+        for (int hz : { 440, 220, 440 })
+            m_view.Beep(hz, 10);
+    if (c.CheckBox2.checked())
+        m_view.ShowMessage("Pres OK to continue");
+}
+
+} // namespace korvane

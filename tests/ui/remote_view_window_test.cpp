@@ -1,0 +1,131 @@
+// The window's publication parts, offscreen: the page memo's double click, and the remote view's
+// CONNECT against a real FTP server that holds a tournament another organiser played, with its
+// wait window; "Stop Tournmt. monitor" ends the wait.
+
+#include "platform/text_file.h"
+#include "publish/remote_view.h"
+#include "support/cli_process.h"
+#include "support/ftp_test_server.h"
+#include "support/test_support.h"
+#include "ui/main_window.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace korvane::test {
+namespace {
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+void WriteRecordServerSettings(const TempDir& home, const FtpTestServer& server)
+{
+    WriteFile(home.file("Brondel.cfg"), "[General]\r\nTournamentDir=Cup\r\nRecordServerHost=" + server.host()
+            + "\r\nRecordServerUser=" + FtpTestServer::User + "\r\nFtpCaFile=" + server.caFile() + "\r\n");
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+class RemoteWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running());
+        WriteRecordServerSettings(home, server);
+        window = std::make_unique<MainWindow>(home.path());
+        window->show();
+        // A quick wait: ticks of 50 ms, a download retried every 300 ms.
+        window->controller().remoteView().SetTiming(RemoteTimingOf(50, 300));
+        dialog = window->findChild<QDialog*>(QStringLiteral("FWaitForRemoteFile"));
+        ASSERT_TRUE(dialog);
+    }
+    FormControls& controls() { return window->controller().controls; }
+    void ClickConnect() { window->findChild<QPushButton*>(QStringLiteral("BitBtn4"))->click(); }
+
+    FtpTestServer server { true };
+    ScopedEnv password { "KORVANE_FTP_PASSWORD", FtpTestServer::Password };
+    TempDir home;
+    std::unique_ptr<MainWindow> window;
+    QDialog* dialog = nullptr;
+};
+
+TEST_F(RemoteWindowTest, ConnectFollowsATournamentFromTheRecordServer)
+{
+    // Another organiser plays a small tournament and uploads its records and settings.
+    TempDir playing;
+    WriteRecordServerSettings(playing, server);
+    WriteFile(playing.file("List.cfg"), "pbrain-test-instant\r\npbrain-test-occupied\r\npbrain-test-random\r\n");
+    CliResult run = RunCli({ "tournament", "--games", "2", "--upload-records" }, playing.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    controls().seGamesCount.setValue(2);
+    controls().seRemoteReplWait.setValue(0);
+    ClickConnect();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Wait for remote file");
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text().toStdString(), "Brondel.cfg");
+    const Tournament& tournament = window->controller().tournament();
+    ASSERT_TRUE(WaitUntil([&] { return tournament.TournamentFinished; }, 60000));
+    EXPECT_TRUE(tournament.ReplayMode());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(ReadBytes(home.file("List.cfg")), ReadBytes(playing.file("List.cfg")));
+    EXPECT_EQ(controls().mmTournament.lines(),
+        (std::vector<std::string> { "pbrain-test-instant", "pbrain-test-occupied", "pbrain-test-random" }));
+    // The FTP log went to the wait window, over TLS, without the password.
+    const std::vector<std::string>& log = controls().FWaitForRemoteFile.Memo1.lines();
+    EXPECT_TRUE(Contains(log, "FTP logged in over TLS"));
+    EXPECT_FALSE(Contains(log, FtpTestServer::Password));
+    EXPECT_LE(log.size(), 101u);
+    EXPECT_TRUE(controls().Memo1.lines().empty());
+    // Every game was replayed: the greedy brain won all its matches.
+    const TableCells ranking = tournament.RankingTableCells();
+    EXPECT_EQ(ranking[1][1], "pbrain-test-instant");
+    EXPECT_EQ(ranking[2][1], "6");
+}
+
+TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWait)
+{
+    bool stopped = false;
+    window->controller().remoteView().onStopRequested = [&] { stopped = true; };
+    ClickConnect();
+    ASSERT_TRUE(dialog->isVisible());
+    // The settings never arrive: the downloads are tried again and again.
+    EXPECT_TRUE(WaitUntil([&] { return Contains(controls().FWaitForRemoteFile.Memo1.lines(), "550"); }, 10000));
+    EXPECT_FALSE(FileExists(home.file("Brondel.cfg")));
+    dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(window->controller().tournament().TournamentMode);
+}
+
+TEST(PageMemoWindowTest, ADoubleClickOnThePageMemoWritesThePage)
+{
+    TempDir home;
+    MainWindow window(home.path());
+    window.show();
+    auto& c = window.controller().controls;
+    c.edHtmlFile.setText("");
+    QPlainTextEdit* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("mmHtml"));
+    ASSERT_TRUE(memo);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(memo->viewport(), &click);
+    EXPECT_EQ(c.mmHtml.lines().back(), "    <TH>X. Turnaj</TH>");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadTextLines(home.file("Test/Gomo_Results.html"), lines));
+    EXPECT_EQ(lines, c.mmHtml.lines());
+}
+
+} // namespace
+} // namespace korvane::test
