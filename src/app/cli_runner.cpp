@@ -260,6 +260,10 @@ void CliRunner::Report(const std::string& text)
     if (m_options.light || m_tournament->Settings().folderName.empty())
         return;
     const std::string name = m_tournament->ErrorPictureName();
+    if (!m_tournament->ClaimErrorPicture()) {
+        m_log.QueueLog(HeaderLine(ReportHeader, UnsavedPictureNotice(name)));
+        return;
+    }
     if (SaveBoardPicture(m_game->board, BoardViewState(), m_game->LastMove, m_tournament->TournamentFilePath(name)))
         m_log.QueueLog(HeaderLine(ReportHeader, StrFormat("See file \"%s\"", name.c_str())));
 }

@@ -1,6 +1,7 @@
 #include "controller/board_renderer.h"
 
 #include "controller/controller.h"
+#include "core/text_util.h"
 
 #include <QImage>
 #include <QPainter>
@@ -157,17 +158,18 @@ QImage BoardPicture(const TBoard& board, const BoardViewState& view, Move lastMo
 
 bool SaveBoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove, const std::string& path)
 {
-    return SavePictureAsBmp(BoardPicture(board, view, lastMove), path);
+    return SavePicture(BoardPicture(board, view, lastMove), path);
 }
 
-bool SavePictureAsBmp(const QImage& picture, const std::string& path)
+bool SavePicture(const QImage& picture, const std::string& path)
 {
     if (picture.isNull())
         return false;
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!picture.save(&file, "BMP")) {
+    const bool png = path.size() >= 4 && ToLowerAscii(path.substr(path.size() - 4)) == ".png";
+    if (!picture.save(&file, png ? "PNG" : "BMP")) {
         file.cancelWriting();
         file.commit();
         return false;

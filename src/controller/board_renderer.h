@@ -53,11 +53,12 @@ void RenderBoard(QImage& image, const TBoard& board, const BoardViewState& view,
 // The whole board as the controller holds it now, as a picture of the paint box's size.
 QImage BoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove);
 
-// Renders the board and saves it as a BMP file; a failed save leaves no file behind.
+// Renders the board and saves it as SavePicture does; a failed save leaves no file behind.
 bool SaveBoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove, const std::string& path);
 
-// Writes a picture as BMP through a temporary file, so that a failure leaves nothing half-written.
-bool SavePictureAsBmp(const QImage& picture, const std::string& path);
+// Writes a picture through a temporary file, so that a failure leaves nothing half-written: as
+// compressed PNG when the path ends in ".png", else as BMP.
+bool SavePicture(const QImage& picture, const std::string& path);
 
 // The cell under a mouse position: column round((X - 10) / 17), row likewise from Y, halves to
 // even; nothing for positions outside the 20 x 20 cells.

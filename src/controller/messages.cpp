@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "platform/text_file.h"
+#include "tournament/tournament_files.h"
 
 namespace korvane {
 
@@ -13,7 +14,9 @@ void TForm_Ostrevan::ReportMessage(const std::string& text)
             log.removeFirst();
         log.add(text);
         QueueLog(HeaderLine(ReportHeader, text));
-        if (controls.chbxErrBitmap.checked()) {
+        if (controls.chbxErrBitmap.checked() && !m_tournament->ClaimErrorPicture()) {
+            QueueLog(HeaderLine(ReportHeader, UnsavedPictureNotice(m_tournament->ErrorPictureName())));
+        } else if (controls.chbxErrBitmap.checked()) {
             m_view.RestoreApplication();
             std::string name = SaveErrorBitmap();
             QueueLog(HeaderLine(ReportHeader, StrFormat("See file \"%s\"", name.c_str())));

@@ -4,6 +4,38 @@
 
 namespace korvane {
 
+bool MessageBudget::Take(std::size_t bytes)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_over && bytes <= m_left) {
+        m_left -= bytes;
+        return true;
+    }
+    m_over = true;
+    m_droppedBytes += bytes;
+    ++m_droppedLines;
+    return false;
+}
+
+bool MessageBudget::JustRanOut()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_over || m_told)
+        return false;
+    m_told = true;
+    return true;
+}
+
+std::string MessageBudget::TakeDroppedNotice()
+{
+    std::lock_guard guard(m_lock);
+    if (m_droppedLines == 0 || m_noticeTaken)
+        return {};
+    m_noticeTaken = true;
+    return std::to_string(m_droppedBytes) + " bytes in " + std::to_string(m_droppedLines)
+        + " messages of this brain in this game were dropped from the log";
+}
+
 void MessageLog::QueueLog(const std::string& line)
 {
     std::lock_guard guard(m_lock);

@@ -17,6 +17,32 @@ namespace korvane {
 constexpr const char* MessageLogFileName = "KorvaneMsg.log";
 constexpr const char* ReportHeader = "KORVANE MSG";
 
+// How much message text one source may put into the log: a brain in one game. What goes beyond
+// is counted, not logged, so a brain that floods its messages cannot fill the disk. Any thread.
+class MessageBudget {
+public:
+    explicit MessageBudget(std::size_t bytes)
+        : m_left(bytes)
+    {
+    }
+    // True while a line of this many bytes still fits; once one does not, false for it and for
+    // every line after it.
+    bool Take(std::size_t bytes);
+    // True exactly once: for the first line that did not fit.
+    bool JustRanOut();
+    // Once anything was dropped: the line that tells how much, given only once; else empty.
+    std::string TakeDroppedNotice();
+
+private:
+    std::mutex m_lock;
+    std::size_t m_left;
+    std::size_t m_droppedBytes = 0;
+    std::size_t m_droppedLines = 0;
+    bool m_over = false;
+    bool m_told = false;
+    bool m_noticeTaken = false;
+};
+
 class MessageLog {
 public:
     // Any thread.

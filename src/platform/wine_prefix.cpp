@@ -4,19 +4,19 @@
 #include "platform/process.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* QuietWine = "WINEDEBUG=-all";
 // The server stays this long after its last client, so that games of native brains between
@@ -56,17 +56,34 @@ std::string ServerPath(const std::vector<std::string>& runner)
     return ResolveExecutable("wineserver", {});
 }
 
-// Whether a server for the prefix runs: wine keeps its socket in a folder named after the
-// prefix's device and inode, below /tmp/.wine-UID.
+// The value of a variable in a process's environment; empty when unset or unreadable.
+std::string EnvironmentValue(const fs::path& process, const std::string& name)
+{
+    std::ifstream environment(process / "environ", std::ios::binary);
+    const std::string key = name + "=";
+    std::string entry;
+    while (std::getline(environment, entry, '\0'))
+        if (entry.starts_with(key))
+            return entry.substr(key.size());
+    return {};
+}
+
+// Whether a server runs for the prefix (one of ours, or any other of this user's).
 bool ServerRunning(const std::string& prefix)
 {
-    struct stat info {};
-    if (stat(prefix.c_str(), &info) != 0)
-        return false;
-    char name[64];
-    std::snprintf(name, sizeof name, "/tmp/.wine-%u/server-%llx-%llx/socket", unsigned(getuid()),
-        static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino));
-    return access(name, F_OK) == 0;
+    const char* ownSetting = std::getenv("WINEPREFIX");
+    const std::string own = ownSetting ? ownSetting : "";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        std::ifstream commFile(entry.path() / "comm");
+        std::string comm;
+        if (!std::getline(commFile, comm) || !comm.starts_with("wineserver"))
+            continue;
+        const std::string setting = EnvironmentValue(entry.path(), "WINEPREFIX");
+        if (setting == own || (!setting.empty() && setting == prefix))
+            return true;
+    }
+    return false;
 }
 
 ProcessOptions HelperOptions()
@@ -101,8 +118,17 @@ bool Fail(std::string* error, const std::string& text)
 
 std::vector<std::string> WindowsBrainEnvironment() { return { QuietWine }; }
 
+bool RunnerIsWine(const std::string& runner)
+{
+    const std::vector<std::string> words = SplitCommandLine(runner);
+    return !words.empty()
+        && std::filesystem::path(words.front()).filename().string().starts_with("wine");
+}
+
 bool PrepareWine(const std::string& runner, const std::function<bool()>& cancelled, std::string* error)
 {
+    if (!RunnerIsWine(runner))
+        return true;
     std::lock_guard lock(g_mutex);
     const std::string prefix = PrefixPath();
     PrefixState& state = g_prefixes[prefix];

@@ -194,7 +194,7 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
     channel->dialogue = options.dialogue;
     channel->speaker = options.speaker;
     channel->process = std::move(process);
-    channel->log = BrainLog { options.log, options.homeDir };
+    channel->log = BrainLog { options.log, options.homeDir, std::make_shared<MessageBudget>(MaxLoggedMessageBytes) };
     return channel;
 }
 
@@ -328,7 +328,7 @@ std::shared_ptr<TBrainChannel> BrainStartCancel::Channel() const
 std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
     const BrainStartOptions& options, std::string& lastError, BrainStartCancel* cancel)
 {
-    const BrainLog log { options.log, options.homeDir };
+    const BrainLog log { options.log, options.homeDir, nullptr };
     plog(log, "p_start: " + commandLine, NoName);
     lastError.clear();
     if (!StartsWithNoCase(commandLine, "pbrain-"))
@@ -403,6 +403,7 @@ bool p_stop(TBrainChannel& channel)
 {
     channel.stopflag.store(true);
     plog(channel.log, "p_stop: " + std::to_string(channel.Pid()), NoName);
+    LogDroppedMessages(channel);
     // No farewell: the whole group goes at once and is reaped, so nothing of the brain outlives
     // its game. The pipes close when the last holder of the channel lets it go.
     if (channel.process)
@@ -455,6 +456,21 @@ std::string pread_answer(TBrainChannel& channel, BrainDeadline deadline)
     }
 }
 
+void WriteLogLine(const BrainLog& log, const std::string& line)
+{
+    if (log.queue)
+        log.queue->QueueLog(line);
+    AppendTextLine(JoinPath(log.folder, MessageFileName), line, true);
+}
+
+void LogDroppedMessages(const TBrainChannel& channel)
+{
+    if (!channel.log.budget)
+        return;
+    if (const std::string notice = channel.log.budget->TakeDroppedNotice(); !notice.empty())
+        WriteLogLine(channel.log, HeaderLine(channel.name, notice));
+}
+
 void plog(const BrainLog& log, std::string_view text, std::string_view source)
 {
     const std::size_t at = FindKeyword(text);
@@ -464,9 +480,13 @@ void plog(const BrainLog& log, std::string_view text, std::string_view source)
     if (rest < text.size())
         rest += CharLength(text, rest);
     const std::string line = HeaderLine(source, text.substr(rest));
-    if (log.queue)
-        log.queue->QueueLog(line);
-    AppendTextLine(JoinPath(log.folder, MessageFileName), line, true);
+    if (log.budget && !log.budget->Take(line.size())) {
+        if (log.budget->JustRanOut())
+            WriteLogLine(log, HeaderLine(source, StrFormat("over %zu bytes of messages in this game: the rest are dropped",
+                MaxLoggedMessageBytes)));
+        return;
+    }
+    WriteLogLine(log, line);
 }
 
 } // namespace korvane

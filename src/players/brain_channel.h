@@ -22,6 +22,7 @@
 namespace korvane {
 
 class BrainDialogue;
+class MessageBudget;
 class MessageLog;
 
 // A brain line longer than this without a line end is not an answer: a brain that floods its
@@ -37,7 +38,12 @@ constexpr BrainDeadline NoDeadline = BrainDeadline::max();
 struct BrainLog {
     MessageLog* queue = nullptr;
     std::string folder;
+    // The share of the log that one brain's messages may take in one game; none: no limit.
+    std::shared_ptr<MessageBudget> budget;
 };
+
+// How much message text of a brain the log takes in one game.
+constexpr std::size_t MaxLoggedMessageBytes = 32 * 1024;
 
 // What p_start needs beyond the command line.
 struct BrainStartOptions {
@@ -139,5 +145,11 @@ std::string pread_answer(TBrainChannel& channel, BrainDeadline deadline = NoDead
 // Logs the part of text after "message" (any case), headed by the source name; texts without
 // the word are not logged. Any thread.
 void plog(const BrainLog& log, std::string_view text, std::string_view source);
+
+// Puts a line into the log queue and the message file as it is.
+void WriteLogLine(const BrainLog& log, const std::string& line);
+
+// Once a brain's messages went beyond its share of the game's log: how much was dropped.
+void LogDroppedMessages(const TBrainChannel& channel);
 
 } // namespace korvane

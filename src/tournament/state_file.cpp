@@ -309,6 +309,7 @@ bool Tournament::LoadTournament()
             if (!state.Load())
                 throw std::runtime_error("Unable to read " + path);
             loadState(state);
+            countErrorPictures();
             loaded = true;
         } catch (const std::exception& error) {
             report(std::string(error.what()) + "LoadTournament");

@@ -124,6 +124,8 @@ void Tournament::beginRoundRobin()
     TournamentMode = true;
     m_settings.alternateStart = true;
     AppendErrorFile(StrFormat("START TURNAJE %s", FormatDateTime(HPNow()).c_str()), true);
+    m_errorPictures.clear();
+    m_lastErrorPicture.clear();
     AppendErrorFile("Sem se zapisují Errors", false);
     // The initial state is saved before the first game: a crash during it must not leave a
     // file without the other brains' sections.

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -77,6 +78,9 @@ public:
     void WriteGameRecord();
     // "ERR0102pbpb03.bmp": the picture saved with a report about the current pair's game.
     std::string ErrorPictureName() const;
+    // Counts a picture of a report about the current pair's game; false when either brain has
+    // had its share of pictures in this tournament (the picture is then only named in the log).
+    bool ClaimErrorPicture();
 
     // Results.
     std::vector<const TTournamentPlayer*> Ranking() const;
@@ -135,6 +139,8 @@ private:
     void addStateFiles(AtomicFileBatch& batch, int p, int q);
     void openBooks();
     void learnGame(const GameOutcome& outcome);
+    // The pictures a loaded tournament has saved already, from the folder's files.
+    void countErrorPictures();
 
     Game& m_game;
     TournamentSettings m_settings;
@@ -153,6 +159,9 @@ private:
     std::unique_ptr<OpeningBooks> m_books;
     // The record of the game just ended, replaced on disk together with the state saved next.
     AtomicFileBatch m_pendingWrites;
+    // Error pictures saved in this tournament by roster index.
+    std::map<int, int> m_errorPictures;
+    std::string m_lastErrorPicture;
     RecordAwaiter m_recordAwaiter;
     // The awaited record of the next replayed game is here.
     bool m_recordAwaited = false;

@@ -2,6 +2,9 @@
 
 #include "core/text_util.h"
 #include "platform/text_file.h"
+#include "tournament/tournament_files.h"
+
+#include <dirent.h>
 
 namespace korvane {
 
@@ -74,8 +77,44 @@ void Tournament::WriteGameRecord()
 std::string Tournament::ErrorPictureName() const
 {
     const auto& seats = m_game.PlayerSlots;
-    return StrFormat("ERR%02d%02d%s%s%02d.bmp", P1_idx + 1, P2_idx + 1, FileNamePrefix(seats[1].Name).c_str(),
+    return StrFormat("ERR%02d%02d%s%s%02d.png", P1_idx + 1, P2_idx + 1, FileNamePrefix(seats[1].Name).c_str(),
         FileNamePrefix(seats[2].Name).c_str(), GamesPlayed);
+}
+
+bool Tournament::ClaimErrorPicture()
+{
+    // A second report about the same game saves its picture over the first one.
+    const std::string name = ErrorPictureName();
+    if (name == m_lastErrorPicture)
+        return true;
+    int& first = m_errorPictures[P1_idx];
+    int& second = m_errorPictures[P2_idx];
+    if (first >= MaxErrorPicturesPerBrain || second >= MaxErrorPicturesPerBrain)
+        return false;
+    ++first;
+    ++second;
+    m_lastErrorPicture = name;
+    return true;
+}
+
+void Tournament::countErrorPictures()
+{
+    m_errorPictures.clear();
+    m_lastErrorPicture.clear();
+    const std::string dir = GetTournamentDir();
+    DIR* folder = dir.empty() ? nullptr : ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    // "ERR0103pbpb02.png": the pair's numbers are the four digits after "ERR".
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 11 || name.rfind("ERR", 0) != 0 || name.substr(name.size() - 4) != ".png"
+            || name.find_first_not_of("0123456789", 3) != 7)
+            continue;
+        ++m_errorPictures[std::stoi(name.substr(3, 2)) - 1];
+        ++m_errorPictures[std::stoi(name.substr(5, 2)) - 1];
+    }
+    ::closedir(folder);
 }
 
 } // namespace korvane

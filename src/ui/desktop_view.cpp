@@ -45,7 +45,7 @@ bool DesktopView::SaveScreenBitmap(const std::string& path)
     if (picture.isNull() && m_window)
         picture = m_window->grab();
     if (!picture.isNull())
-        return SavePictureAsBmp(picture.toImage(), path);
+        return SavePicture(picture.toImage(), path);
     if (!m_board)
         return false;
     const TForm_Ostrevan& form = m_board->form();

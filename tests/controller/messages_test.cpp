@@ -56,12 +56,12 @@ TEST_F(MessagesTest, ReportSavesBitmapAndQueuesItsNoticeRightBehind)
     form->ReportMessage("StartGame");
 
     ASSERT_EQ(view.pictures.size(), 1u);
-    EXPECT_EQ(view.pictures[0], home.path() + "/Test/ERR0104pbpb01.bmp");
+    EXPECT_EQ(view.pictures[0], home.path() + "/Test/ERR0104pbpb01.png");
     EXPECT_TRUE(FileExists(view.pictures[0]));
     auto lines = TakeMessageView();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "KORVANE MSG          StartGame");
-    EXPECT_EQ(lines[1], "KORVANE MSG          See file \"ERR0104pbpb01.bmp\"");
+    EXPECT_EQ(lines[1], "KORVANE MSG          See file \"ERR0104pbpb01.png\"");
     EXPECT_EQ(form->controls.laHint.caption(), lines[1]);
     EXPECT_EQ(TournamentFileLines("KorvaneMsg.log"), lines);
 }
@@ -70,7 +70,7 @@ TEST_F(MessagesTest, BitmapNamePadsShortNamesAndNeutralisesSlashes)
 {
     form->controls.edP1.setText("a");
     form->controls.edP2.setText("./evil");
-    EXPECT_EQ(form->SaveErrorBitmap(), "ERR0102 a._00.bmp");
+    EXPECT_EQ(form->SaveErrorBitmap(), "ERR0102 a._00.png");
     form->controls.edP1.setText("/x");
     EXPECT_EQ(form->SaveErrorBitmap().substr(7, 2), "_x");
 }
