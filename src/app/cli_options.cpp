@@ -198,7 +198,10 @@ std::string CliUsage()
     }
     usage += "\nThe game command prints every move line on standard output as it is played, the\n"
              "log on standard error, and as its last line: result: KIND winner=W moves=M\n"
-             "(KIND five, tie, error or timeout; W the winning side 1 or 2, 0 for a tie).\n"
+             "(KIND five, tie, error or timeout; W the winning side 1 or 2, 0 for a tie); a game\n"
+             "lost by a fault says why on a line before it: lost by KIND: BRAIN REASON.\n"
+             "The memory limit of a brain starts at 80 MB, as in the desktop program; brain\n"
+             "competitions today allow 350 MB: run them with --memory 350.\n"
              "The book command works on NAME/NAME.ob1 and NAME/NAME.ob2 of the home folder, NAME\n"
              "being the first brain of the list (or --dir NAME). Tournaments learn into them when\n"
              "the edRecFileName key of Brondel.cfg holds the code word of the book mode.\n"

@@ -14,6 +14,7 @@ TEST(CliTest, HelpWorksWithoutDisplayOrTerminal)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("usage: korvane-cli"), std::string::npos);
     EXPECT_NE(run.out.find("--home"), std::string::npos);
+    EXPECT_NE(run.out.find("run them with --memory 350"), std::string::npos) << "the limit competitions use";
 }
 
 TEST(CliTest, PlainStartUpRunsAndLeavesSettingsFilesAlone)

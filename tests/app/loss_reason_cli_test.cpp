@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 
 #include <filesystem>
+#include <regex>
 #include <gtest/gtest.h>
 
 namespace korvane::test {
@@ -46,6 +47,23 @@ TEST(LossReasonCliTest, EveryFaultIsToldWithItsReasonAndTheDialogueLiesBesideThe
             << text;
     }
     EXPECT_EQ(dialogues, 3);
+}
+
+// A brain that holds 300 MB loses by its memory under the start-up limit, with both figures,
+// and plays under the limit competitions announce.
+TEST(LossReasonCliTest, ABrainOfThreeHundredMegabytesPlaysUnderTodaysLimit)
+{
+    TempDir home;
+    ScopedEnv hog("KORVANE_TEST_MEMHOG_MB", "300");
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "300");
+    const CliResult strict = RunCli({ "game", "pbrain-test-memhog", "pbrain-test-instant" }, home.path());
+    ASSERT_EQ(strict.exitCode, 0) << strict.err;
+    EXPECT_EQ(LastLine(strict.out), "result: error winner=2 moves=0") << strict.out;
+    EXPECT_TRUE(std::regex_search(strict.out, std::regex("lost by error: pbrain-test-memhog memory 3[0-9][0-9] MB over the limit 80 MB\n")))
+        << strict.out;
+    const CliResult today = RunCli({ "game", "pbrain-test-memhog", "pbrain-test-instant", "--memory", "350" }, home.path());
+    ASSERT_EQ(today.exitCode, 0) << today.err;
+    EXPECT_EQ(LastLine(today.out).rfind("result: five", 0), 0u) << today.out;
 }
 
 TEST(LossReasonCliTest, AGameWonByFiveLeavesNoDialogue)
