@@ -29,7 +29,7 @@ endforeach()
 set(PIPE_TEST_BEHAVIOURS instant slow hang crash refuse-start garbage suggest chatty crlf cr lf
   split longline memhog occupied nomove random flood message-flood strict
   memhog-start memhog-child stderr daemon hang-start)
-set(FILE_TEST_BEHAVIOURS instant hang noanswer bad message memhog)
+set(FILE_TEST_BEHAVIOURS instant hang noanswer bad message memhog daemon)
 
 function(add_brain_aliases target)
   set(links)

@@ -7,12 +7,14 @@
 
 #include <iostream>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace korvane::brain;
 
-enum class FileTestBehaviour { Instant, Hang, NoAnswer, Bad, Message, MemHog };
+enum class FileTestBehaviour { Instant, Hang, NoAnswer, Bad, Message, MemHog, Daemon };
 
 constexpr long long kDefaultMemHogMb = 100;
 constexpr long long kMemHogPauseMs = 500;
@@ -28,6 +30,7 @@ bool lookUp(const std::string& name, FileTestBehaviour& behaviour)
         { "bad", Bad },
         { "message", Message },
         { "memhog", MemHog },
+        { "daemon", Daemon },
     };
     const auto found = names.find(name);
     if (found == names.end())
@@ -40,6 +43,22 @@ int fail(const std::string& error)
 {
     std::cerr << "filetest: " << error << '\n';
     return 2;
+}
+
+// Leaves a daemon (fork, a session of its own, fork again, the middle process exits) asleep in
+// the brain's folder, talks on standard error, and answers.
+void leaveDaemon()
+{
+    const pid_t middle = fork();
+    if (middle == 0) {
+        if (setsid() < 0 || fork() != 0)
+            _exit(0);
+        sleepMs(kStrayLifetimeMs);
+        _exit(0);
+    }
+    if (middle > 0)
+        waitpid(middle, nullptr, 0);
+    std::cerr << "filetest: a daemon is left behind" << std::endl;
 }
 
 int answerMove(FileTestBehaviour behaviour)
@@ -73,6 +92,9 @@ int main(int argc, char** argv)
         return 0;
     case FileTestBehaviour::NoAnswer:
         return 0;
+    case FileTestBehaviour::Daemon:
+        leaveDaemon();
+        return answerMove(behaviour);
     case FileTestBehaviour::MemHog: {
         const auto memory
             = touchMemory(environmentNumber("KORVANE_TEST_MEMHOG_MB", kDefaultMemHogMb));

@@ -104,10 +104,10 @@ struct LaunchFds {
     // Where the child's standard error goes.
     int ErrTarget(const ProcessOptions& options) const
     {
-        if (options.nullStdio)
-            return devNull;
         if (options.stderrLines)
             return err[1];
+        if (options.nullStdio)
+            return devNull;
         return options.mergeStderr ? out[1] : devNull;
     }
 };
@@ -324,7 +324,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(
 
     BecomeSubreaper();
     ReapAdoptedZombies();
-    const bool errPipe = options.stderrLines && !options.nullStdio;
+    const bool errPipe = static_cast<bool>(options.stderrLines);
     LaunchFds fds;
     if (!fds.Open(options.nullStdio || (!errPipe && !options.mergeStderr), errPipe))
         return fail(std::strerror(errno));

@@ -30,9 +30,9 @@ struct ProcessOptions {
     // One of the organiser's own helpers (wine's server and prefix start): what it leaves
     // behind is never killed with another child.
     bool helper = false;
-    // Standard input, output and error all on /dev/null, for a child that talks to nobody: its
-    // output can never fill a pipe that no one reads. Read then gives end of file at once and
-    // Write fails.
+    // Standard input, output and error (unless stderrLines takes it) on /dev/null, for a child
+    // that talks to nobody: its output can never fill a pipe that no one reads. Read then gives
+    // end of file at once and Write fails.
     bool nullStdio = false;
     std::string workingDir; // empty: inherit ours
 };

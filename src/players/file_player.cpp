@@ -3,6 +3,8 @@
 #include "platform/process.h"
 #include "platform/process_memory.h"
 #include "platform/text_file.h"
+#include "platform/wine_prefix.h"
+#include "platform/codepage.h"
 #include "players/brain_dialogue.h"
 #include "players/protocol_files.h"
 
@@ -135,11 +137,26 @@ std::string TGomoPlayer_File::RunBrain(bool& timedOut)
     return ending;
 }
 
+// A Windows brain's wine is made ready before the brain runs, outside the lock: a new prefix
+// takes long, and the main thread must not wait for it.
+void TGomoPlayer_File::PrepareWindowsRunner()
+{
+    const std::string& runner = Environment().windowsRunner;
+    if (runner.empty())
+        return;
+    const std::vector<std::string> words = SplitCommandLine(CommandLine());
+    const std::string path
+        = words.empty() ? std::string() : ResolveBrainProgram(words.front(), Environment().homeDir);
+    if (!path.empty() && IsWindowsExecutable(path))
+        PrepareWine(runner, [this] { return Terminated(); });
+}
+
 std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess(std::string& why)
 {
     // Without this, a brain that writes nothing would deliver its previous move.
     RemoveOldAnswers(Environment().homeDir);
     const std::string& homeDir = Environment().homeDir;
+    PrepareWindowsRunner();
     std::lock_guard guard(m_lock);
     // A player released meanwhile starts nothing: its KillBrain has already run.
     if (Terminated())
@@ -160,11 +177,18 @@ std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess(std::string& why)
     ProcessOptions options;
     options.idlePriority = m_idlePriority;
     // The file protocol has no dialogue on the standard streams; a brain that prints anyway
-    // must not stall on a pipe nobody reads.
+    // must not stall on a pipe nobody reads. What it says on standard error is kept in the
+    // game's dialogue, read while the run is waited for.
     options.nullStdio = true;
+    if (auto dialogue = Environment().dialogue)
+        options.stderrLines = [dialogue, speaker = Environment().speaker](std::string_view line) {
+            dialogue->Add(speaker, BrainDialogue::Kind::Stderr, Cp1250ToUtf8(line));
+        };
     options.workingDir = homeDir;
-    m_process = ChildProcess::Start(
-        BuildLaunchArgv(path, args, Environment().windowsRunner), options, &why);
+    const std::vector<std::string> argv = BuildLaunchArgv(path, args, Environment().windowsRunner);
+    if (argv.front() != path)
+        options.environment = WindowsBrainEnvironment();
+    m_process = ChildProcess::Start(argv, options, &why);
     return m_process;
 }
 

@@ -33,6 +33,7 @@ private:
     // Runs the brain once; returns how its run ended when that explains a missing move
     // (a failed start, an exit status other than 0, the time-out), else empty.
     std::string RunBrain(bool& timedOut);
+    void PrepareWindowsRunner();
     std::shared_ptr<ChildProcess> StartProcess(std::string& why);
     // The move and the message; returns the answer line as read.
     std::string ReadBrainFiles(int& x, int& y, std::string& message) const;

@@ -300,3 +300,21 @@ TEST_F(FilePlayerTest, ReleasingThePlayerKillsItsRunningBrain)
 
 } // namespace
 } // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST_F(FilePlayerTest, WhatABrainLeftRunningEndsWithItsRun)
+{
+    // Each run leaves a daemon in a session of its own; none of them outlives its move.
+    LinkBrain("filetest-daemon", "filetest-daemon");
+    auto player = MakePlayer("filetest-daemon");
+    for (int move = 0; move < 2; ++move) {
+        EXPECT_GE(PlayMove(*player).x, 0) << "move " << move;
+        EXPECT_TRUE(test::WaitUntil([&] { return test::ProcessesIn(m_home.path()) == 0; }, 5000))
+            << test::ProcessesIn(m_home.path()) << " processes left after move " << move;
+    }
+}
+
+} // namespace
+} // namespace korvane
