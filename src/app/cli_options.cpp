@@ -1,6 +1,7 @@
 #include "app/cli_options.h"
 
 #include "core/int_text.h"
+#include "net/local_clients.h"
 
 #include <functional>
 #include <map>
@@ -49,6 +50,24 @@ Apply Flag(bool CliOptions::*field)
     };
 }
 
+// A folder below the home folder: relative, without empty, "." or ".." parts.
+bool IsFolderBelowHome(const std::string& path)
+{
+    if (path.empty() || path.front() == '/')
+        return false;
+    std::string part;
+    for (char c : path + "/") {
+        if (c != '/') {
+            part += c;
+            continue;
+        }
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        part.clear();
+    }
+    return true;
+}
+
 std::vector<std::string> SplitList(const std::string& text)
 {
     std::vector<std::string> items;
@@ -79,9 +98,14 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--memory", { "MB|off", NumberOrOff(&CliOptions::memory, 1, 1024), "memory limit of a brain, or off" } },
         { "--dir", { "NAME", [](CliOptions& o, const std::string& v) {
                          o.dir = v;
-                         return !v.empty() && v.find('/') == std::string::npos && v != "." && v != "..";
+                         return IsFolderBelowHome(v);
                      },
                        "tournament folder below the home folder" } },
+        { "--ip", { "ADDRESS", [](CliOptions& o, const std::string& v) { o.ip = v; return !v.empty(); },
+                      "client: the server's address (127.0.0.1)" } },
+        { "--port", { "P", Number(&CliOptions::port, 1, 65535), "server, client: the link's TCP port (12321)" } },
+        { "--parallel", { "N", Number(&CliOptions::parallel, 1, MaxParallelGames),
+                            "tournament: play N matches at once on this machine (1)" } },
         { "--brains", { "A,B,C", [](CliOptions& o, const std::string& v) {
                            o.brains = SplitList(v);
                            return !o.brains->empty();
@@ -123,6 +147,8 @@ const std::map<std::string, CommandSpec>& CommandTable()
 {
     static const std::map<std::string, CommandSpec> table {
         { "tournament", { 0, "run a round robin of the brain list and print the ranking" } },
+        { "server", { 0, "run the tournament as the server of the link: clients play pairs too" } },
+        { "client", { 0, "play the pairs a link server deals (--ip, --port) to their end" } },
         { "load", { 0, "load the tournament of --dir and print its tables" } },
         { "html", { 0, "write the results page of the tournament of --dir (and upload it)" } },
         { "remote", { 0, "follow a tournament another organiser uploads to the record server" } },

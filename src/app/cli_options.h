@@ -40,6 +40,9 @@ struct CliOptions {
     bool remoteContinue = false;
     std::optional<int> remoteTick; // ms
     std::optional<int> remoteRetry; // ms
+    std::optional<std::string> ip; // client: the server's address
+    std::optional<int> port; // server, client: the link's port
+    std::optional<int> parallel; // tournament: matches played at once
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

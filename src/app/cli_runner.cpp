@@ -67,6 +67,8 @@ CliRunner::~CliRunner()
     m_remote.reset();
     m_remoteWait.reset();
     m_publisher.reset();
+    m_localClients.reset();
+    m_link.reset();
     m_tournament.reset();
     m_game.reset();
 }
@@ -83,10 +85,10 @@ TournamentSettings CliRunner::SettingsFromOptions() const
     GameSettings& g = s.game;
     g.homeDir = m_home;
     g.windowsRunner = m_saved.windowsRunner;
+    g.brainFolder = m_brainFolder;
     g.idlePriority = m_saved.idle || o.idle;
     if (o.brains)
         s.brains = *o.brains;
-    g.brainFolder = m_brainFolder;
     if (o.games)
         s.gamesPerPair = *o.games;
     if (o.moveTimeout)
@@ -156,7 +158,7 @@ std::string CliRunner::Validate() const
     std::vector<std::string> brains;
     if (command == "game") {
         brains = m_options.arguments;
-    } else if (command == "tournament") {
+    } else if (command == "tournament" || IsLinkCommand()) {
         for (const std::string& line : s.brains)
             if (!IsBlankListLine(line))
                 brains.push_back(line);
@@ -210,7 +212,11 @@ int CliRunner::Run()
     else if (command == "remote")
         status = RunRemote();
     else if (command == "tournament")
-        status = RunTournament();
+        status = m_options.parallel.value_or(1) > 1 ? RunParallel() : RunTournament();
+    else if (command == "server")
+        status = RunServer();
+    else if (command == "client")
+        status = RunClient();
     else if (command == "continue")
         status = RunContinue();
     else if (command == "replay")
@@ -309,6 +315,9 @@ void CliRunner::WatchProgress()
 {
     // The models end every game by themselves; this guards against a job that cannot go on at
     // all (a state file that can no longer be written stops the next game from starting).
+    // Pairs out with the link's clients are watched by the link itself.
+    if (m_link && m_link->Busy())
+        m_lastActivity = HPNow();
     const GameSettings& g = m_tournament->Settings().game;
     const double limitMs = std::max(g.moveLimitS * 1000.0 + g.toleranceMs, 1000.0) * 2 + StallGraceMs;
     if (StopRequested() || (HPNow() - m_lastActivity) * MsPerDay > limitMs) {
@@ -331,6 +340,8 @@ int CliRunner::RunGame()
     if (!m_finished && !Loop())
         return StoppedStatus();
     const GameOutcome& outcome = m_game->LastOutcome();
+    if (!outcome.lossReason.empty())
+        std::printf("lost by %s\n", OutcomeText(outcome).c_str());
     std::printf("result: %s winner=%d moves=%d\n", OutcomeKindText(outcome.kind), outcome.winner, outcome.moves);
     return 0;
 }
@@ -341,11 +352,19 @@ void CliRunner::onMatchEnded()
     m_app.quit();
 }
 
+// "five", or for a game lost by a fault its kind, the loser and why: "error: pbrain-x exited
+// with status 3".
+std::string CliRunner::OutcomeText(const GameOutcome& outcome) const
+{
+    std::string text = OutcomeKindText(outcome.kind);
+    if (outcome.lossReason.empty() || outcome.mover < 1 || outcome.mover > 2)
+        return text;
+    return text + ": " + m_game->BrainName(outcome.mover) + " " + outcome.lossReason;
+}
+
 void CliRunner::onGameFinished(const GameOutcome& outcome, int played, int total)
 {
     m_lastActivity = HPNow();
-    if (!outcome.lossReason.empty())
-        std::printf("lost by %s\n", OutcomeText(outcome).c_str());
     if (!m_tournament->TournamentMode)
         return;
     const auto& seats = m_game->PlayerSlots;
@@ -357,16 +376,6 @@ void CliRunner::onGameFinished(const GameOutcome& outcome, int played, int total
         std::printf("\r%s\x1b[K", line.c_str());
     else
         std::printf("%s\n", line.c_str());
-// "five", or for a game lost by a fault its kind, the loser and why: "error: pbrain-x exited
-// with status 3".
-std::string CliRunner::OutcomeText(const GameOutcome& outcome) const
-{
-    std::string text = OutcomeKindText(outcome.kind);
-    if (outcome.lossReason.empty() || outcome.mover < 1 || outcome.mover > 2)
-        return text;
-    return text + ": " + m_game->BrainName(outcome.mover) + " " + outcome.lossReason;
-}
-
     std::fflush(stdout);
 }
 
@@ -379,6 +388,9 @@ void CliRunner::onSaveFailed(const std::string&)
 
 void CliRunner::onTournamentFinished()
 {
+    // A client's own deal cursor runs out before the server's pairs do.
+    if (m_options.command == "client")
+        return;
     m_finished = true;
     m_app.quit();
 }
@@ -475,6 +487,8 @@ void CliRunner::PrintTables() const
 {
     std::printf("\nranking:\n%s\ncross table:\n%s\n", TableAsText(m_tournament->RankingTableCells()).c_str(),
         TableAsText(m_tournament->CrossTableCells()).c_str());
+    std::printf("Elo to the field:\n%s\nlikelihood of superiority (the row's brain stronger than the column's):\n%s\n",
+        TableAsText(m_tournament->EloTableCells()).c_str(), TableAsText(m_tournament->SuperiorityTableCells()).c_str());
 }
 
 } // namespace korvane

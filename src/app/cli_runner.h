@@ -9,6 +9,8 @@
 #include "core/message_log.h"
 #include "platform/folder_lock.h"
 #include "game/game.h"
+#include "net/local_clients.h"
+#include "net/tournament_link.h"
 #include "tournament/organiser_settings.h"
 #include "tournament/tournament.h"
 
@@ -23,7 +25,7 @@ class Publisher;
 class RemoteFileWait;
 class RemoteView;
 
-class CliRunner : public GameObserver, public TournamentObserver {
+class CliRunner : public GameObserver, public TournamentObserver, public LinkObserver {
 public:
     CliRunner(std::string home, const CliOptions& options, QCoreApplication& app);
     ~CliRunner() override;
@@ -48,6 +50,12 @@ private:
     bool TakeFolder();
     int RunGame();
     int RunTournament();
+    // The tournament link (cli_link.cpp).
+    int RunServer();
+    int RunClient();
+    int RunParallel();
+    bool StartLinkServer(LinkSettings settings);
+    bool IsLinkCommand() const;
     // Publication: the results page, the uploads and the remote view (cli_publish.cpp).
     int RunHtml();
     int RunRemote();
@@ -73,15 +81,21 @@ private:
     void onNotice(const std::string& text) override;
     void onStonePlaced(const PlacedStone& stone) override;
     void onGameFinished(const GameOutcome& outcome, int played, int total) override;
+    std::string OutcomeText(const GameOutcome& outcome) const;
     void onMatchEnded() override;
     void onTournamentFinished() override;
     void onSaveFailed(const std::string& text) override;
+    void onPairMerged(int first, int second, int played, int total) override;
+    void onLinkLine(const std::string& line) override;
+    void onPairsUsedUp() override;
+    void onServerLost() override;
 
     std::string m_home;
     const CliOptions& m_options;
     QCoreApplication& m_app;
     OrganiserSettings m_saved;
-    std::string OutcomeText(const GameOutcome& outcome) const;
+    // The brains' own folder, made ready once the input was found good.
+    std::string m_brainFolder;
     FolderLock m_folderLock;
     MessageLog m_log;
     MainThreadInvoker m_invoker;
@@ -90,6 +104,8 @@ private:
     std::unique_ptr<Publisher> m_publisher;
     std::unique_ptr<RemoteFileWait> m_remoteWait;
     std::unique_ptr<RemoteView> m_remote;
+    std::unique_ptr<TournamentLink> m_link;
+    std::unique_ptr<LocalClients> m_localClients;
     QTimer m_logTimer;
     bool m_printLog = false;
     bool m_liveLine = false;
@@ -101,5 +117,3 @@ private:
 };
 
 } // namespace korvane
-    // The brains' own folder, made ready once the input was found good.
-    std::string m_brainFolder;

@@ -110,6 +110,9 @@ void Tournament::beginRoundRobin()
     m_game.Log().SetReplayMode(m_replay);
     m_stopped = false;
     TournamentFinished = false;
+    m_waitingForPair = false;
+    m_matchInProgress = false;
+    m_pairsFinished = 0;
     TournamentStartTime = HPNow();
     std::vector<std::string> names = m_settings.brains;
     shuffleRoster(names);
@@ -129,15 +132,15 @@ void Tournament::beginRoundRobin()
     AppendErrorFile("Sem se zapisují Errors", false);
     // The initial state is saved before the first game: a crash during it must not leave a
     // file without the other brains' sections.
-    if (m_settings.server) {
-        try {
-            SaveNewTournament();
-        } catch (const std::exception& error) {
-            reportFailure(error, "StartTournament");
-            return;
-        }
-        StartGames();
+    // A client's saves of the pairs it is dealt build on this file as well.
+    try {
+        SaveNewTournament();
+    } catch (const std::exception& error) {
+        reportFailure(error, "StartTournament");
+        return;
     }
+    if (m_settings.server)
+        StartGames();
 }
 
 void Tournament::StartMatch(const std::string& first, const std::string& second)
@@ -177,6 +180,8 @@ void Tournament::StartGames()
                 Roster.at(P1_idx)->Reset();
                 Roster.at(P2_idx)->Reset();
             }
+            m_matchInProgress = true;
+            m_waitingForPair = false;
         }
         for (int side = 1; side <= 2; ++side) {
             TPlayerSlot& slot = m_game.PlayerSlots[side];
@@ -344,14 +349,21 @@ void Tournament::ContinueGamesReal()
             notify([](TournamentObserver& o) { o.onMatchEnded(); });
             return;
         }
-        if (!MatchCredited)
+        if (!MatchCredited) {
             creditMatch();
+            ++m_pairsFinished;
+        }
         MatchCredited = true;
+        m_matchInProgress = false;
         SaveTournament(P1_idx, P2_idx);
         ShowGameResult();
         notify([&](TournamentObserver& o) { o.onMatchFinished(P1_idx, P2_idx); });
         if (m_settings.alternateStart)
             setStartSide(1);
+        if (m_dealer && m_settings.server) {
+            playDealtPair();
+            return;
+        }
         DealNextPair();
         P1_idx = DealP1_idx;
         P2_idx = DealP2_idx;

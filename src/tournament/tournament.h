@@ -9,6 +9,8 @@
 #include "core/observer_list.h"
 #include "game/game.h"
 #include "platform/text_file.h"
+#include "tournament/pair_dealer.h"
+#include "tournament/rating_stats.h"
 #include "tournament/tournament_observer.h"
 #include "tournament/tournament_player.h"
 #include "tournament/tournament_types.h"
@@ -51,6 +53,22 @@ public:
     void ContinueGamesReal();
     void DealNextPair();
     std::string ChooseOpening();
+
+    // The tournament link. With a dealer (the server's end of the link) the pairs after each
+    // match are the dealer's choice.
+    void SetPairDealer(PairDealer* dealer) { m_dealer = dealer; }
+    // Plays the match of roster brains p < q, a pair the link dealt; false (and nothing done)
+    // when they are no pair of the roster or a match is being played.
+    bool PlayPair(int p, int q);
+    // A match is being played (from its start to its credit).
+    bool MatchInProgress() const { return m_matchInProgress; }
+    // A tournament that waits for its dealer takes the next free pair, or ends when every pair
+    // is done.
+    void ResumeDealtPairs();
+    bool WaitingForPair() const { return m_waitingForPair; }
+    // Another organiser's match of brains i < j, its records settled: added to both brains'
+    // records, shown in the tables and saved.
+    void MergePairResult(int i, int j, const TTournamentPlayer& first, const TTournamentPlayer& second);
     // Reads the saved tournament of the folder; false (and a report) when there is none or it
     // cannot be read.
     bool LoadTournament();
@@ -87,6 +105,14 @@ public:
     TableCells CrossTableCells() const;
     TableCells StartSideTableCells() const;
     TableCells RankingTableCells() const;
+    // Every brain's games against every other as far as they are played (tournament_ratings.cpp).
+    GameResults PairGameResults() const;
+    // Brain, games, score and Elo to the field, in ranking order, under a header row.
+    TableCells EloTableCells() const;
+    // The likelihood that the brain of the row is stronger than the brain of the column.
+    TableCells SuperiorityTableCells() const;
+    // The Elo and likelihood lines of one brain's ranking hint.
+    std::string RatingHintText(const TTournamentPlayer& player) const;
     int TotalGames() const;
     int GamesDone() const;
     bool ReplayMode() const { return m_replay; }
@@ -141,6 +167,8 @@ private:
     void learnGame(const GameOutcome& outcome);
     // The pictures a loaded tournament has saved already, from the folder's files.
     void countErrorPictures();
+    void playDealtPair();
+    bool countsPairs() const { return m_dealer || !m_settings.server; }
 
     Game& m_game;
     TournamentSettings m_settings;
@@ -165,6 +193,11 @@ private:
     RecordAwaiter m_recordAwaiter;
     // The awaited record of the next replayed game is here.
     bool m_recordAwaited = false;
+    PairDealer* m_dealer = nullptr;
+    bool m_waitingForPair = false;
+    bool m_matchInProgress = false;
+    // Matches finished here or merged from the link, for the progress of a shared tournament.
+    int m_pairsFinished = 0;
 };
 
 } // namespace korvane

@@ -36,6 +36,9 @@ public:
     // The cross table, the start-side table and the ranking changed.
     virtual void onResultsChanged() {}
     virtual void onMatchFinished(int /*first*/, int /*second*/) {}
+    // Another organiser's match of the tournament link was merged; played and total count the
+    // tournament's games.
+    virtual void onPairMerged(int /*first*/, int /*second*/, int /*played*/, int /*total*/) {}
     // The match outside a tournament has played all its games.
     virtual void onMatchEnded() {}
     virtual void onTournamentFinished() {}

@@ -35,4 +35,23 @@ public:
     std::string Name;
 };
 
+// Adds the counters of one match (another organiser's record of it) to a brain's record: the
+// counters and the think time add up, the longest think is the larger one.
+inline void AddPairStats(TTournamentPlayer& into, const TTournamentPlayer& match)
+{
+    into.WinStart += match.WinStart;
+    into.WinStartSum += match.WinStartSum;
+    into.WinNotStart += match.WinNotStart;
+    into.WinNotStartSum += match.WinNotStartSum;
+    into.Lose += match.Lose;
+    into.LoseSum += match.LoseSum;
+    into.Tie += match.Tie;
+    into.MovesCount += match.MovesCount;
+    into.ErrCount += match.ErrCount;
+    into.TOCOunt += match.TOCOunt;
+    into.GamesCount += match.GamesCount;
+    into.ThinkTime += match.ThinkTime;
+    into.MaxThink = into.MaxThink > match.MaxThink ? into.MaxThink : match.MaxThink;
+}
+
 } // namespace korvane

@@ -129,6 +129,9 @@ int Tournament::TotalGames() const
 
 int Tournament::GamesDone() const
 {
+    // Pairs of a shared tournament finish in any order: count them.
+    if (countsPairs())
+        return m_pairsFinished * m_settings.gamesPerPair + (MatchCredited ? 0 : GamesPlayed);
     // Games of the pairs before the current one, then the current match's.
     const int n = int(Roster.size());
     const int r = n - P1_idx;

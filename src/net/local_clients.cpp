@@ -1,0 +1,137 @@
+#include "net/local_clients.h"
+
+#include "platform/process_tree.h"
+#include "platform/text_file.h"
+
+#include <QDeadlineTimer>
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* ClientLogName = "client.log";
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+} // namespace
+
+std::string LocalClientFolder(const TournamentSettings& settings, int k)
+{
+    const std::string own = "client-" + std::to_string(k);
+    return settings.folderName.empty() ? own : settings.folderName + "/" + own;
+}
+
+std::vector<std::string> LocalClientArguments(
+    const TournamentSettings& s, const std::string& folderName, int port, std::string& error)
+{
+    for (const std::string& brain : s.brains) {
+        if (brain.find(',') != std::string::npos || brain.empty()) {
+            error = "the brain '" + brain + "' cannot be handed to a parallel player (a comma or an empty line)";
+            return {};
+        }
+    }
+    const GameSettings& g = s.game;
+    std::vector<std::string> args { "client", "--ip", LocalLinkAddress, "--port", std::to_string(port), "--home",
+        s.homeDir, "--dir", folderName, "--brains", Joined(s.brains), "--games", std::to_string(s.gamesPerPair),
+        "--move-timeout", std::to_string(std::max(g.moveLimitS, 1)), "--tolerance",
+        std::to_string(std::max(g.toleranceMs, 0)), "--game-timeout",
+        g.gameLimitOn ? std::to_string(g.gameLimitS) : "off", "--memory",
+        g.memoryLimitOn ? std::to_string(g.memoryLimitMB) : "off", "--no-paint" };
+    if (g.breakOnTie)
+        args.push_back("--break-on-tie");
+    if (g.idlePriority)
+        args.push_back("--idle");
+    if (s.light)
+        args.push_back("--light");
+    if (s.useOpenings && !s.randomOpening) {
+        args.push_back("--opening");
+        args.push_back(std::to_string(s.openingIndex));
+    }
+    return args;
+}
+
+LocalClients::~LocalClients() { Finish(0); }
+
+bool LocalClients::Start(const std::string& program, const TournamentSettings& settings, int port, int count,
+    std::string& error)
+{
+    for (int k = 1; k <= count; ++k) {
+        const std::string folderName = LocalClientFolder(settings, k);
+        const std::vector<std::string> args = LocalClientArguments(settings, folderName, port, error);
+        const std::string folder = JoinPath(settings.homeDir, folderName);
+        if (args.empty() || !EnsureDirectory(folder)) {
+            if (error.empty())
+                error = "cannot make the folder " + folder;
+            Finish(0);
+            return false;
+        }
+        QStringList arguments;
+        for (const std::string& arg : args)
+            arguments << QString::fromStdString(arg);
+        auto process = std::make_unique<QProcess>();
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setStandardOutputFile(QString::fromStdString(JoinPath(folder, ClientLogName)));
+        // A client is the organiser's own helper, never one of the processes a brain left behind.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(ProcessTagVariable, HelperTag);
+        process->setProcessEnvironment(environment);
+        bool started = false;
+        {
+            auto registry = LockChildRegistry();
+            process->start(QString::fromStdString(program), arguments);
+            started = process->waitForStarted();
+            if (started) {
+                m_pids.push_back(int(process->processId()));
+                RegisterOwnChildLocked(m_pids.back());
+            }
+        }
+        if (!started) {
+            error = "cannot start " + program + ": " + process->errorString().toStdString();
+            Finish(0);
+            return false;
+        }
+        m_processes.push_back(std::move(process));
+    }
+    return true;
+}
+
+void LocalClients::Finish(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    for (auto& process : m_processes) {
+        if (process->state() != QProcess::NotRunning
+            && !process->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    for (int pid : m_pids)
+        UnregisterOwnChild(pid);
+    m_processes.clear();
+    m_pids.clear();
+}
+
+int LocalClients::Running() const
+{
+    int running = 0;
+    for (const auto& process : m_processes)
+        running += process->state() != QProcess::NotRunning;
+    return running;
+}
+
+std::vector<qint64> LocalClients::ProcessIds() const
+{
+    std::vector<qint64> ids;
+    for (int pid : m_pids)
+        ids.push_back(pid);
+    return ids;
+}
+
+} // namespace korvane

@@ -1,0 +1,70 @@
+#pragma once
+
+// What the organisers of the tournament link say to each other: the pair message a server deals
+// ("%d,%d", text without a terminator) and the 136-byte result record a client sends back after
+// its match (little-endian, no header), with the log lines both sides write about them.
+
+#include "tournament/tournament_player.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace korvane {
+
+// The counters of one brain in one match, as the record carries them.
+struct TPlayerStats {
+    std::int32_t WinStart = 0;
+    std::int32_t WinStartSum = 0;
+    std::int32_t WinNotStart = 0;
+    std::int32_t WinNotStartSum = 0;
+    std::int32_t Lose = 0;
+    std::int32_t LoseSum = 0;
+    std::int32_t Tie = 0;
+    std::int32_t MovesCount = 0;
+    std::int32_t ErrCount = 0;
+    std::int32_t TOCOunt = 0;
+    std::int32_t GamesCount = 0;
+    double ThinkTime = 0; // days
+    double MaxThink = 0; // days
+
+    bool operator==(const TPlayerStats&) const = default;
+};
+
+struct TPairResult {
+    std::int32_t P1_idx = 0;
+    std::int32_t P2_idx = 0;
+    TPlayerStats first; // brain P1_idx
+    TPlayerStats second; // brain P2_idx
+
+    bool operator==(const TPairResult&) const = default;
+};
+
+constexpr std::size_t PlayerStatsSize = 64;
+constexpr std::size_t PairResultSize = 136;
+
+TPlayerStats StatsOf(const TTournamentPlayer& player);
+// A record with the counters of the stats and no name.
+TTournamentPlayer PlayerOf(const TPlayerStats& stats);
+
+// The 136 bytes of a record; the 4-byte gap after each GamesCount is sent as zeros.
+std::string EncodePairResult(const TPairResult& result);
+// A record from exactly PairResultSize bytes; the gaps are not read.
+TPairResult DecodePairResult(std::string_view bytes);
+
+// The server's reading of a received match: the sender's match bookkeeping (WinStart,
+// WinNotStart, Lose, Tie) is replaced by the result that the two LoseSum values give.
+void SettleMatch(TPairResult& result);
+
+std::string PairMessage(int first, int second);
+// The two indices of a pair message: the integers before and after its first comma; nothing
+// when there is no comma or either side is no integer.
+std::optional<std::pair<int, int>> ParsePairMessage(std::string_view text);
+
+// "Rcv %2d %2d+%2d:%2d %3d(%g)" (or "Snd …"): a brain's index, its game wins as the starting
+// and as the second side, its games lost, its moves and its think time in seconds to the ms.
+std::string PairResultLine(const char* head, int index, const TPlayerStats& stats);
+
+} // namespace korvane

@@ -1,0 +1,376 @@
+// The server's end of the tournament link in this process, with raw sockets for clients: what
+// it deals, what it merges and what it refuses.
+
+#include "core/text_util.h"
+#include "net/tournament_link.h"
+#include "support/model_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace korvane::test {
+namespace {
+
+struct LinkLines : LinkObserver {
+    void onLinkLine(const std::string& line) override { lines.push_back(line); }
+    void onPairsUsedUp() override { ++usedUp; }
+    int Count(const std::string& prefix) const
+    {
+        return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    std::vector<std::string> lines;
+    int usedUp = 0;
+};
+
+// A client that says exactly the bytes a test gives it.
+class RawClient {
+public:
+    bool Connect(int port)
+    {
+        m_socket.connectToHost("127.0.0.1", quint16(port));
+        return WaitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+    }
+    // The next pair message dealt, or "" when none came in time.
+    std::string ReadPair(int timeoutMs = 10000)
+    {
+        WaitUntil([&] { return m_socket.bytesAvailable() > 0; }, timeoutMs);
+        return m_socket.readAll().toStdString();
+    }
+    void Send(const std::string& bytes)
+    {
+        m_socket.write(bytes.data(), qint64(bytes.size()));
+        m_socket.flush();
+    }
+    bool WaitClosed()
+    {
+        return WaitUntil([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+    }
+    void Close() { m_socket.abort(); }
+    QTcpSocket& socket() { return m_socket; }
+
+private:
+    QTcpSocket m_socket;
+};
+
+// One match of two games, one won by each brain as the starting side.
+TPairResult SplitMatch(int p, int q)
+{
+    TPairResult r;
+    r.P1_idx = p;
+    r.P2_idx = q;
+    r.first.WinStartSum = 1;
+    r.first.LoseSum = 1;
+    r.first.GamesCount = 2;
+    r.first.MovesCount = 10;
+    r.first.ThinkTime = 0.00002;
+    r.first.MaxThink = 0.00001;
+    r.second = r.first;
+    r.second.MovesCount = 9;
+    // What the sender thinks of the match is no business of the server's.
+    r.first.WinStart = 7;
+    r.second.Tie = 5;
+    return r;
+}
+
+class LinkServerTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        link = std::make_unique<TournamentLink>(*tournament);
+        link->AddObserver(&log);
+    }
+    void TearDown() override
+    {
+        link.reset();
+        ModelTest::TearDown();
+    }
+
+    static std::vector<std::string> Brains(int n)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i)
+            names.push_back(Plan(StrFormat("%d,0;%d,1", i, i)));
+        return names;
+    }
+
+    // A roster of n brains whose pairs this organiser deals but does not play, as a client's
+    // START prepares one: every pair is dealt from the cursor standing at (0,1).
+    void DealOnly(int n, LinkSettings settings = {})
+    {
+        TournamentSettings s = QuickSettings(Brains(n), 2);
+        s.server = false;
+        tournament->SetSettings(s);
+        tournament->StartTournament();
+        Listen(settings);
+    }
+    void Listen(LinkSettings settings = {})
+    {
+        settings.port = 0;
+        settings.listenAddress = "127.0.0.1";
+        link->SetupSockets(settings);
+        ASSERT_TRUE(link->Listen());
+        port = link->ListeningPort();
+    }
+    // Counters and cells that a merge would change.
+    std::vector<std::string> Standing() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& column : tournament->CrossTableCells())
+            for (const std::string& cell : column)
+                lines.push_back(cell);
+        for (const auto& p : tournament->Roster)
+            lines.push_back(StrFormat("%d %d %d %d %d %d %d %d %d", p->WinStart, p->WinStartSum, p->WinNotStartSum,
+                p->Lose, p->LoseSum, p->Tie, p->MovesCount, p->GamesCount, int(p->MaxThink * 1e9)));
+        return lines;
+    }
+
+    std::unique_ptr<TournamentLink> link;
+    LinkLines log;
+    int port = 0;
+};
+
+TEST_F(LinkServerTest, WithTwoBrainsAClientIsDealtTheEndOfThePairs)
+{
+    DealOnly(2);
+    RawClient client;
+    ASSERT_TRUE(client.Connect(port));
+    EXPECT_EQ(client.ReadPair(), "1,2");
+    EXPECT_EQ(log.lines.front(), "Acp 127.0.0.1");
+}
+
+TEST_F(LinkServerTest, AWholeReportOfTheDealtPairIsSettledMergedAndAnsweredWithTheNextPair)
+{
+    DealOnly(4);
+    RawClient a, b;
+    ASSERT_TRUE(a.Connect(port));
+    EXPECT_EQ(a.ReadPair(), "0,2");
+    ASSERT_TRUE(b.Connect(port));
+    EXPECT_EQ(b.ReadPair(), "0,3");
+    a.Send(EncodePairResult(SplitMatch(0, 2)));
+    EXPECT_EQ(a.ReadPair(), "1,2");
+    // Equal LoseSum: a tie to both, whatever the sender counted as match results.
+    const TTournamentPlayer& first = *tournament->Roster[0];
+    const TTournamentPlayer& third = *tournament->Roster[2];
+    EXPECT_EQ(std::make_tuple(first.WinStart, first.Lose, first.Tie), std::make_tuple(0, 0, 1));
+    EXPECT_EQ(std::make_tuple(third.WinStart, third.Lose, third.Tie), std::make_tuple(0, 0, 1));
+    EXPECT_EQ(first.MovesCount, 10);
+    EXPECT_EQ(third.MovesCount, 9);
+    const TableCells cross = tournament->CrossTableCells();
+    EXPECT_EQ(cross[3][1], "01 01 01");
+    EXPECT_EQ(cross[1][3], "01 01 01");
+    EXPECT_EQ(tournament->StartSideTableCells()[3][1], "01+00 00");
+    EXPECT_EQ(log.Count("Rcv  0  1+ 0: 1  10(1.728)"), 1);
+    EXPECT_EQ(log.Count("Rcv  2  1+ 0: 1   9(1.728)"), 1);
+    // A second match's longest think is a maximum, not a sum.
+    TPairResult next = SplitMatch(1, 2);
+    next.second.MaxThink = 0.000004;
+    a.Send(EncodePairResult(next));
+    EXPECT_EQ(a.ReadPair(), "1,3");
+    EXPECT_DOUBLE_EQ(third.MaxThink, 0.00001);
+    EXPECT_DOUBLE_EQ(third.ThinkTime, 0.00004);
+    EXPECT_EQ(third.Tie, 2);
+    // The merged pairs are saved with their cells.
+    const std::string state = ReadBytes(home.file("Test/Brondel.trn"));
+    EXPECT_NE(state.find("Cell1=01 01 01"), std::string::npos);
+}
+
+TEST_F(LinkServerTest, MalformedInputIsLoggedDroppedAndChangesNothing)
+{
+    DealOnly(4);
+    const std::vector<std::string> before = Standing();
+    const std::string whole = EncodePairResult(SplitMatch(0, 2));
+    auto with = [](TPairResult r, auto change) {
+        change(r);
+        return EncodePairResult(r);
+    };
+    const std::vector<std::pair<const char*, std::string>> cases {
+        { "no bytes", "" },
+        { "135 bytes", whole.substr(0, 135) },
+        { "137 bytes", whole + "x" },
+        { "indices out of range", with(SplitMatch(0, 2), [](TPairResult& r) { r.P1_idx = 5, r.P2_idx = 6; }) },
+        { "a pair not dealt to it", EncodePairResult(SplitMatch(1, 3)) },
+        { "more games than a match has", with(SplitMatch(0, 2), [](TPairResult& r) {
+             r.first.GamesCount = r.second.GamesCount = 3;
+         }) },
+        { "a negative count", with(SplitMatch(0, 2), [](TPairResult& r) { r.first.MovesCount = -1; }) },
+        { "counts that disagree", with(SplitMatch(0, 2), [](TPairResult& r) { r.second.LoseSum = 0; }) },
+    };
+    for (const auto& [name, bytes] : cases) {
+        RawClient client;
+        ASSERT_TRUE(client.Connect(port)) << name;
+        // Every dropped client's pair is dealt again to the next one.
+        EXPECT_EQ(client.ReadPair(), "0,2") << name;
+        client.Send(bytes);
+        if (bytes.empty() || bytes.size() == 135)
+            client.Close();
+        EXPECT_TRUE(client.WaitClosed()) << name;
+        EXPECT_TRUE(WaitUntil([&] { return link->ClientCount() == 0; }, 10000)) << name;
+        EXPECT_EQ(Standing(), before) << name;
+    }
+    EXPECT_GE(log.Count("Drop 127.0.0.1"), 6);
+    EXPECT_EQ(log.Count("Drop 127.0.0.1: 135 bytes of an unfinished record"), 1);
+    EXPECT_EQ(log.Count("Lost 127.0.0.1"), int(cases.size()));
+}
+
+TEST_F(LinkServerTest, ASecondReportOfThePairIsDroppedAndClosesTheConnection)
+{
+    DealOnly(4);
+    RawClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_EQ(client.ReadPair(), "0,2");
+    const std::string record = EncodePairResult(SplitMatch(0, 2));
+    client.Send(record);
+    ASSERT_EQ(client.ReadPair(), "0,3");
+    const std::vector<std::string> merged = Standing();
+    client.Send(record);
+    EXPECT_TRUE(client.WaitClosed());
+    EXPECT_EQ(Standing(), merged);
+    EXPECT_EQ(log.Count("Drop 127.0.0.1: record dropped: pair 0,2 is not out with this client"), 1);
+}
+
+TEST_F(LinkServerTest, ARecordSentByteByByteIsTakenOnceWhole)
+{
+    DealOnly(3);
+    RawClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_EQ(client.ReadPair(), "0,2");
+    const std::vector<std::string> before = Standing();
+    const std::string record = EncodePairResult(SplitMatch(0, 2));
+    for (std::size_t i = 0; i + 1 < record.size(); ++i) {
+        client.Send(record.substr(i, 1));
+        PumpEvents(25);
+    }
+    EXPECT_EQ(Standing(), before);
+    EXPECT_EQ(client.socket().bytesAvailable(), 0);
+    client.Send(record.substr(record.size() - 1));
+    EXPECT_EQ(client.ReadPair(), "1,2");
+    EXPECT_NE(Standing(), before);
+    EXPECT_EQ(log.Count("Rcv  0"), 1);
+}
+
+TEST_F(LinkServerTest, TenThousandConnectionsOpenedAndDroppedChangeNothing)
+{
+    DealOnly(4);
+    const std::vector<std::string> before = Standing();
+    int accepted = 0;
+    struct AcceptCounter : LinkObserver {
+        int& count;
+        explicit AcceptCounter(int& c) : count(c) {}
+        void onLinkLine(const std::string& line) override { count += line.rfind("Acp ", 0) == 0; }
+    } counter(accepted);
+    link->AddObserver(&counter);
+    // The events are taken as fast as they come: a wait that naps between looks would take minutes.
+    auto Spin = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return done();
+    };
+    // Fewer at once than the listen backlog holds, or the kernel drops their SYNs for a second.
+    constexpr int Batch = 25;
+    for (int round = 0; round < 10000 / Batch; ++round) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < Batch; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost("127.0.0.1", quint16(port));
+        }
+        ASSERT_TRUE(Spin([&] { return accepted == (round + 1) * Batch; })) << round;
+        sockets.clear();
+    }
+    EXPECT_TRUE(Spin([&] { return link->ClientCount() == 0; }));
+    link->RemoveObserver(&counter);
+    EXPECT_EQ(Standing(), before);
+    // The pairs those connections held are all dealt again.
+    RawClient client;
+    ASSERT_TRUE(client.Connect(port));
+    const auto pair = ParsePairMessage(client.ReadPair());
+    ASSERT_TRUE(pair);
+    EXPECT_LT(pair->second, 4);
+}
+
+TEST_F(LinkServerTest, AClientSilentForLongerThanAMatchLosesItsPair)
+{
+    LinkSettings settings;
+    settings.silenceLimitMs = 300;
+    DealOnly(3, settings);
+    RawClient quiet;
+    ASSERT_TRUE(quiet.Connect(port));
+    ASSERT_EQ(quiet.ReadPair(), "0,2");
+    EXPECT_TRUE(quiet.WaitClosed());
+    EXPECT_EQ(log.Count("Drop 127.0.0.1: silent for longer than a match can last"), 1);
+    RawClient next;
+    ASSERT_TRUE(next.Connect(port));
+    EXPECT_EQ(next.ReadPair(), "0,2");
+}
+
+TEST_F(LinkServerTest, OnlyListedClientsAreLetIn)
+{
+    LinkSettings settings;
+    settings.allowedClients = { "10.1.2.3" };
+    DealOnly(3, settings);
+    RawClient client;
+    client.socket().connectToHost("127.0.0.1", quint16(port));
+    EXPECT_TRUE(client.WaitClosed());
+    EXPECT_EQ(log.Count("Refused 127.0.0.1"), 1);
+    EXPECT_EQ(log.Count("Acp "), 0);
+}
+
+TEST_F(LinkServerTest, ServerPlaysItsOwnPairsDealsTheOthersAndEndsWhenTheLastReportIsIn)
+{
+    TournamentSettings s = QuickSettings(Brains(4), 1);
+    tournament->SetSettings(s);
+    Listen();
+    tournament->StartTournament();
+    RawClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_EQ(client.ReadPair(), "0,2");
+    // The server deals itself the pair after the client's.
+    ASSERT_TRUE(WaitUntil([&] { return tournament->P2_idx == 3 || tournament->WaitingForPair(); }, 30000));
+    EXPECT_EQ(std::make_pair(tournament->P1_idx, tournament->P2_idx), std::make_pair(0, 3));
+    TPairResult r = SplitMatch(0, 2);
+    r.first = r.second = TPlayerStats {};
+    r.first.GamesCount = r.second.GamesCount = 1;
+    client.Send(EncodePairResult(r));
+    ASSERT_EQ(client.ReadPair(), "1,2");
+    // The server plays (1,3) and (2,3), then waits for the client's (1,2).
+    ASSERT_TRUE(WaitUntil([&] { return tournament->WaitingForPair(); }, 30000));
+    EXPECT_FALSE(tournament->TournamentFinished);
+    r.P1_idx = 1;
+    client.Send(EncodePairResult(r));
+    // The server took (3,4) for itself when its own pairs ran out.
+    EXPECT_EQ(client.ReadPair(), "4,5");
+    EXPECT_TRUE(WaitUntil([&] { return tournament->TournamentFinished; }, 10000));
+    EXPECT_EQ(tournament->CrossTableCells()[3][2], "00 00 01");
+    EXPECT_EQ(tournament->GamesDone(), tournament->TotalGames());
+}
+
+TEST_F(LinkServerTest, AClientIgnoresMalformedAndOutOfRangePairs)
+{
+    TournamentSettings s = QuickSettings(Brains(2), 1);
+    s.server = false;
+    tournament->SetSettings(s);
+    tournament->StartTournament();
+    LinkSettings client;
+    client.server = false;
+    link->SetupSockets(client);
+    for (const char* text : { "1", "1,", "1,x", "x,1", "", "1,2", "0,0", "1,0" })
+        link->ReceivePair(text);
+    PumpEvents(50);
+    EXPECT_FALSE(tournament->MatchInProgress());
+    EXPECT_EQ(recorder.stones.size(), 0u);
+    EXPECT_EQ(log.Count("Rcv "), 8);
+    EXPECT_EQ(log.lines[2], "Rcv 1,x");
+    EXPECT_EQ(log.usedUp, 3);
+    // A real pair is played, and its result is reported as the two "Snd" lines.
+    link->ReceivePair("0,1");
+    EXPECT_TRUE(WaitUntil([&] { return log.Count("Snd ") == 2; }, 30000));
+    EXPECT_EQ(log.lines[log.lines.size() - 2].rfind("Snd  0 ", 0), 0u);
+    EXPECT_EQ(log.lines.back().rfind("Snd  1 ", 0), 0u);
+}
+
+} // namespace
+} // namespace korvane::test
