@@ -196,7 +196,10 @@ void TForm_Ostrevan::Frame_Results1StringGrid1SelectCell(int row)
 {
     if (row < 1 || row > int(RankingList.size()))
         return;
-    const std::string hint = RankingHintText(*RankingList[row - 1]);
+    const TTournamentPlayer& player = *RankingList[row - 1];
+    std::string hint = RankingHintText(player);
+    if (const std::string ratings = m_tournament->RatingHintText(player); !ratings.empty())
+        hint += "\r" + ratings;
     controls.StringGrid1.setHint(hint);
     controls.laHintRes.setCaption(hint);
 }

@@ -198,6 +198,8 @@ TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShows
     EXPECT_EQ(ranking->model()->index(3, 1).data().toString(), "pbrain-test-nomove");
     ranking->setCurrentIndex(ranking->model()->index(3, 1));
     EXPECT_NE(controls().laHintRes.caption().find("pbrain-test-nomove"), std::string::npos);
+    EXPECT_NE(controls().laHintRes.caption().find("\rElo "), std::string::npos) << controls().laHintRes.caption();
+    EXPECT_NE(controls().laHintRes.caption().find("\rLOS "), std::string::npos) << controls().laHintRes.caption();
     EXPECT_TRUE(ranking->model()->index(1, 0).data(Qt::ToolTipRole).toString().contains("nomove"));
 }
 
