@@ -85,6 +85,8 @@ int CliRunner::RunParallel()
             *m_options.parallel - 1, error))
         std::fprintf(stderr, "korvane-cli: %s; the matches are played one at a time\n", error.c_str());
     const int status = FinishTournament();
+    // Every pair is in: the clients are let go.
+    m_link->SetupSockets(settings);
     m_localClients->Finish(LocalClientsEndMs);
     return status;
 }

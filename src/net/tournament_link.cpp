@@ -187,6 +187,8 @@ void TournamentLink::dealTo(Peer& peer)
     }
     const std::string message = PairMessage(pair->first, pair->second);
     peer.socket->write(message.data(), qint64(message.size()));
+    // Sent now: the organiser may stop serving events right after the last deal.
+    peer.socket->flush();
 }
 
 void TournamentLink::onPeerData(int id)
@@ -345,8 +347,10 @@ void TournamentLink::SendPairResult()
     log(PairResultLine("Snd", p, result.first));
     log(PairResultLine("Snd", q, result.second));
     const std::string bytes = EncodePairResult(result);
-    if (m_client.state() == QAbstractSocket::ConnectedState)
+    if (m_client.state() == QAbstractSocket::ConnectedState) {
         m_client.write(bytes.data(), qint64(bytes.size()));
+        m_client.flush();
+    }
 }
 
 } // namespace korvane
