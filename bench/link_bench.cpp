@@ -1,0 +1,95 @@
+// Games per second of one tournament of instant brains played one match at a time and two
+// matches at once (the organiser and one client of its own on 127.0.0.1), in the same run.
+
+#include "app/cli_runner.h"
+#include "bench_brains.h"
+#include "platform/clock.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace korvane::bench {
+namespace {
+
+constexpr int Brains = 8; // 28 matches
+constexpr int GamesPerMatch = 4;
+
+class ScratchHome {
+public:
+    ScratchHome()
+        : m_path(std::filesystem::temp_directory_path() / ("korvane-link-bench-" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(m_path);
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScratchHome() { std::filesystem::remove_all(m_path); }
+    std::string str() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The console's progress lines go to /dev/null while a tournament runs.
+class SilentStdout {
+public:
+    SilentStdout()
+    {
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~SilentStdout()
+    {
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+    }
+
+private:
+    int m_saved = -1;
+};
+
+// Games per second of the whole tournament at the given number of matches at once.
+double GamesPerSecond(int parallel)
+{
+    ScratchHome home;
+    CliOptions options;
+    options.command = "tournament";
+    options.home = home.str();
+    options.brains = std::vector<std::string>(Brains, InstantBrain);
+    options.games = GamesPerMatch;
+    options.dir = "Bench";
+    options.noPaint = true;
+    options.parallel = parallel;
+    SilentStdout silent;
+    CliRunner runner(home.str(), options, *QCoreApplication::instance());
+    const double start = HPNow();
+    if (runner.Run() != 0)
+        throw std::runtime_error("the tournament did not finish");
+    const double seconds = (HPNow() - start) * 86400.0;
+    return runner.tournament().TotalGames() / seconds;
+}
+
+void BM_ParallelGames(benchmark::State& state)
+{
+    EnsureQtApp();
+    double serial = 0, parallel = 0;
+    for (auto _ : state) {
+        serial += GamesPerSecond(1);
+        parallel += GamesPerSecond(2);
+    }
+    const double runs = double(state.iterations());
+    state.counters["games_per_s_parallel_1"] = serial / runs;
+    state.counters["games_per_s_parallel_2"] = parallel / runs;
+    state.counters["speedup"] = parallel / serial;
+}
+BENCHMARK(BM_ParallelGames)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+} // namespace
+} // namespace korvane::bench
