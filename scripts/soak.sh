@@ -117,7 +117,10 @@ if ((lines >= 8)); then
     read -r late_rss late_fds < <(tail -1 "$work/samples")
     max_rss=$(sort -n "$work/samples" | tail -1 | cut -d' ' -f1)
     ((late_fds <= early_fds + 4)) || fail "descriptors grew from $early_fds to $late_fds"
-    ((late_rss <= early_rss * 3 / 2 + 16384)) || fail "memory grew from $early_rss kB to $late_rss kB"
+    # The address sanitizer holds freed memory in quarantine (up to 256 MB) before reusing it.
+    margin=16384
+    grep -q -a __asan_init "$bin/korvane-cli" && margin=$((margin + 300 * 1024))
+    ((late_rss <= early_rss * 3 / 2 + margin)) || fail "memory grew from $early_rss kB to $late_rss kB"
     echo "soak: organiser memory $early_rss -> $late_rss kB (peak $max_rss), descriptors $early_fds -> $late_fds"
 fi
 
