@@ -59,8 +59,12 @@ TEST(LossReasonCliTest, ABrainOfThreeHundredMegabytesPlaysUnderTodaysLimit)
     const CliResult strict = RunCli({ "game", "pbrain-test-memhog", "pbrain-test-instant" }, home.path());
     ASSERT_EQ(strict.exitCode, 0) << strict.err;
     EXPECT_EQ(LastLine(strict.out), "result: error winner=2 moves=0") << strict.out;
-    EXPECT_TRUE(std::regex_search(strict.out, std::regex("lost by error: pbrain-test-memhog memory 3[0-9][0-9] MB over the limit 80 MB\n")))
+    // Far over its limit it is stopped at once, while it still grows: its figure is the one then.
+    std::smatch figure;
+    ASSERT_TRUE(std::regex_search(
+        strict.out, figure, std::regex("lost by error: pbrain-test-memhog memory ([0-9]+) MB over the limit 80 MB\n")))
         << strict.out;
+    EXPECT_GT(std::stoi(figure[1]), 80);
     const CliResult today = RunCli({ "game", "pbrain-test-memhog", "pbrain-test-instant", "--memory", "350" }, home.path());
     ASSERT_EQ(today.exitCode, 0) << today.err;
     EXPECT_EQ(LastLine(today.out).rfind("result: five", 0), 0u) << today.out;
