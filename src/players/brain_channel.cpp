@@ -401,7 +401,8 @@ void TakeOutReader(TBrainChannel& channel)
 
 bool p_stop(TBrainChannel& channel)
 {
-    channel.stopflag.store(true);
+    if (!channel.stopflag.exchange(true) && channel.dialogue)
+        channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Event, "stopped by the organiser");
     plog(channel.log, "p_stop: " + std::to_string(channel.Pid()), NoName);
     LogDroppedMessages(channel);
     // No farewell: the whole group goes at once and is reaped, so nothing of the brain outlives
