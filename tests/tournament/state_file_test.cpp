@@ -584,6 +584,29 @@ TEST_F(StateFileTest, WithBothFilesDamagedNothingIsLoadedOrWritten)
     }
 }
 
+// A continued tournament counts the error pictures its folder holds already: a brain that had
+// its twenty before the crash gets no more.
+TEST_F(StateFileTest, ErrorPicturesSavedBeforeALoadCountAgainstTheBrains)
+{
+    WriteMain(MidMatchState);
+    for (int game = 0; game < 19; ++game)
+        WriteFileAtomically(home.file(StrFormat("Test/ERR0103pbpb%02d.png", game)), "picture");
+    WriteFileAtomically(home.file("Test/ERR0102pbhr00.bmp"), "an old picture counts for nothing");
+    ASSERT_TRUE(Load());
+    tournament->P1_idx = 0;
+    tournament->P2_idx = 1;
+    EXPECT_TRUE(tournament->ClaimErrorPicture()) << "brain 1 has its twentieth";
+    EXPECT_TRUE(tournament->ClaimErrorPicture()) << "a second report of the same game";
+    tournament->GamesPlayed = 1;
+    EXPECT_FALSE(tournament->ClaimErrorPicture());
+    tournament->P1_idx = 1;
+    tournament->P2_idx = 2;
+    EXPECT_TRUE(tournament->ClaimErrorPicture()) << "brain 3 has its twentieth";
+    EXPECT_EQ(tournament->ErrorPictureName(), "ERR0203pbpb01.png");
+    tournament->GamesPlayed = 2;
+    EXPECT_FALSE(tournament->ClaimErrorPicture());
+}
+
 TEST_F(StateFileTest, NoFileGivesNotFoundAndKeepsTheRoster)
 {
     StartThreeBrains();
