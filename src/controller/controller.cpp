@@ -1,6 +1,8 @@
 #include "controller/controller.h"
 
 #include "controller/form_painter.h"
+#include "net/local_clients.h"
+#include "net/tournament_link.h"
 #include "core/evaluator.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
@@ -27,6 +29,7 @@ TForm_Ostrevan::TForm_Ostrevan(std::string appDir, View& view)
     wireSettingsControls();
     wireOpeningsPanel();
     wirePublishing();
+    wireNetTab();
 }
 
 TForm_Ostrevan::~TForm_Ostrevan()
@@ -37,6 +40,8 @@ TForm_Ostrevan::~TForm_Ostrevan()
     m_log.SetOnFirstQueued(nullptr);
     m_game->RemoveObserver(m_painter.get());
     m_tournament->RemoveObserver(m_painter.get());
+    m_localClients.reset();
+    m_link.reset();
     m_remote.reset();
     m_remoteWait.reset();
     m_publisher.reset();

@@ -22,6 +22,9 @@
 namespace korvane {
 
 class FormPainter;
+class LinkObserver;
+class LocalClients;
+class TournamentLink;
 class Publisher;
 class RemoteFileWait;
 class RemoteView;
@@ -111,6 +114,15 @@ public:
     RemoteFileWait& remoteFileWait() { return *m_remoteWait; }
     RemoteView& remoteView() { return *m_remote; }
 
+    // The tournament link, tab "net" (form_net.cpp).
+    void SetupSockets();
+    void buConnectClick();
+    void chbxServerClick();
+    void sbSimulateMessClick();
+    TournamentLink& link() { return *m_link; }
+    // With more than one parallel game, the started tournament deals pairs to clients of its own.
+    void StartParallelGames();
+
     // The openings panel (book mode).
     void bRefreshOpenningsClick();
     void lbOp1Click();
@@ -152,6 +164,7 @@ private:
     TOpenning* selectedOpening(int list);
     void lockTournamentControls(bool running);
     void wirePublishing();
+    void wireNetTab();
     void startRemoteView();
     void announceFavourites(const std::string& first, const std::string& second);
 
@@ -165,6 +178,9 @@ private:
     std::unique_ptr<Publisher> m_publisher;
     std::unique_ptr<RemoteFileWait> m_remoteWait;
     std::unique_ptr<RemoteView> m_remote;
+    std::unique_ptr<TournamentLink> m_link;
+    std::unique_ptr<LinkObserver> m_linkLog;
+    std::unique_ptr<LocalClients> m_localClients;
     // From the remote view's start on, the FTP log is the wait window's memo.
     bool m_ftpLogInWaitWindow = false;
 };

@@ -98,6 +98,8 @@ struct FormControls {
     Button buConnect { "buConnect", "connect" };
     Button sbSimulateMess { "sbSimulateMess", "pro znalce!" };
     Memo mmClients { "mmClients" };
+    // Matches played at once on this machine: the organiser and clients of its own.
+    SpinEdit seParallel { "seParallel", 1, 1, 64 };
 
     // Tab "rec"
     Control tbshRecord { "tbshRecord" };

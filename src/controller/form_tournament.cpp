@@ -20,6 +20,7 @@ void TForm_Ostrevan::bbTournamentClick()
     c.sgResults.setVisible(true);
     SettingsChanged();
     m_tournament->StartTournament();
+    StartParallelGames();
 }
 
 void TForm_Ostrevan::bbLoadTournamentClick()

@@ -7,6 +7,7 @@
 #include "controller/controls.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -28,6 +29,12 @@ public:
 
     // Shows text to the operator. The desktop waits for "OK"; the headless view logs and returns.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Asks the operator for a line of text; nothing when the question is cancelled (or nobody
+    // can be asked).
+    virtual std::optional<std::string> InputQuery(const std::string& /*caption*/, const std::string& /*prompt*/)
+    {
+        return std::nullopt;
+    }
     virtual void Beep(int frequencyHz, int durationMs) = 0;
     // Lets queued events (timers, clicks, player hand-overs) run.
     virtual void ProcessMessages() = 0;

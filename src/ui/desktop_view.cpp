@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -17,6 +19,16 @@ namespace korvane {
 void DesktopView::ShowMessage(const std::string& text)
 {
     QMessageBox::information(m_window, QStringLiteral("Korvane"), QString::fromStdString(text));
+}
+
+std::optional<std::string> DesktopView::InputQuery(const std::string& caption, const std::string& prompt)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        m_window, QString::fromStdString(caption), QString::fromStdString(prompt), QLineEdit::Normal, {}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text.toStdString();
 }
 
 void DesktopView::Beep(int frequencyHz, int durationMs)

@@ -22,6 +22,7 @@ public:
     void setBoard(BoardWidget* board) { m_board = board; }
 
     void ShowMessage(const std::string& text) override;
+    std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt) override;
     void Beep(int frequencyHz, int durationMs) override;
     void ProcessMessages() override;
     void RestoreApplication() override;

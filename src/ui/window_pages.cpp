@@ -99,6 +99,7 @@ QWidget* NetPage(FormControls& c)
     form->addRow(StaticText(QStringLiteral("Port")), MakeWidget(c.edPort));
     form->addRow(StaticText(QStringLiteral("IP")), MakeWidget(c.edIP));
     form->addRow(MakeWidget(c.buConnect), MakeWidget(c.sbSimulateMess));
+    form->addRow(StaticText(QStringLiteral("Parallel games")), MakeWidget(c.seParallel));
     column->addWidget(link);
     column->addWidget(LogMemo(c.mmClients), 1);
     return page;

@@ -21,6 +21,18 @@ public:
     void DrawCell(const CellDrawing& cell) override { cells.push_back(cell); }
     void RepaintBoard() override { ++repaints; }
     void SetStayOnTop(bool on) override { stayOnTop = on; }
+    // Answers the questions with inputAnswers in turn (cancelled when none is left).
+    std::optional<std::string> InputQuery(const std::string& caption, const std::string&) override
+    {
+        questions.push_back(caption);
+        if (inputAnswers.empty())
+            return std::nullopt;
+        std::string answer = inputAnswers.front();
+        inputAnswers.erase(inputAnswers.begin());
+        return answer;
+    }
+    std::vector<std::string> inputAnswers;
+    std::vector<std::string> questions;
 
     std::vector<std::string> messages;
     std::vector<std::pair<int, int>> beeps;

@@ -1,0 +1,112 @@
+// The "net" tab: the tournament link's group "TCP connection" and its log, and the parallel
+// games of one machine. The link is a model of its own; the form fills its settings from the
+// controls and adds the lines it reports to the log memo.
+
+#include "controller/controller.h"
+#include "core/int_text.h"
+#include "net/local_clients.h"
+#include "net/tournament_link.h"
+#include "platform/text_file.h"
+
+#include <QCoreApplication>
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* SimulateCaption = "Simulace přijetí zprávy klientem";
+constexpr const char* CliProgram = "korvane-cli";
+
+// The link's lines go to the log memo, which keeps its last lines only.
+class LinkLogMemo : public LinkObserver {
+public:
+    explicit LinkLogMemo(Memo& memo)
+        : m_memo(memo)
+    {
+    }
+    void onLinkLine(const std::string& line) override
+    {
+        m_memo.add(line);
+        while (m_memo.count() > LogMemoKeep)
+            m_memo.removeFirst();
+    }
+
+private:
+    Memo& m_memo;
+};
+
+} // namespace
+
+void TForm_Ostrevan::wireNetTab()
+{
+    auto& c = controls;
+    m_link = std::make_unique<TournamentLink>(*m_tournament);
+    m_linkLog = std::make_unique<LinkLogMemo>(c.mmClients);
+    m_link->AddObserver(m_linkLog.get());
+    c.buConnect.onClick = [this] { buConnectClick(); };
+    c.chbxServer.onClick = [this] { chbxServerClick(); };
+    c.sbSimulateMess.onClick = [this] { sbSimulateMessClick(); };
+    c.sbSimulateMess.setEnabled(!c.chbxServer.checked());
+}
+
+void TForm_Ostrevan::SetupSockets()
+{
+    const auto& c = controls;
+    LinkSettings settings = LoadLinkSettings(m_appDir);
+    // A port that is no integer stops here, before either end is touched.
+    settings.port = StrToInt(c.edPort.text());
+    settings.server = c.chbxServer.checked();
+    settings.serverAddress = c.edIP.text();
+    m_link->SetupSockets(settings);
+}
+
+void TForm_Ostrevan::buConnectClick()
+{
+    try {
+        SetupSockets();
+        if (controls.chbxServer.checked()) {
+            m_link->Listen();
+            return;
+        }
+        // A client prepares its tournament (no game) and waits for the pairs it is dealt.
+        bbTournamentClick();
+        m_link->Connect();
+    } catch (const std::exception& error) {
+        ReportMessage(error.what());
+    }
+}
+
+void TForm_Ostrevan::chbxServerClick()
+{
+    controls.sbSimulateMess.setEnabled(!controls.chbxServer.checked());
+    SettingsChanged();
+}
+
+void TForm_Ostrevan::sbSimulateMessClick()
+{
+    if (controls.chbxServer.checked())
+        return;
+    const std::optional<std::string> text = m_view.InputQuery(SimulateCaption, "");
+    if (text && !text->empty())
+        m_link->ReceivePair(*text);
+}
+
+void TForm_Ostrevan::StartParallelGames()
+{
+    const int parallel = controls.seParallel.value();
+    if (parallel <= 1 || !controls.chbxServer.checked())
+        return;
+    LinkSettings settings;
+    settings.listenAddress = LocalLinkAddress;
+    settings.port = 0;
+    m_link->SetupSockets(settings);
+    if (!m_link->Listen())
+        return;
+    const std::string program = JoinPath(QCoreApplication::applicationDirPath().toStdString(), CliProgram);
+    m_localClients = std::make_unique<LocalClients>();
+    std::string error;
+    if (!m_localClients->Start(program, m_tournament->Settings(), m_link->ListeningPort(), parallel - 1, error))
+        ReportMessage(error + "; the matches are played one at a time");
+}
+
+} // namespace korvane
