@@ -211,3 +211,33 @@ TEST_F(RestartSettingsTest, RestartAboveZeroArmsTheRestartTimerAndTheBookWordApp
 
 } // namespace
 } // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+class BrainFolderStartUpTest : public ControllerTest {
+    void BeforeStartUp() override
+    {
+        IniFile ini(home.file("Brondel.cfg"));
+        ini.WriteString("General", "BrainFolder", "my brains");
+        ini.Save();
+    }
+};
+
+// The folder pipe brains are told is made at start, reaches the game's settings, and its blank
+// is told in the log.
+TEST_F(BrainFolderStartUpTest, TheBrainsFolderIsMadeAndItsBlankTold)
+{
+    EXPECT_TRUE(std::filesystem::is_directory(home.file("my brains")));
+    EXPECT_EQ(form->game().Settings().brainFolder, home.file("my brains"));
+    auto told = [&] {
+        for (const std::string& line : form->controls.mmMsg.lines())
+            if (line.find("\"" + home.file("my brains") + "\" contains a blank") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(told, 5000));
+}
+
+} // namespace
+} // namespace korvane::test
