@@ -74,11 +74,13 @@ void TGomoPlayer_File::ComputeMove()
         bool timedOut = false;
         const std::string ending = RunBrain(timedOut);
         const std::string answer = ReadBrainFiles(x, y, message);
-        if (x == -1 && y == -1)
-            failure = timedOut ? ending
-                : !answer.empty() ? "answer " + QuotedAnswer(answer) + " is not a move"
-                : !ending.empty() ? ending
-                                  : "wrote no answer";
+        // A brain out of time has lost by that, whatever it answered.
+        if (timedOut)
+            failure = ending;
+        else if (x == -1 && y == -1)
+            failure = !answer.empty() ? "answer " + QuotedAnswer(answer) + " is not a move"
+                : !ending.empty()     ? ending
+                                      : "wrote no answer";
     } catch (const std::exception& error) {
         KillBrain(false);
         x = -1;

@@ -166,11 +166,21 @@ TEST_F(FilePlayerTest, MissingOrBadAnswersGiveNoMove)
     LinkBrain("filetest-noanswer", "filetest-noanswer");
     LinkBrain("filetest-bad", "filetest-bad");
     WriteScript("empty", ": > tah.dat");
-    // Each brain finds the previous move's answer in place; none of them may deliver it.
-    for (const char* brain : { "filetest-noanswer", "filetest-bad", "empty", "nosuchbrain" }) {
+    WriteScript("fails", "exit 4");
+    // Each brain finds the previous move's answer in place; none of them may deliver it, and
+    // each says why.
+    const std::pair<const char*, std::string> cases[] = {
+        { "filetest-noanswer", "wrote no answer" },
+        { "filetest-bad", "answer \"10;10\" is not a move" },
+        { "empty", "wrote no answer" },
+        { "fails", "exited with status 4" },
+        { "nosuchbrain", "could not be started: 'nosuchbrain.exe' is not in " + m_home.path() + " nor on the PATH" },
+    };
+    for (const auto& [brain, reason] : cases) {
         WriteHome("tah.dat", "5,5\r\n");
         auto player = MakePlayer(brain);
         EXPECT_EQ(PlayMove(*player), (Move { -1, -1 })) << brain;
+        EXPECT_EQ(player->GetErrorText(), reason);
     }
     EXPECT_EQ(m_calls.timeouts, 0);
 }
@@ -199,6 +209,7 @@ TEST_F(FilePlayerTest, HangingBrainIsKilledAtTheWaitLimit)
     EXPECT_EQ(m_calls.order, (std::vector<std::string> { "timeout", "move" }));
     EXPECT_TRUE(m_calls.allOnMainThread);
     EXPECT_GE(player->GetTimeUsed(), 500);
+    EXPECT_EQ(player->GetErrorText(), "no answer within 300 ms");
 }
 
 TEST_F(FilePlayerTest, PeakMemoryIsMeasuredWhileTheBrainRuns)
