@@ -11,10 +11,10 @@ namespace korvane {
 namespace {
 
 constexpr const char* ErrorFileName = "Brondel.err";
+constexpr const char* DialogueFileSuffix = ".log";
 
 } // namespace
 
-constexpr const char* DialogueFileSuffix = ".log";
 std::string Tournament::GetTournamentDir()
 {
     const std::string& name = m_settings.folderName;
@@ -62,9 +62,6 @@ void Tournament::WriteGameRecord()
         const std::string name = RecordFileName(P1_idx, P2_idx, seats[1].Name, seats[2].Name, GamesPlayed);
         // Replaced on disk with the state saved at the game's end (SaveTournament), in one wait.
         m_pendingWrites.Add(TournamentFilePath(name), JoinLinesCrLf(m_game.Record().Lines()), true);
-    } catch (...) {
-        // A record that cannot be saved is simply missing.
-    }
         // Beside the record of a game lost by a fault, the dialogue that shows the fault.
         const GameOutcome::Kind kind = m_game.LastOutcome().kind;
         if (kind == GameOutcome::Kind::Error || kind == GameOutcome::Kind::Timeout) {
@@ -72,6 +69,9 @@ void Tournament::WriteGameRecord()
             if (!dialogue.empty())
                 m_pendingWrites.Add(TournamentFilePath(name + DialogueFileSuffix), std::move(dialogue), true);
         }
+    } catch (...) {
+        // A record that cannot be saved is simply missing.
+    }
 }
 
 std::string Tournament::ErrorPictureName() const
