@@ -31,10 +31,16 @@ FtpServer ServerOf(const OrganiserSettings& saved, const std::string& host, cons
 }
 
 // The page name the window starts with.
-std::string DefaultPageName() { return "Turnaj " + std::to_string(QDate::currentDate().year()); }
+std::string DefaultPageName()
+{
+    return "Turnaj " + std::to_string(QDate::currentDate().year());
+}
 
 // The log lines worth a line on the console: how the login went.
-bool IsLoginLine(const std::string& line) { return line.rfind("FTP logged in", 0) == 0; }
+bool IsLoginLine(const std::string& line)
+{
+    return line.rfind("FTP logged in", 0) == 0;
+}
 
 } // namespace
 
@@ -71,7 +77,8 @@ int CliRunner::FinishPublishing(int status)
     if (!m_publisher)
         return status;
     // The last page is written now rather than half a minute after the end.
-    if (m_publisher->Settings().pageOn && m_options.command != "html" && !m_tournament->Roster.empty()) {
+    if (m_publisher->Settings().pageOn && m_options.command != "html"
+        && !m_tournament->Roster.empty()) {
         try {
             std::printf("page: %s\n", m_publisher->PublishHtml().c_str());
         } catch (const std::exception& error) {
@@ -111,10 +118,10 @@ int CliRunner::RunRemote()
         m_lastActivity = HPNow();
         m_log.QueueLog(line);
     };
-    m_remoteWait->onReport = [this](const std::string& text) { m_log.QueueLog(HeaderLine(ReportHeader, text)); };
-    m_remoteWait->onShow = [](const std::string& name) {
-        std::fprintf(stderr, "waiting for %s\n", name.c_str());
-    };
+    m_remoteWait->onReport
+        = [this](const std::string& text) { m_log.QueueLog(HeaderLine(ReportHeader, text)); };
+    m_remoteWait->onShow
+        = [](const std::string& name) { std::fprintf(stderr, "waiting for %s\n", name.c_str()); };
     auto startReplay = [this] {
         m_saved = LoadOrganiserSettings(m_home);
         TournamentSettings s = SettingsFromOptions();

@@ -16,7 +16,8 @@ namespace {
 // The FTP log keeps this many lines before each addition.
 constexpr int FtpLogKeep = 100;
 
-FtpServer ServerOf(const OrganiserSettings& s, const std::string& host, const std::string& user, std::string password)
+FtpServer ServerOf(const OrganiserSettings& s, const std::string& host, const std::string& user,
+    std::string password)
 {
     FtpServer server;
     server.host = host;
@@ -37,7 +38,8 @@ void TForm_Ostrevan::wirePublishing()
     m_publisher = std::make_unique<Publisher>(*m_tournament);
     m_remoteWait = std::make_unique<RemoteFileWait>();
     m_remote = std::make_unique<RemoteView>(*m_tournament, *m_remoteWait);
-    m_publisher->onPageGenerated = [this](const std::vector<std::string>& lines) { controls.mmHtml.setLines(lines); };
+    m_publisher->onPageGenerated
+        = [this](const std::vector<std::string>& lines) { controls.mmHtml.setLines(lines); };
     m_publisher->onReport = [this](const std::string& text) { ReportMessage(text); };
     m_publisher->onFtpLog = [this](const std::string& text) { FtpLog(text); };
     m_remoteWait->onReport = [this](const std::string& text) { ReportMessage(text); };
@@ -49,9 +51,11 @@ void TForm_Ostrevan::wirePublishing()
     m_remoteWait->onClose = [this] { controls.FWaitForRemoteFile.window.setVisible(false); };
     // "Stop Tournmt. monitor" ends the program at once, without saving the settings.
     m_remote->onStopRequested = [] { QCoreApplication::exit(1); };
-    m_remote->onReplayDelayRestored = [this](int delayMs) { controls.seRemoteReplWait.setValue(delayMs); };
-    m_remote->onGameStarting
-        = [this](const std::string& first, const std::string& second) { announceFavourites(first, second); };
+    m_remote->onReplayDelayRestored
+        = [this](int delayMs) { controls.seRemoteReplWait.setValue(delayMs); };
+    m_remote->onGameStarting = [this](const std::string& first, const std::string& second) {
+        announceFavourites(first, second);
+    };
     c.mmHtml.onDblClick = [this] { mmHtmlDblClick(); };
     c.tiHtmpl.onTimer = [this] { tiHtmplTimer(); };
     c.BitBtn4.onClick = [this] { BitBtn4Click(); };
@@ -81,9 +85,11 @@ PublishSettings TForm_Ostrevan::FillPublishSettings() const
     p.pageName = c.edHtmlFile.text();
     p.styleSheetAddress = platformSettings.styleSheetAddress;
     p.pageUpload = c.sbFTP.down();
-    p.pageServer = ServerOf(platformSettings, c.edFTPSer.text(), c.edFTPUser.text(), c.meFTPPassw.text());
+    p.pageServer
+        = ServerOf(platformSettings, c.edFTPSer.text(), c.edFTPUser.text(), c.meFTPPassw.text());
     p.recordUpload = c.chbxRecUpload.checked();
-    p.recordServer = ServerOf(platformSettings, platformSettings.recordServerHost, platformSettings.recordServerUser, {});
+    p.recordServer = ServerOf(
+        platformSettings, platformSettings.recordServerHost, platformSettings.recordServerUser, {});
     return p;
 }
 

@@ -1,9 +1,8 @@
 #include "publish/ftp_client.h"
 
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <curl/curl.h>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -151,13 +150,17 @@ std::string Escaped(CURL* handle, const std::string& text)
 // Without a password the user goes into the address, where the ~/.netrc lookup finds it.
 std::string Url(CURL* handle, const FtpServer& server, const std::string& name)
 {
-    const std::string user = server.password.empty() ? Escaped(handle, server.user) + "@" : std::string();
+    const std::string user
+        = server.password.empty() ? Escaped(handle, server.user) + "@" : std::string();
     return "ftp://" + user + server.host + "/" + Escaped(handle, name);
 }
 
 } // namespace
 
-void FtpClient::LogLine(const std::string& line) const { Log(line); }
+void FtpClient::LogLine(const std::string& line) const
+{
+    Log(line);
+}
 
 void FtpClient::Run(Transfer& t)
 {
@@ -181,7 +184,8 @@ void FtpClient::Run(Transfer& t)
     }
     // The login must go over TLS; the files themselves are published anyway, and some servers
     // cannot protect the data connection, so only the control connection has to be protected.
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(s.plainAllowed ? CURLUSESSL_TRY : CURLUSESSL_CONTROL));
+    curl_easy_setopt(
+        h, CURLOPT_USE_SSL, long(s.plainAllowed ? CURLUSESSL_TRY : CURLUSESSL_CONTROL));
     if (!s.caFile.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, s.caFile.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(s.connectTimeoutS));
@@ -217,14 +221,16 @@ void FtpClient::Run(Transfer& t)
         Log("FTP disconnected");
     }
     if (result == CURLE_USE_SSL_FAILED)
-        throw FtpError("the server " + s.host + " offers no TLS and plain FTP is not allowed for it: "
-                       "the password was not sent");
+        throw FtpError("the server " + s.host
+            + " offers no TLS and plain FTP is not allowed for it: "
+              "the password was not sent");
     if (result != CURLE_OK)
         throw FtpError(error[0] ? error : curl_easy_strerror(result));
     Log("FTP End");
 }
 
-void FtpClient::Upload(const FtpServer& server, const std::string& localPath, const std::string& remoteName)
+void FtpClient::Upload(
+    const FtpServer& server, const std::string& localPath, const std::string& remoteName)
 {
     File file(std::fopen(localPath.c_str(), "rb"));
     if (!file)
@@ -234,11 +240,13 @@ void FtpClient::Upload(const FtpServer& server, const std::string& localPath, co
     std::error_code ignored;
     t.uploadSize = curl_off_t(std::filesystem::file_size(localPath, ignored));
     // Readers of the server see the old file or the whole new one, never a part of it.
-    t.afterwards = { "*DELE " + remoteName, "RNFR " + remoteName + PartSuffix, "RNTO " + remoteName };
+    t.afterwards
+        = { "*DELE " + remoteName, "RNFR " + remoteName + PartSuffix, "RNTO " + remoteName };
     Run(t);
 }
 
-void FtpClient::Download(const FtpServer& server, const std::string& remoteName, const std::string& localPath)
+void FtpClient::Download(
+    const FtpServer& server, const std::string& remoteName, const std::string& localPath)
 {
     const std::string partPath = localPath + PartSuffix;
     File file(std::fopen(partPath.c_str(), "wb"));

@@ -43,10 +43,12 @@ public:
 
     // Puts the local file under remoteName in the server's current directory, replacing it.
     // Throws FtpError.
-    void Upload(const FtpServer& server, const std::string& localPath, const std::string& remoteName);
+    void Upload(
+        const FtpServer& server, const std::string& localPath, const std::string& remoteName);
     // Fetches remoteName into localPath, replacing it only when the whole file arrived. Throws
     // FtpError; a failed download leaves no file at localPath that was not there before.
-    void Download(const FtpServer& server, const std::string& remoteName, const std::string& localPath);
+    void Download(
+        const FtpServer& server, const std::string& remoteName, const std::string& localPath);
 
     // Whether the last connection was protected by TLS.
     bool LastUsedTls() const { return m_tls; }

@@ -69,12 +69,23 @@ std::string EscapeHtml(const std::string& text)
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -115,7 +126,8 @@ std::string HtmlCellText(const HtmlPageData& data, int p, int j)
         if (data.crossNames[r] == columnName)
             column = r;
     }
-    if (row < 0 || column < 0 || column >= int(data.cross.size()) || row >= int(data.cross[column].size()))
+    if (row < 0 || column < 0 || column >= int(data.cross.size())
+        || row >= int(data.cross[column].size()))
         return {};
     return HtmlCrossCell(data.cross[column][row]);
 }
@@ -125,13 +137,16 @@ std::vector<std::string> GenerateHtml(const HtmlPageData& data)
     std::vector<std::string> lines {
         "<HTML>",
         "<head>",
-        StrFormat("<link rel=\"stylesheet\" type=\"text/css\" href=\"%s\">", EscapeHtml(data.styleSheetAddress).c_str()),
+        StrFormat("<link rel=\"stylesheet\" type=\"text/css\" href=\"%s\">",
+            EscapeHtml(data.styleSheetAddress).c_str()),
         "<meta http-equiv=\"refresh\" content=\"15\">",
         "</head>",
         "<BODY>",
-        StrFormat("<p>Korvane %d%s Time %s</p>", data.progressPercent, "%", EscapeHtml(data.time).c_str()),
-        StrFormat("<p>%s %s : %s %s</p>", EscapeHtml(data.firstScore).c_str(), EscapeHtml(data.firstName).c_str(),
-            EscapeHtml(data.secondName).c_str(), EscapeHtml(data.secondScore).c_str()),
+        StrFormat("<p>Korvane %d%s Time %s</p>", data.progressPercent, "%",
+            EscapeHtml(data.time).c_str()),
+        StrFormat("<p>%s %s : %s %s</p>", EscapeHtml(data.firstScore).c_str(),
+            EscapeHtml(data.firstName).c_str(), EscapeHtml(data.secondName).c_str(),
+            EscapeHtml(data.secondScore).c_str()),
         "<TABLE border=1>",
         "<TBODY>",
         "  <TR>",
@@ -170,12 +185,14 @@ std::string HtmlPagePath(const std::string& tournamentDir, const std::string& pa
     return JoinPath(tournamentDir, HtmlPageName(pageName) + ".html");
 }
 
-HtmlPageData HtmlPageDataOf(const Tournament& tournament, double now, const std::string& styleSheetAddress)
+HtmlPageData HtmlPageDataOf(
+    const Tournament& tournament, double now, const std::string& styleSheetAddress)
 {
     HtmlPageData data;
     data.styleSheetAddress = styleSheetAddress;
     data.time = FormatDateTime(now);
-    const int total = tournament.TournamentMode ? tournament.TotalGames() : tournament.Settings().gamesPerPair;
+    const int total
+        = tournament.TournamentMode ? tournament.TotalGames() : tournament.Settings().gamesPerPair;
     int played = tournament.TournamentMode ? tournament.GamesDone() : tournament.GamesPlayed;
     if (tournament.TournamentMode && tournament.TournamentFinished)
         played = total;
@@ -191,7 +208,8 @@ HtmlPageData HtmlPageDataOf(const Tournament& tournament, double now, const std:
     if (tournament.Roster.empty())
         data.ranking.push_back({});
     for (const TTournamentPlayer* player : tournament.Ranking())
-        data.ranking.push_back({ player->Name, std::to_string(GetPoints(*player)), RankingScoreText(*player) });
+        data.ranking.push_back(
+            { player->Name, std::to_string(GetPoints(*player)), RankingScoreText(*player) });
     const TableCells cells = tournament.CrossTableCells();
     const int n = int(tournament.Roster.size());
     data.crossNames.resize(n);

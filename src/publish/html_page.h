@@ -56,6 +56,7 @@ std::string HtmlPageName(const std::string& pageName);
 std::string HtmlPagePath(const std::string& tournamentDir, const std::string& pageName);
 
 // A snapshot of the tournament's tables for the page, stamped with the given time.
-HtmlPageData HtmlPageDataOf(const Tournament& tournament, double now, const std::string& styleSheetAddress);
+HtmlPageData HtmlPageDataOf(
+    const Tournament& tournament, double now, const std::string& styleSheetAddress);
 
 } // namespace korvane

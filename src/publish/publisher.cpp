@@ -26,7 +26,10 @@ Publisher::Publisher(Tournament& tournament)
     m_tournament.AddObserver(this);
 }
 
-Publisher::~Publisher() { m_tournament.RemoveObserver(this); }
+Publisher::~Publisher()
+{
+    m_tournament.RemoveObserver(this);
+}
 
 void Publisher::report(const std::string& text)
 {
@@ -58,7 +61,8 @@ void Publisher::tiHtmplTimer()
 
 std::string Publisher::PublishHtml()
 {
-    const std::string path = m_tournament.TournamentFilePath(HtmlPageName(m_settings.pageName) + ".html");
+    const std::string path
+        = m_tournament.TournamentFilePath(HtmlPageName(m_settings.pageName) + ".html");
     const std::vector<std::string> lines
         = GenerateHtml(HtmlPageDataOf(m_tournament, HPNow(), m_settings.styleSheetAddress));
     if (onPageGenerated)
@@ -104,8 +108,8 @@ void Publisher::UploadSettingsFiles(const std::string& homeDir)
 std::string Publisher::lastRecordFileName() const
 {
     const auto& seats = m_tournament.game().PlayerSlots;
-    return RecordFileName(
-        m_tournament.P1_idx, m_tournament.P2_idx, seats[1].Name, seats[2].Name, m_tournament.GamesPlayed);
+    return RecordFileName(m_tournament.P1_idx, m_tournament.P2_idx, seats[1].Name, seats[2].Name,
+        m_tournament.GamesPlayed);
 }
 
 void Publisher::onGameFinished(const GameOutcome&, int, int)

@@ -14,7 +14,10 @@ namespace korvane {
 
 namespace {
 
-std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string FileNameOf(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -22,9 +25,15 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-std::string Upper(const std::string& text) { return QString::fromStdString(text).toUpper().toStdString(); }
+std::string Upper(const std::string& text)
+{
+    return QString::fromStdString(text).toUpper().toStdString();
+}
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 } // namespace
 
@@ -40,7 +49,8 @@ RemoteTiming RemoteTimingOf(int tickMs, int retryMs)
     return t;
 }
 
-bool IsFavouriteGame(const std::vector<std::string>& favourites, const std::string& first, const std::string& second)
+bool IsFavouriteGame(
+    const std::vector<std::string>& favourites, const std::string& first, const std::string& second)
 {
     const std::string a = Upper(first);
     const std::string b = Upper(second);
@@ -149,7 +159,10 @@ RemoteView::RemoteView(Tournament& tournament, RemoteFileWait& wait)
 {
 }
 
-RemoteView::~RemoteView() { m_tournament.SetReplayRecordAwaiter(nullptr); }
+RemoteView::~RemoteView()
+{
+    m_tournament.SetReplayRecordAwaiter(nullptr);
+}
 
 void RemoteView::WaitForRemoteFile(const std::string& path, std::function<void()> arrived)
 {
@@ -175,19 +188,23 @@ void RemoteView::FetchSettings(const std::string& homeDir, std::function<void()>
     const std::string list = JoinPath(homeDir, ListFileName);
     RemoveFile(settings);
     RemoveFile(list);
-    WaitForRemoteFile(settings, [this, list, fetched = std::move(fetched)] { WaitForRemoteFile(list, fetched); });
+    WaitForRemoteFile(
+        settings, [this, list, fetched = std::move(fetched)] { WaitForRemoteFile(list, fetched); });
 }
 
 void RemoteView::StartReplay()
 {
     m_tournament.SetReplayRecordAwaiter(
-        [this](const std::string& path, std::function<void()> start) { awaitRecord(path, std::move(start)); });
+        [this](const std::string& path, std::function<void()> start) {
+            awaitRecord(path, std::move(start));
+        });
     m_tournament.Replay();
 }
 
 void RemoteView::awaitRecord(const std::string& path, std::function<void()> start)
 {
-    QTimer::singleShot(m_timing.gameStartWaitMs, this, [this, path, start = std::move(start)] { tryLoad(path, start); });
+    QTimer::singleShot(m_timing.gameStartWaitMs, this,
+        [this, path, start = std::move(start)] { tryLoad(path, start); });
 }
 
 void RemoteView::tryLoad(const std::string& path, std::function<void()> start)
@@ -195,7 +212,8 @@ void RemoteView::tryLoad(const std::string& path, std::function<void()> start)
     std::vector<std::string> lines;
     if (!ReadTextLines(path, lines)) {
         WaitForRemoteFile(path, [this, path, start] {
-            QTimer::singleShot(m_timing.loadRetryMs, this, [this, path, start] { tryLoad(path, start); });
+            QTimer::singleShot(
+                m_timing.loadRetryMs, this, [this, path, start] { tryLoad(path, start); });
         });
         return;
     }

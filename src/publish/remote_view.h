@@ -33,7 +33,8 @@ struct RemoteTiming {
 RemoteTiming RemoteTimingOf(int tickMs, int retryMs);
 
 // Whether a game of these two brains is one of the favourites (names compared in upper case).
-bool IsFavouriteGame(const std::vector<std::string>& favourites, const std::string& first, const std::string& second);
+bool IsFavouriteGame(const std::vector<std::string>& favourites, const std::string& first,
+    const std::string& second);
 
 class RemoteFileWait : public QObject {
 public:

@@ -16,7 +16,8 @@ constexpr int Height = 164;
 
 } // namespace
 
-WaitForRemoteFileWindow::WaitForRemoteFileWindow(WaitForRemoteFileControls& controls, QWidget* parent)
+WaitForRemoteFileWindow::WaitForRemoteFileWindow(
+    WaitForRemoteFileControls& controls, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_controls(controls)
 {

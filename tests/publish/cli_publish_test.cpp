@@ -9,11 +9,10 @@
 
 #include <QDate>
 #include <QProcess>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <regex>
 
 using namespace korvane;
@@ -23,18 +22,25 @@ using ::testing::Not;
 
 namespace {
 
-const char* const Brains[] = { "pbrain-test-instant", "pbrain-test-random", "pbrain-test-occupied" };
+const char* const Brains[]
+    = { "pbrain-test-instant", "pbrain-test-random", "pbrain-test-occupied" };
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // A home folder whose settings name the record server and the tournament folder "Cup".
-void PrepareHome(const TempDir& home, const FtpTestServer& server, bool withBrains, const std::string& extra = {})
+void PrepareHome(const TempDir& home, const FtpTestServer& server, bool withBrains,
+    const std::string& extra = {})
 {
     WriteFile(home.file("Brondel.cfg"),
-        "[General]\r\nTournamentDir=Cup\r\nRecordServerHost=" + server.host() + "\r\nRecordServerUser="
-            + FtpTestServer::User + "\r\nFtpCaFile=" + server.caFile() + "\r\n" + extra);
+        "[General]\r\nTournamentDir=Cup\r\nRecordServerHost=" + server.host()
+            + "\r\nRecordServerUser=" + FtpTestServer::User + "\r\nFtpCaFile=" + server.caFile()
+            + "\r\n" + extra);
     if (withBrains)
-        WriteFile(home.file("List.cfg"), std::string(Brains[0]) + "\r\n" + Brains[1] + "\r\n" + Brains[2] + "\r\n");
+        WriteFile(home.file("List.cfg"),
+            std::string(Brains[0]) + "\r\n" + Brains[1] + "\r\n" + Brains[2] + "\r\n");
 }
 
 // The result lines of the games, without the time left and the details of an error (a replay
@@ -46,14 +52,16 @@ std::vector<std::string> GameLines(const std::string& out)
     const std::regex details("\\(([a-z]+)[^)]*\\)$");
     for (const std::string& line : SplitLines(out))
         if (line.rfind("[", 0) == 0)
-            lines.push_back(std::regex_replace(std::regex_replace(line, left, ""), details, "($1)"));
+            lines.push_back(
+                std::regex_replace(std::regex_replace(line, left, ""), details, "($1)"));
     return lines;
 }
 
 std::string Section(const std::string& out, const std::string& title)
 {
     const auto from = out.find(title);
-    return from == std::string::npos ? std::string() : out.substr(from, out.find("cross table:") - from);
+    return from == std::string::npos ? std::string()
+                                     : out.substr(from, out.find("cross table:") - from);
 }
 
 std::vector<std::string> RecordsIn(const std::string& folder)
@@ -75,9 +83,10 @@ TEST(CliPublish, ATournamentUploadsItsPageAndRecordsByteForByte)
     TempDir home;
     PrepareHome(home, server, true);
     ScopedEnv password("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
-    CliResult run = RunCli({ "tournament", "--games", "2", "--html", "--upload-records", "--ftp-server",
-                               QString::fromStdString(server.host()), "--ftp-user", FtpTestServer::User },
-        home.path());
+    CliResult run
+        = RunCli({ "tournament", "--games", "2", "--html", "--upload-records", "--ftp-server",
+                     QString::fromStdString(server.host()), "--ftp-user", FtpTestServer::User },
+            home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("FTP logged in over TLS"));
     EXPECT_THAT(run.err, Not(HasSubstr(FtpTestServer::Password)));
@@ -106,25 +115,29 @@ TEST(CliPublish, FailingServersLeaveTheTournamentGoingAndNoPasswordInClear)
     ASSERT_TRUE(plain.running());
     TempDir home;
     // The record server is down; the page server offers no TLS and is not allowed plain FTP.
-    WriteFile(home.file("Brondel.cfg"), "[General]\r\nTournamentDir=Cup\r\nRecordServerHost=127.0.0.1:1\r\n"
-                                        "RecordServerUser=korvane\r\n");
+    WriteFile(home.file("Brondel.cfg"),
+        "[General]\r\nTournamentDir=Cup\r\nRecordServerHost=127.0.0.1:1\r\n"
+        "RecordServerUser=korvane\r\n");
     WriteFile(home.file("List.cfg"), "pbrain-test-instant\r\npbrain-test-occupied\r\n");
     ScopedEnv password("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
-    CliResult run = RunCli({ "tournament", "--games", "2", "--upload-records", "--ftp-server",
-                               QString::fromStdString(plain.host()), "--ftp-user", FtpTestServer::User },
-        home.path());
+    CliResult run
+        = RunCli({ "tournament", "--games", "2", "--upload-records", "--ftp-server",
+                     QString::fromStdString(plain.host()), "--ftp-user", FtpTestServer::User },
+            home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("tournament finished: 2 games"));
     EXPECT_THAT(run.err, HasSubstr("FTO Upload \"0102pbpb01.rec\""));
     EXPECT_THAT(run.err, HasSubstr("offers no TLS"));
     EXPECT_THAT(plain.commandLog(), HasSubstr("AUTH"));
     EXPECT_THAT(plain.commandLog(), Not(HasSubstr("PASS")));
-    EXPECT_EQ(std::filesystem::directory_iterator(plain.root()), std::filesystem::directory_iterator());
+    EXPECT_EQ(
+        std::filesystem::directory_iterator(plain.root()), std::filesystem::directory_iterator());
 
     // Allowed for this host, plain FTP logs in and says so.
-    WriteFile(home.file("Brondel.cfg"), "[General]\r\nTournamentDir=Cup2\r\nPlainFtpHosts=" + plain.host() + "\r\n");
-    run = RunCli({ "tournament", "--games", "1", "--ftp-server", QString::fromStdString(plain.host()), "--ftp-user",
-                     FtpTestServer::User },
+    WriteFile(home.file("Brondel.cfg"),
+        "[General]\r\nTournamentDir=Cup2\r\nPlainFtpHosts=" + plain.host() + "\r\n");
+    run = RunCli({ "tournament", "--games", "1", "--ftp-server",
+                     QString::fromStdString(plain.host()), "--ftp-user", FtpTestServer::User },
         home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("FTP logged in without TLS"));
@@ -151,7 +164,10 @@ TEST(CliPublish, TheRemoteViewFollowsATournamentGameByGame)
         { "remote", "--games", "2", "--remote-tick", "50", "--remote-retry", "300", "--home",
             QString::fromStdString(watching.path()) });
     ASSERT_TRUE(remote.waitForStarted(10000));
-    ASSERT_TRUE(WaitUntil([&] { return remote.state() != QProcess::Running || !FileExists(watching.file("List.cfg")); },
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return remote.state() != QProcess::Running || !FileExists(watching.file("List.cfg"));
+        },
         10000));
     PumpEvents(500);
 

@@ -7,10 +7,9 @@
 #include "support/ftp_test_server.h"
 #include "support/test_support.h"
 
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -80,7 +79,8 @@ TEST(FtpClient, UploadAndDownloadArriveByteForByteOverTlsOrPlain)
         // A page name with a blank, replacing an older file of the same name.
         WriteBytes(server.file("Turnaj 2006.html"), "old");
         WriteBytes(local.file("Turnaj 2006.html"), "<HTML>\r\n</HTML>\r\n");
-        log.client.Upload(ServerOf(server, !tls), local.file("Turnaj 2006.html"), "Turnaj 2006.html");
+        log.client.Upload(
+            ServerOf(server, !tls), local.file("Turnaj 2006.html"), "Turnaj 2006.html");
         EXPECT_EQ(ReadBytes(server.file("Turnaj 2006.html")), "<HTML>\r\n</HTML>\r\n");
 
         log.client.Download(ServerOf(server, !tls), "0102pbpb01.rec", local.file("copy.rec"));
@@ -95,7 +95,8 @@ TEST(FtpClient, RequiredTlsAgainstAPlainServerSendsNoPassword)
     TempDir local;
     WriteBytes(local.file("a.rec"), "x");
     Logged log;
-    EXPECT_THROW(log.client.Upload(ServerOf(server, false), local.file("a.rec"), "a.rec"), FtpError);
+    EXPECT_THROW(
+        log.client.Upload(ServerOf(server, false), local.file("a.rec"), "a.rec"), FtpError);
     EXPECT_THAT(server.commandLog(), ::testing::HasSubstr("AUTH"));
     EXPECT_EQ(server.commandLog().find("PASS"), std::string::npos);
     EXPECT_EQ(server.commandLog().find("USER"), std::string::npos);
@@ -119,8 +120,8 @@ TEST(FtpClient, FailedDownloadsLeaveNoFile)
     down.host = "127.0.0.1:1";
     FtpServer wrongPassword = s;
     wrongPassword.password = "wrong";
-    for (const Case& c : { Case { "dropped", "drop-0102pbpb01.rec", s }, Case { "missing", "none.rec", s },
-             Case { "server down", "drop-0102pbpb01.rec", down },
+    for (const Case& c : { Case { "dropped", "drop-0102pbpb01.rec", s },
+             Case { "missing", "none.rec", s }, Case { "server down", "drop-0102pbpb01.rec", down },
              Case { "wrong password", "drop-0102pbpb01.rec", wrongPassword } }) {
         SCOPED_TRACE(c.what);
         EXPECT_THROW(log.client.Download(c.server, c.remote, local.file("got.rec")), FtpError);
@@ -135,7 +136,8 @@ TEST(FtpClient, APasswordFromNetrcIsUsedWhenNoneIsGiven)
     ASSERT_TRUE(server.running());
     TempDir home;
     WriteBytes(home.file(".netrc"),
-        std::string("machine 127.0.0.1 login ") + FtpTestServer::User + " password " + FtpTestServer::Password + "\n");
+        std::string("machine 127.0.0.1 login ") + FtpTestServer::User + " password "
+            + FtpTestServer::Password + "\n");
     ScopedEnv homeVar("HOME", home.path());
     WriteBytes(home.file("a.rec"), "abc");
     FtpServer s = ServerOf(server, false);

@@ -7,11 +7,10 @@
 #include "publish/publisher.h"
 #include "support/model_fixture.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <regex>
 
 using namespace korvane;
@@ -47,10 +46,11 @@ TEST(HtmlPage, CellTexts)
         std::string in, out;
     };
     for (const Case& c : std::vector<Case> { { "pbrain-alpha", "Alpha" }, { "PBRAIN-beta", "Beta" },
-             { "PBrain-pbrain-x", "Pbrain-x" }, { "pbrain-", "" }, { "my-pbrain-z", "My-z" }, { "čert", "Čert" } })
+             { "PBrain-pbrain-x", "Pbrain-x" }, { "pbrain-", "" }, { "my-pbrain-z", "My-z" },
+             { "čert", "Čert" } })
         EXPECT_EQ(CleanBrainName(c.in), c.out) << c.in;
-    for (const Case& c : std::vector<Case> {
-             { "03 02 03", "03:02:" }, { "103 02 03", "103:02:" }, { "00 00 01", "00:00:" }, { "", "" } })
+    for (const Case& c : std::vector<Case> { { "03 02 03", "03:02:" }, { "103 02 03", "103:02:" },
+             { "00 00 01", "00:00:" }, { "", "" } })
         EXPECT_EQ(HtmlCrossCell(c.in), c.out) << c.in;
     EXPECT_EQ(HtmlPointsCell("9", "  5   2"), "9(5:2)");
     EXPECT_EQ(HtmlPointsCell("4", "123  45"), "4(123:45)");
@@ -66,15 +66,17 @@ TEST(HtmlPage, RowsAndColumnsFollowTheRanking)
     const std::vector<std::string> page = GenerateHtml(ThreeBrains());
     const std::vector<std::string> head(page.begin(), page.begin() + 18);
     EXPECT_EQ(head,
-        (std::vector<std::string> { "<HTML>", "<head>", "<link rel=\"stylesheet\" type=\"text/css\" href=\"styl.css\">",
+        (std::vector<std::string> { "<HTML>", "<head>",
+            "<link rel=\"stylesheet\" type=\"text/css\" href=\"styl.css\">",
             "<meta http-equiv=\"refresh\" content=\"15\">", "</head>", "<BODY>",
-            "<p>Korvane 67% Time 2006-05-01 12:00:00</p>", "<p>2(1+1) pbrain-alpha : Beta 1(0+1)</p>",
-            "<TABLE border=1>", "<TBODY>", "  <TR>", "    <TH>X. Turnaj</TH>", "    <TH>B</TH>", "    <TH>A</TH>",
-            "    <TH>C</TH>", "    <TH>RANK</TH>", "    <TH>__POINTS__</TH></TR>", "  <TR>" }));
+            "<p>Korvane 67% Time 2006-05-01 12:00:00</p>",
+            "<p>2(1+1) pbrain-alpha : Beta 1(0+1)</p>", "<TABLE border=1>", "<TBODY>", "  <TR>",
+            "    <TH>X. Turnaj</TH>", "    <TH>B</TH>", "    <TH>A</TH>", "    <TH>C</TH>",
+            "    <TH>RANK</TH>", "    <TH>__POINTS__</TH></TR>", "  <TR>" }));
     const std::vector<std::string> rowB(page.begin() + 18, page.begin() + 24);
     EXPECT_EQ(rowB,
-        (std::vector<std::string> { "    <TH>B</TH>", "    <TD>-</TD>", "    <TD>02:03:</TD>", "    <TD>03:00:</TD>",
-            "    <TD class=red>1</TD>", "    <TD>6(5:2)</TD></TR>" }));
+        (std::vector<std::string> { "    <TH>B</TH>", "    <TD>-</TD>", "    <TD>02:03:</TD>",
+            "    <TD>03:00:</TD>", "    <TD class=red>1</TD>", "    <TD>6(5:2)</TD></TR>" }));
     EXPECT_EQ(page[27], "    <TD>-</TD>"); // A against itself
     EXPECT_EQ(page[28], "    <TD></TD>"); // A has not played C
     EXPECT_EQ(page[page.size() - 2], "    <TD>0(0:6)</TD></TR></TBODY></TABLE><BR>");
@@ -111,12 +113,14 @@ class HtmlTournamentTest : public ModelTest { };
 
 TEST_F(HtmlTournamentTest, ThePageOfAFinishedTournamentEqualsTheGoldenFile)
 {
-    const std::vector<std::string> brains { Plan("0,0;1,0;2,0;3,0;4,0"), Plan("0,10;1,10;2,10;3,10;4,10"),
-        "pbrain-test-instant Čeněk", "pbrain-test-instant <script>alert(1)</script>" };
+    const std::vector<std::string> brains { Plan("0,0;1,0;2,0;3,0;4,0"),
+        Plan("0,10;1,10;2,10;3,10;4,10"), "pbrain-test-instant Čeněk",
+        "pbrain-test-instant <script>alert(1)</script>" };
     ASSERT_TRUE(PlayTournament(brains, 2, 60000));
     // 2006-05-01 12:00:00
     const double stamp = 38838.5;
-    const std::string bytes = JoinLinesCrLf(GenerateHtml(HtmlPageDataOf(*tournament, stamp, "styl.css")));
+    const std::string bytes
+        = JoinLinesCrLf(GenerateHtml(HtmlPageDataOf(*tournament, stamp, "styl.css")));
     const std::string goldenPath = GoldenDir + "/finished_cup.html";
     if (std::getenv("KORVANE_UPDATE_GOLDEN"))
         std::ofstream(goldenPath, std::ios::binary) << bytes;
@@ -129,7 +133,8 @@ TEST_F(HtmlTournamentTest, ThePageOfAFinishedTournamentEqualsTheGoldenFile)
     const std::string path = publisher.PublishHtml();
     EXPECT_EQ(path, home.file("Test/Gomo_Results.html"));
     const std::regex timeLine("<p>Korvane 100% Time [0-9-]+ [0-9:]+</p>\r\n");
-    EXPECT_EQ(std::regex_replace(ReadBytes(path), timeLine, ""), std::regex_replace(bytes, timeLine, ""));
+    EXPECT_EQ(
+        std::regex_replace(ReadBytes(path), timeLine, ""), std::regex_replace(bytes, timeLine, ""));
     EXPECT_EQ(JoinLinesCrLf(memo), ReadBytes(path));
 }
 

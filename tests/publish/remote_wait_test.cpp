@@ -8,10 +8,9 @@
 #include "support/model_fixture.h"
 #include "support/test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -71,7 +70,8 @@ TEST_F(RemoteWaitTest, AFileThatArrivesLaterIsFetchedAndTheWaitCloses)
     EXPECT_EQ(shown, std::vector<std::string> { "0102pbpb01.rec" });
     EXPECT_EQ(wait.AwaitedFile, local.file("0102pbpb01.rec"));
     EXPECT_FALSE(FileExists(local.file("0102pbpb01.rec")));
-    ASSERT_TRUE(WaitUntil([&] { return !reports.empty(); }, 10000)) << "the first try comes at once";
+    ASSERT_TRUE(WaitUntil([&] { return !reports.empty(); }, 10000))
+        << "the first try comes at once";
     EXPECT_EQ(reports.front().rfind("FTP DownLoad \"0102pbpb01.rec\" ", 0), 0u) << reports.front();
     EXPECT_FALSE(closed);
 
@@ -120,7 +120,8 @@ TEST_F(RemoteViewTest, ContinueReplaysRecordsHereAtFullSpeedUntilTheFirstWait)
     std::vector<int> restored;
     std::vector<std::string> starts;
     view.onReplayDelayRestored = [&](int ms) { restored.push_back(ms); };
-    view.onGameStarting = [&](const std::string& a, const std::string& b) { starts.push_back(a + " x " + b); };
+    view.onGameStarting
+        = [&](const std::string& a, const std::string& b) { starts.push_back(a + " x " + b); };
     view.SavedReplayDelay = 1500;
     recorder.tournamentFinished = false;
     view.StartReplay();

@@ -20,18 +20,22 @@ std::string ScriptPath()
 FtpTestServer::FtpTestServer(bool tls)
     : m_tls(tls)
 {
-    QStringList args { QString::fromStdString(ScriptPath()), "--root", QString::fromStdString(m_files.path()),
-        "--port-file", QString::fromStdString(m_work.file("port")), "--log",
-        QString::fromStdString(m_work.file("commands.log")), "--user", User, "--password", Password };
+    QStringList args { QString::fromStdString(ScriptPath()), "--root",
+        QString::fromStdString(m_files.path()), "--port-file",
+        QString::fromStdString(m_work.file("port")), "--log",
+        QString::fromStdString(m_work.file("commands.log")), "--user", User, "--password",
+        Password };
     if (tls)
         args << "--tls-dir" << QString::fromStdString(m_work.path());
     m_process.setStandardOutputFile(QString::fromStdString(m_work.file("server.log")));
-    m_process.setStandardErrorFile(QString::fromStdString(m_work.file("server.log")), QIODevice::Append);
+    m_process.setStandardErrorFile(
+        QString::fromStdString(m_work.file("server.log")), QIODevice::Append);
     // The system's python holds pyftpdlib; another python earlier on the PATH may not.
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(StartTimeoutMs))
         return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline && m_process.state() == QProcess::Running) {
         const std::string port = ReadBytes(m_work.file("port"));
         if (!port.empty()) {
@@ -42,7 +46,10 @@ FtpTestServer::FtpTestServer(bool tls)
     }
 }
 
-FtpTestServer::~FtpTestServer() { stop(); }
+FtpTestServer::~FtpTestServer()
+{
+    stop();
+}
 
 void FtpTestServer::stop()
 {
@@ -52,10 +59,19 @@ void FtpTestServer::stop()
     }
 }
 
-std::string FtpTestServer::host() const { return "127.0.0.1:" + std::to_string(m_port); }
+std::string FtpTestServer::host() const
+{
+    return "127.0.0.1:" + std::to_string(m_port);
+}
 
-std::string FtpTestServer::caFile() const { return m_tls ? m_work.file("server.crt") : std::string(); }
+std::string FtpTestServer::caFile() const
+{
+    return m_tls ? m_work.file("server.crt") : std::string();
+}
 
-std::string FtpTestServer::commandLog() const { return ReadBytes(m_work.file("commands.log")); }
+std::string FtpTestServer::commandLog() const
+{
+    return ReadBytes(m_work.file("commands.log"));
+}
 
 } // namespace korvane::test

@@ -21,12 +21,17 @@
 namespace korvane::test {
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 void WriteRecordServerSettings(const TempDir& home, const FtpTestServer& server)
 {
-    WriteFile(home.file("Brondel.cfg"), "[General]\r\nTournamentDir=Cup\r\nRecordServerHost=" + server.host()
-            + "\r\nRecordServerUser=" + FtpTestServer::User + "\r\nFtpCaFile=" + server.caFile() + "\r\n");
+    WriteFile(home.file("Brondel.cfg"),
+        "[General]\r\nTournamentDir=Cup\r\nRecordServerHost=" + server.host()
+            + "\r\nRecordServerUser=" + FtpTestServer::User + "\r\nFtpCaFile=" + server.caFile()
+            + "\r\n");
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text)
@@ -65,7 +70,8 @@ TEST_F(RemoteWindowTest, ConnectFollowsATournamentFromTheRecordServer)
     // Another organiser plays a small tournament and uploads its records and settings.
     TempDir playing;
     WriteRecordServerSettings(playing, server);
-    WriteFile(playing.file("List.cfg"), "pbrain-test-instant\r\npbrain-test-occupied\r\npbrain-test-random\r\n");
+    WriteFile(playing.file("List.cfg"),
+        "pbrain-test-instant\r\npbrain-test-occupied\r\npbrain-test-random\r\n");
     CliResult run = RunCli({ "tournament", "--games", "2", "--upload-records" }, playing.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -74,14 +80,16 @@ TEST_F(RemoteWindowTest, ConnectFollowsATournamentFromTheRecordServer)
     ClickConnect();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Wait for remote file");
-    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text().toStdString(), "Brondel.cfg");
+    EXPECT_EQ(
+        dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text().toStdString(), "Brondel.cfg");
     const Tournament& tournament = window->controller().tournament();
     ASSERT_TRUE(WaitUntil([&] { return tournament.TournamentFinished; }, 60000));
     EXPECT_TRUE(tournament.ReplayMode());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(ReadBytes(home.file("List.cfg")), ReadBytes(playing.file("List.cfg")));
     EXPECT_EQ(controls().mmTournament.lines(),
-        (std::vector<std::string> { "pbrain-test-instant", "pbrain-test-occupied", "pbrain-test-random" }));
+        (std::vector<std::string> {
+            "pbrain-test-instant", "pbrain-test-occupied", "pbrain-test-random" }));
     // The FTP log went to the wait window, over TLS, without the password.
     const std::vector<std::string>& log = controls().FWaitForRemoteFile.Memo1.lines();
     EXPECT_TRUE(Contains(log, "FTP logged in over TLS"));
@@ -101,7 +109,8 @@ TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWait)
     ClickConnect();
     ASSERT_TRUE(dialog->isVisible());
     // The settings never arrive: the downloads are tried again and again.
-    EXPECT_TRUE(WaitUntil([&] { return Contains(controls().FWaitForRemoteFile.Memo1.lines(), "550"); }, 10000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Contains(controls().FWaitForRemoteFile.Memo1.lines(), "550"); }, 10000));
     EXPECT_FALSE(FileExists(home.file("Brondel.cfg")));
     dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     EXPECT_TRUE(stopped);
@@ -118,13 +127,20 @@ TEST(PageMemoWindowTest, ADoubleClickOnThePageMemoWritesThePage)
     c.edHtmlFile.setText("");
     QPlainTextEdit* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("mmHtml"));
     ASSERT_TRUE(memo);
-    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(memo->viewport(), &click);
     EXPECT_EQ(c.mmHtml.lines().back(), "    <TH>X. Turnaj</TH>");
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadTextLines(home.file("Test/Gomo_Results.html"), lines));
     EXPECT_EQ(lines, c.mmHtml.lines());
+
+    // The FTP log keeps 100 lines before each addition.
+    for (int i = 0; i < 150; ++i)
+        window.controller().FtpLog("FTP line " + std::to_string(i));
+    EXPECT_EQ(c.Memo1.count(), 101);
+    EXPECT_EQ(c.Memo1.line(0), "FTP line 49");
+    EXPECT_EQ(c.Memo1.lines().back(), "FTP line 149");
 }
 
 } // namespace
