@@ -151,9 +151,12 @@ struct ChildPlan {
     const ProcessOptions& options = *plan.options;
     // The child dies with the organiser, however the organiser ends. Should the organiser have
     // died before this line, the child has been handed to another parent already: it goes too.
-    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (getppid() != plan.parent)
-        _exit(127);
+    // A helper is spared: wine's prefix start, cut off half way, would leave the prefix broken.
+    if (!options.helper) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+        if (getppid() != plan.parent)
+            _exit(127);
+    }
     setsid();
     // Ignored signals and the signal mask survive exec; the organiser ignores SIGPIPE,
     // but a brain must get the ordinary dispositions.

@@ -40,8 +40,9 @@ struct ProcessOptions {
 enum class ReadStatus { Data, EndOfFile, Error, Cancelled, Timeout };
 
 // A child process with its standard input and output on pipes, in a session of its own. It dies
-// with the organiser, and killing it kills everything it started, however that detached (see
-// process_tree.h).
+// with the organiser (strictly: with the thread that started it, so a child is started from a
+// thread that outlives it), and killing it kills everything it started, however that detached
+// (see process_tree.h).
 // Threads: one reader thread calls Read; Write is called by one thread at a time; Kill,
 // CancelRead, WaitForExit, HasExited and Pid may be called from any thread, also while the
 // reader is blocked. The destructor runs when no other thread uses the object any more.
