@@ -54,17 +54,17 @@ struct BrainStartOptions {
     std::string windowsRunner;
     // Told to the brain by "INFO folder"; empty: the home folder.
     std::string dataFolder;
+    // The game's dialogue, which the brain's lines go into (may be null), and the name the
+    // brain goes by there.
+    std::shared_ptr<BrainDialogue> dialogue;
+    std::string speaker;
+    PipeLimits limits;
     // Added to p_timeout_turn for the wait for the start answer, ms.
     std::int32_t tolerance = 0;
     bool idlePriority = false;
     MessageLog* log = nullptr;
     // Receives each line the brain writes to its standard error (UTF-8, no line end, a very
     // long line cut at 4 KiB), on the thread that starts the brain and asks it for moves, while
-    // The game's dialogue, which the brain's lines go into (may be null), and the name the
-    // brain goes by there.
-    std::shared_ptr<BrainDialogue> dialogue;
-    std::string speaker;
-    PipeLimits limits;
     // it waits for an answer; such lines are never taken as answers. Empty: they are dropped.
     std::function<void(std::string_view line)> stderrSink;
 };
@@ -84,17 +84,17 @@ struct TBrainChannel {
     std::size_t count = 0;
     // Set by p_stop; every step of p_getmove that may block is followed by a look at it.
     std::atomic<bool> stopflag { false };
+    // The game's dialogue (may be null) and the name this brain goes by there.
+    std::shared_ptr<BrainDialogue> dialogue;
+    std::string speaker;
+    // Why the brain gave no answer, in words, once a read or a write failed; the reader's.
+    std::string failure;
 
     bool Stopped() const { return stopflag.load(); }
     int Pid() const { return process ? process->Pid() : -1; }
 };
 
 // Lets another thread give up a start that waits for its brain: Cancel stops the brain being
-    // The game's dialogue (may be null) and the name this brain goes by there.
-    std::shared_ptr<BrainDialogue> dialogue;
-    std::string speaker;
-    // Why the brain gave no answer, in words, once a read or a write failed; the reader's.
-    std::string failure;
 // started, or, before it exists, makes p_start stop it as soon as it does. Either way p_start
 // then returns none soon. Any thread.
 class BrainStartCancel {
