@@ -430,14 +430,14 @@ std::string pread(TBrainChannel& channel, BrainDeadline deadline)
         if (line.size() > MaxBrainLine) {
             NoteFailure(channel, std::string(LineTooLong));
             return {};
-        if (stop != end) {
         }
+        if (stop != end) {
             // The line end stays in the buffer; the next read skips it as an empty line.
             if (!line.empty()) {
                 std::string text = Cp1250ToUtf8(line);
-                plog(channel.log, "> result: " + text, channel.name);
                 if (channel.dialogue)
                     channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Received, text);
+                plog(channel.log, "> result: " + text, channel.name);
                 return text;
             }
             ++channel.head;
