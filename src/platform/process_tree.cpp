@@ -28,6 +28,7 @@ constexpr std::size_t MaxEnvironmentRead = 256 * 1024;
 struct ProcEntry {
     int pid = 0;
     int ppid = 0;
+    int session = 0;
     char state = '?';
 };
 
@@ -64,7 +65,10 @@ bool ReadEntry(int pid, ProcEntry& entry)
         return false;
     entry.pid = pid;
     entry.state = stat[close + 2];
-    entry.ppid = std::atoi(stat.c_str() + close + 4);
+    char* rest = nullptr;
+    entry.ppid = static_cast<int>(std::strtol(stat.c_str() + close + 4, &rest, 10));
+    std::strtol(rest, &rest, 10); // the process group
+    entry.session = static_cast<int>(std::strtol(rest, &rest, 10));
     return true;
 }
 
@@ -104,6 +108,17 @@ std::string TagOf(int pid)
 
 bool IsOwnChildLocked(int pid) { return g_ownChildren.count(pid) != 0; }
 
+// A child of the organiser that it did not start through ChildProcess: one that came to it when
+// its parent died. Every such process lives outside the organiser's session (children start in
+// sessions of their own, and no process can join another's session), while a child the
+// organiser started by other means (a system action, a test's QProcess) shares it: those are
+// never touched.
+bool IsAdoptedLocked(const ProcEntry& entry)
+{
+    static const int ownSession = getsid(0);
+    return entry.ppid == getpid() && !IsOwnChildLocked(entry.pid) && entry.session != ownSession;
+}
+
 // Whether an adopted process belongs to the child of this tag.
 bool AdoptedBelongs(int pid, const std::string& tag, bool untagged)
 {
@@ -117,14 +132,13 @@ bool AdoptedBelongs(int pid, const std::string& tag, bool untagged)
 std::vector<ProcEntry> MembersLocked(
     const std::vector<ProcEntry>& all, int root, const std::string& tag, bool untagged)
 {
-    const int self = getpid();
     std::multimap<int, const ProcEntry*> children;
     std::vector<const ProcEntry*> pending;
     for (const ProcEntry& entry : all) {
         children.emplace(entry.ppid, &entry);
         if (entry.pid == root)
             pending.push_back(&entry);
-        else if (entry.ppid == self && entry.state != 'Z' && !IsOwnChildLocked(entry.pid)
+        else if (entry.state != 'Z' && IsAdoptedLocked(entry)
             && AdoptedBelongs(entry.pid, tag, untagged))
             pending.push_back(&entry);
     }
@@ -145,9 +159,8 @@ std::vector<ProcEntry> MembersLocked(
 
 void ReapAdoptedLocked(const std::vector<ProcEntry>& all)
 {
-    const int self = getpid();
     for (const ProcEntry& entry : all)
-        if (entry.ppid == self && entry.state == 'Z' && !IsOwnChildLocked(entry.pid))
+        if (entry.state == 'Z' && IsAdoptedLocked(entry))
             waitpid(entry.pid, nullptr, WNOHANG);
 }
 
@@ -205,10 +218,12 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
     std::vector<int> pending { root };
     {
         std::lock_guard lock(g_registryMutex);
-        for (const int adopted : ChildrenOf(getpid()))
-            if (adopted != root && !IsOwnChildLocked(adopted)
-                && AdoptedBelongs(adopted, tag, untagged))
-                pending.push_back(adopted);
+        for (const int child : ChildrenOf(getpid())) {
+            ProcEntry entry;
+            if (child != root && ReadEntry(child, entry) && IsAdoptedLocked(entry)
+                && AdoptedBelongs(child, tag, untagged))
+                pending.push_back(child);
+        }
     }
     std::vector<int> pids;
     std::set<int> seen;

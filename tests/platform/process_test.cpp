@@ -280,6 +280,22 @@ TEST_F(ProcessTest, HelpersAndOtherChildrenAreLeftAlone)
     EXPECT_EQ(kill(helperDaemon, 0), 0);
     EXPECT_EQ(kill(otherDaemon, 0), 0);
 
+    // A child the organiser started by other means is neither killed nor reaped by a sweep:
+    // its owner waits for it.
+    const pid_t plain = fork();
+    if (plain == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(plain, 0);
+    auto another = StartChild({ "daemon" });
+    ASSERT_TRUE(another);
+    ReadUntil(*another, "\n");
+    another->Kill();
+    EXPECT_EQ(waitpid(plain, nullptr, WNOHANG), 0) << "a plain child was taken";
+    kill(plain, SIGKILL);
+    EXPECT_EQ(waitpid(plain, nullptr, 0), plain);
+
     // Killing the helper itself leaves what it detached; the test cleans that up by hand.
     helper->Kill();
     EXPECT_EQ(kill(helperDaemon, 0), 0);
