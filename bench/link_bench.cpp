@@ -21,7 +21,8 @@ constexpr int GamesPerMatch = 4;
 class ScratchHome {
 public:
     ScratchHome()
-        : m_path(std::filesystem::temp_directory_path() / ("korvane-link-bench-" + std::to_string(::getpid())))
+        : m_path(std::filesystem::temp_directory_path()
+            / ("korvane-link-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);

@@ -21,13 +21,17 @@ constexpr const char* CliProgramName = "korvane-cli";
 // The headless organiser that the local clients run: this program's sibling.
 std::string CliProgramPath()
 {
-    const std::string sibling = JoinPath(QCoreApplication::applicationDirPath().toStdString(), CliProgramName);
+    const std::string sibling
+        = JoinPath(QCoreApplication::applicationDirPath().toStdString(), CliProgramName);
     return FileExists(sibling) ? sibling : QCoreApplication::applicationFilePath().toStdString();
 }
 
 } // namespace
 
-bool CliRunner::IsLinkCommand() const { return m_options.command == "server" || m_options.command == "client"; }
+bool CliRunner::IsLinkCommand() const
+{
+    return m_options.command == "server" || m_options.command == "client";
+}
 
 bool CliRunner::StartLinkServer(LinkSettings settings)
 {
@@ -83,7 +87,8 @@ int CliRunner::RunParallel()
     std::string error;
     if (!m_localClients->Start(CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(),
             *m_options.parallel - 1, error))
-        std::fprintf(stderr, "korvane-cli: %s; the matches are played one at a time\n", error.c_str());
+        std::fprintf(
+            stderr, "korvane-cli: %s; the matches are played one at a time\n", error.c_str());
     const int status = FinishTournament();
     // Every pair is in: the clients are let go.
     m_link->SetupSockets(settings);

@@ -102,10 +102,12 @@ void TForm_Ostrevan::StartParallelGames()
     m_link->SetupSockets(settings);
     if (!m_link->Listen())
         return;
-    const std::string program = JoinPath(QCoreApplication::applicationDirPath().toStdString(), CliProgram);
+    const std::string program
+        = JoinPath(QCoreApplication::applicationDirPath().toStdString(), CliProgram);
     m_localClients = std::make_unique<LocalClients>();
     std::string error;
-    if (!m_localClients->Start(program, m_tournament->Settings(), m_link->ListeningPort(), parallel - 1, error))
+    if (!m_localClients->Start(
+            program, m_tournament->Settings(), m_link->ListeningPort(), parallel - 1, error))
         ReportMessage(error + "; the matches are played one at a time");
 }
 

@@ -1,7 +1,7 @@
 #include "net/link_settings.h"
 
-#include "platform/text_file.h"
 #include "platform/ini_file.h"
+#include "platform/text_file.h"
 #include "tournament/organiser_settings.h"
 
 #include <algorithm>
@@ -49,7 +49,8 @@ long long LongestMatchMs(const TournamentSettings& s)
     const long long moveMs = std::max(g.moveLimitS, 1) * 1000LL + std::max(g.toleranceMs, 0);
     long long gameMs = MostMovesOfAGame * moveMs;
     if (g.gameLimitOn)
-        gameMs = std::min(gameMs, 2 * (std::max(g.gameLimitS, 1) * 1000LL + std::max(g.toleranceMs, 0)) + 2 * moveMs);
+        gameMs = std::min(gameMs,
+            2 * (std::max(g.gameLimitS, 1) * 1000LL + std::max(g.toleranceMs, 0)) + 2 * moveMs);
     return std::max(s.gamesPerPair, 1) * gameMs + GraceMs;
 }
 

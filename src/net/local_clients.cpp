@@ -32,14 +32,16 @@ std::vector<std::string> LocalClientArguments(
 {
     for (const std::string& brain : s.brains) {
         if (brain.find(',') != std::string::npos || brain.empty()) {
-            error = "the brain '" + brain + "' cannot be handed to a parallel player (a comma or an empty line)";
+            error = "the brain '" + brain
+                + "' cannot be handed to a parallel player (a comma or an empty line)";
             return {};
         }
     }
     const GameSettings& g = s.game;
-    std::vector<std::string> args { "client", "--ip", LocalLinkAddress, "--port", std::to_string(port), "--home",
-        s.homeDir, "--dir", folderName, "--brains", Joined(s.brains), "--games", std::to_string(s.gamesPerPair),
-        "--move-timeout", std::to_string(std::max(g.moveLimitS, 1)), "--tolerance",
+    std::vector<std::string> args { "client", "--ip", LocalLinkAddress, "--port",
+        std::to_string(port), "--home", s.homeDir, "--dir", folderName, "--brains",
+        Joined(s.brains), "--games", std::to_string(s.gamesPerPair), "--move-timeout",
+        std::to_string(std::max(g.moveLimitS, 1)), "--tolerance",
         std::to_string(std::max(g.toleranceMs, 0)), "--game-timeout",
         g.gameLimitOn ? std::to_string(g.gameLimitS) : "off", "--memory",
         g.memoryLimitOn ? std::to_string(g.memoryLimitMB) : "off", "--no-paint" };
@@ -56,14 +58,18 @@ std::vector<std::string> LocalClientArguments(
     return args;
 }
 
-LocalClients::~LocalClients() { Finish(0); }
+LocalClients::~LocalClients()
+{
+    Finish(0);
+}
 
-bool LocalClients::Start(const std::string& program, const TournamentSettings& settings, int port, int count,
-    std::string& error)
+bool LocalClients::Start(const std::string& program, const TournamentSettings& settings, int port,
+    int count, std::string& error)
 {
     for (int k = 1; k <= count; ++k) {
         const std::string folderName = LocalClientFolder(settings, k);
-        const std::vector<std::string> args = LocalClientArguments(settings, folderName, port, error);
+        const std::vector<std::string> args
+            = LocalClientArguments(settings, folderName, port, error);
         const std::string folder = JoinPath(settings.homeDir, folderName);
         if (args.empty() || !EnsureDirectory(folder)) {
             if (error.empty())

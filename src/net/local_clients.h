@@ -23,8 +23,8 @@ std::string LocalClientFolder(const TournamentSettings& settings, int k);
 // The headless organiser's command line for a client that plays with these settings (the brain
 // list as the server's roster stands) in the given folder; empty, with a reason, when the
 // settings cannot be said on a command line.
-std::vector<std::string> LocalClientArguments(
-    const TournamentSettings& settings, const std::string& folderName, int port, std::string& error);
+std::vector<std::string> LocalClientArguments(const TournamentSettings& settings,
+    const std::string& folderName, int port, std::string& error);
 
 class LocalClients {
 public:

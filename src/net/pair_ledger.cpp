@@ -8,7 +8,10 @@ void PairLedger::Clear()
     m_returned.clear();
 }
 
-void PairLedger::Deal(Pair pair, int holder) { m_out[pair] = holder; }
+void PairLedger::Deal(Pair pair, int holder)
+{
+    m_out[pair] = holder;
+}
 
 bool PairLedger::TakeReport(Pair pair, int holder)
 {

@@ -18,10 +18,10 @@ constexpr std::size_t ThinkTimeOffset = 48;
 constexpr std::size_t MaxThinkOffset = 56;
 
 // The counters in their order on the wire, each 4 bytes from offset 0.
-constexpr std::int32_t TPlayerStats::*Counters[] = { &TPlayerStats::WinStart, &TPlayerStats::WinStartSum,
-    &TPlayerStats::WinNotStart, &TPlayerStats::WinNotStartSum, &TPlayerStats::Lose, &TPlayerStats::LoseSum,
-    &TPlayerStats::Tie, &TPlayerStats::MovesCount, &TPlayerStats::ErrCount, &TPlayerStats::TOCOunt,
-    &TPlayerStats::GamesCount };
+constexpr std::int32_t TPlayerStats::*Counters[] = { &TPlayerStats::WinStart,
+    &TPlayerStats::WinStartSum, &TPlayerStats::WinNotStart, &TPlayerStats::WinNotStartSum,
+    &TPlayerStats::Lose, &TPlayerStats::LoseSum, &TPlayerStats::Tie, &TPlayerStats::MovesCount,
+    &TPlayerStats::ErrCount, &TPlayerStats::TOCOunt, &TPlayerStats::GamesCount };
 
 void PutU32(char* at, std::uint32_t value)
 {
@@ -73,8 +73,9 @@ TPlayerStats GetStats(const char* at)
 
 TPlayerStats StatsOf(const TTournamentPlayer& p)
 {
-    return TPlayerStats { p.WinStart, p.WinStartSum, p.WinNotStart, p.WinNotStartSum, p.Lose, p.LoseSum, p.Tie,
-        p.MovesCount, p.ErrCount, p.TOCOunt, p.GamesCount, p.ThinkTime, p.MaxThink };
+    return TPlayerStats { p.WinStart, p.WinStartSum, p.WinNotStart, p.WinNotStartSum, p.Lose,
+        p.LoseSum, p.Tie, p.MovesCount, p.ErrCount, p.TOCOunt, p.GamesCount, p.ThinkTime,
+        p.MaxThink };
 }
 
 TTournamentPlayer PlayerOf(const TPlayerStats& s)
@@ -109,7 +110,8 @@ std::string EncodePairResult(const TPairResult& result)
 TPairResult DecodePairResult(std::string_view bytes)
 {
     if (bytes.size() != PairResultSize)
-        throw std::invalid_argument(StrFormat("A pair result has %zu bytes, not %zu", bytes.size(), PairResultSize));
+        throw std::invalid_argument(
+            StrFormat("A pair result has %zu bytes, not %zu", bytes.size(), PairResultSize));
     TPairResult result;
     result.P1_idx = std::int32_t(GetU32(bytes.data()));
     result.P2_idx = std::int32_t(GetU32(bytes.data() + 4));
@@ -138,7 +140,10 @@ void SettleMatch(TPairResult& result)
     }
 }
 
-std::string PairMessage(int first, int second) { return StrFormat("%d,%d", first, second); }
+std::string PairMessage(int first, int second)
+{
+    return StrFormat("%d,%d", first, second);
+}
 
 std::optional<std::pair<int, int>> ParsePairMessage(std::string_view text)
 {
@@ -155,8 +160,8 @@ std::optional<std::pair<int, int>> ParsePairMessage(std::string_view text)
 std::string PairResultLine(const char* head, int index, const TPlayerStats& stats)
 {
     const double seconds = std::round(stats.ThinkTime * 24 * 60 * 60 * 1000) / 1000;
-    return StrFormat("%s %2d %2d+%2d:%2d %3d(%.15g)", head, index, stats.WinStartSum, stats.WinNotStartSum,
-        stats.LoseSum, stats.MovesCount, seconds);
+    return StrFormat("%s %2d %2d+%2d:%2d %3d(%.15g)", head, index, stats.WinStartSum,
+        stats.WinNotStartSum, stats.LoseSum, stats.MovesCount, seconds);
 }
 
 } // namespace korvane

@@ -20,13 +20,16 @@ std::string PeerAddressText(const QTcpSocket& socket)
     return (isV4 ? QHostAddress(v4) : address).toString().toStdString();
 }
 
-bool Finite(double value) { return std::isfinite(value) && value >= 0; }
+bool Finite(double value)
+{
+    return std::isfinite(value) && value >= 0;
+}
 
 // Why one brain's counters cannot be those of one match of at most games games.
 std::string StatsProblem(const TPlayerStats& s, int games)
 {
-    const std::int32_t counters[] = { s.WinStartSum, s.WinNotStartSum, s.LoseSum, s.MovesCount, s.ErrCount,
-        s.TOCOunt, s.GamesCount };
+    const std::int32_t counters[] = { s.WinStartSum, s.WinNotStartSum, s.LoseSum, s.MovesCount,
+        s.ErrCount, s.TOCOunt, s.GamesCount };
     if (std::any_of(std::begin(counters), std::end(counters), [](std::int32_t c) { return c < 0; }))
         return "a negative count";
     if (s.GamesCount > games)
@@ -103,11 +106,13 @@ void TournamentLink::closeAll()
 bool TournamentLink::Listen()
 {
     QHostAddress address(QHostAddress::Any);
-    if (!m_settings.listenAddress.empty() && !address.setAddress(QString::fromStdString(m_settings.listenAddress))) {
+    if (!m_settings.listenAddress.empty()
+        && !address.setAddress(QString::fromStdString(m_settings.listenAddress))) {
         log("Link: cannot listen on '" + m_settings.listenAddress + "': not an address");
         return false;
     }
-    if (m_settings.port < 0 || m_settings.port > 65535 || !m_server.listen(address, quint16(m_settings.port))) {
+    if (m_settings.port < 0 || m_settings.port > 65535
+        || !m_server.listen(address, quint16(m_settings.port))) {
         log(StrFormat("Link: cannot listen on port %d: %s", m_settings.port,
             m_server.errorString().toStdString().c_str()));
         return false;
@@ -117,7 +122,10 @@ bool TournamentLink::Listen()
     return true;
 }
 
-int TournamentLink::ListeningPort() const { return m_server.isListening() ? m_server.serverPort() : 0; }
+int TournamentLink::ListeningPort() const
+{
+    return m_server.isListening() ? m_server.serverPort() : 0;
+}
 
 bool TournamentLink::Busy() const
 {
@@ -181,8 +189,9 @@ void TournamentLink::dealTo(Peer& peer)
     }
     if (realPair(pair->first, pair->second)) {
         m_ledger.Deal(*pair, peer.id);
-        const long long limit = m_settings.silenceLimitMs > 0 ? m_settings.silenceLimitMs
-                                                              : LongestMatchMs(m_tournament.Settings());
+        const long long limit = m_settings.silenceLimitMs > 0
+            ? m_settings.silenceLimitMs
+            : LongestMatchMs(m_tournament.Settings());
         peer.silence->start(int(std::min<long long>(limit, INT_MAX)));
     }
     const std::string message = PairMessage(pair->first, pair->second);
@@ -200,7 +209,9 @@ void TournamentLink::onPeerData(int id)
     peer.buffer += peer.socket->readAll().toStdString();
     // A client sends one record and waits for its next pair: more bytes are no record.
     if (peer.buffer.size() > PairResultSize) {
-        dropPeer(id, StrFormat("%zu bytes where one record of %zu was due", peer.buffer.size(), PairResultSize));
+        dropPeer(id,
+            StrFormat(
+                "%zu bytes where one record of %zu was due", peer.buffer.size(), PairResultSize));
         return;
     }
     if (peer.buffer.size() < PairResultSize)
@@ -213,14 +224,16 @@ void TournamentLink::onPeerData(int id)
 std::string TournamentLink::recordProblem(const TPairResult& r, int peerId) const
 {
     if (!realPair(r.P1_idx, r.P2_idx))
-        return StrFormat("pair %d,%d is no pair of the %zu brains", r.P1_idx, r.P2_idx, m_tournament.Roster.size());
+        return StrFormat("pair %d,%d is no pair of the %zu brains", r.P1_idx, r.P2_idx,
+            m_tournament.Roster.size());
     if (!m_ledger.Holds({ r.P1_idx, r.P2_idx }, peerId))
         return StrFormat("pair %d,%d is not out with this client", r.P1_idx, r.P2_idx);
     const int games = m_tournament.Settings().gamesPerPair;
     for (const TPlayerStats* stats : { &r.first, &r.second })
         if (std::string problem = StatsProblem(*stats, games); !problem.empty())
             return problem;
-    if (r.first.GamesCount != r.second.GamesCount || r.first.WinStartSum + r.first.WinNotStartSum != r.second.LoseSum
+    if (r.first.GamesCount != r.second.GamesCount
+        || r.first.WinStartSum + r.first.WinNotStartSum != r.second.LoseSum
         || r.second.WinStartSum + r.second.WinNotStartSum != r.first.LoseSum)
         return "the two brains' counts disagree";
     return {};
@@ -268,7 +281,8 @@ void TournamentLink::onPeerGone(int id)
     Peer peer = std::move(at->second);
     m_peers.erase(at);
     if (!peer.buffer.empty())
-        log(StrFormat("Drop %s: %zu bytes of an unfinished record", peer.address.c_str(), peer.buffer.size()));
+        log(StrFormat("Drop %s: %zu bytes of an unfinished record", peer.address.c_str(),
+            peer.buffer.size()));
     if (m_ledger.HoldsAny(id))
         log("Lost " + peer.address + ": its pair is dealt again");
     m_ledger.Release(id);
@@ -290,7 +304,10 @@ std::optional<std::pair<int, int>> TournamentLink::NextOwnPair()
     return std::nullopt;
 }
 
-bool TournamentLink::AllPairsDone() const { return !m_ledger.Unsettled(); }
+bool TournamentLink::AllPairsDone() const
+{
+    return !m_ledger.Unsettled();
+}
 
 void TournamentLink::onTablesReset()
 {
@@ -303,7 +320,8 @@ void TournamentLink::onTablesReset()
 void TournamentLink::Connect()
 {
     m_connecting = true;
-    m_client.connectToHost(QString::fromStdString(m_settings.serverAddress), quint16(m_settings.port));
+    m_client.connectToHost(
+        QString::fromStdString(m_settings.serverAddress), quint16(m_settings.port));
 }
 
 void TournamentLink::onServerData()

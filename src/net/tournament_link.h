@@ -28,11 +28,11 @@ class LinkObserver {
 public:
     virtual ~LinkObserver() = default;
     // A line of the link's log.
-    virtual void onLinkLine(const std::string&) {}
+    virtual void onLinkLine(const std::string&) { }
     // Client: the server dealt a pair outside the roster, so its pairs are used up.
-    virtual void onPairsUsedUp() {}
+    virtual void onPairsUsedUp() { }
     // Client: the connection to the server is gone (or could not be made).
-    virtual void onServerLost() {}
+    virtual void onServerLost() { }
 };
 
 class TournamentLink : public QObject, private TournamentObserver, private PairDealer {

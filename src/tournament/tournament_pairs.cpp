@@ -1,9 +1,8 @@
 // The tournament's side of the tournament link: pairs dealt by the link, and matches played by
 // other organisers merged into the roster and the tables.
 
-#include "tournament/tournament.h"
-
 #include "core/text_util.h"
+#include "tournament/tournament.h"
 
 #include <stdexcept>
 
@@ -62,8 +61,10 @@ void Tournament::MergePairResult(
         const int drawn = first.GamesCount - (li + lj);
         m_cross.at(j).at(i) = MatchScore { li, lj };
         m_cross.at(i).at(j) = MatchScore { lj, li };
-        m_startSides.at(j).at(i) = StartSideScore { first.WinStartSum, first.WinNotStartSum, drawn };
-        m_startSides.at(i).at(j) = StartSideScore { second.WinStartSum, second.WinNotStartSum, drawn };
+        m_startSides.at(j).at(i)
+            = StartSideScore { first.WinStartSum, first.WinNotStartSum, drawn };
+        m_startSides.at(i).at(j)
+            = StartSideScore { second.WinStartSum, second.WinNotStartSum, drawn };
         m_summaryShown.at(i) = true;
         m_summaryShown.at(j) = true;
         notify([](TournamentObserver& o) { o.onResultsChanged(); });

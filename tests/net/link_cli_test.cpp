@@ -31,7 +31,8 @@ std::unique_ptr<QProcess> StartCli(QStringList args, const std::string& home, in
     environment.insert("KORVANE_TEST_DELAY_MS", QString::number(slowMs));
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
-    args << "--home" << QString::fromStdString(home) << "--brains" << Brains << "--games" << QString::number(Games);
+    args << "--home" << QString::fromStdString(home) << "--brains" << Brains << "--games"
+         << QString::number(Games);
     process->start(QString::fromStdString(BinDir() + "/korvane-cli"), args);
     return process;
 }
@@ -106,8 +107,10 @@ protected:
     }
     void ExpectSameResults(const std::string& folder, const std::string& out)
     {
-        EXPECT_EQ(SavedCounters(home.file(folder + "/Brondel.trn")), SavedCounters(home.file("Alone/Brondel.trn")));
-        EXPECT_NE(ReadBytes(home.file(folder + "/Brondel.trn")).find("TournamentFinished=1"), std::string::npos);
+        EXPECT_EQ(SavedCounters(home.file(folder + "/Brondel.trn")),
+            SavedCounters(home.file("Alone/Brondel.trn")));
+        EXPECT_NE(ReadBytes(home.file(folder + "/Brondel.trn")).find("TournamentFinished=1"),
+            std::string::npos);
         EXPECT_EQ(PrintedTables(out), PrintedTables(aloneOut));
     }
     // Record files of every folder below the tournament's, by pair ("0102" for brains 1 and 2).
@@ -121,8 +124,8 @@ protected:
     }
     void ExpectEveryPairPlayedOnce(const std::string& folder)
     {
-        const std::map<std::string, int> expected { { "0102", Games }, { "0103", Games }, { "0104", Games },
-            { "0203", Games }, { "0204", Games }, { "0304", Games } };
+        const std::map<std::string, int> expected { { "0102", Games }, { "0103", Games },
+            { "0104", Games }, { "0203", Games }, { "0204", Games }, { "0304", Games } };
         EXPECT_EQ(RecordsByPair(folder), expected);
     }
 
@@ -135,10 +138,12 @@ TEST_F(LinkCliTest, AServerAndTwoClientsPlayEveryPairOnceWithTheResultsOfOneOrga
     PlayAlone();
     const QString port = QString::number(FreePort());
     auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 20);
-    ASSERT_TRUE(WaitUntil([&] { return server->readAllStandardOutput().contains("listening on port"); }, 30000))
+    ASSERT_TRUE(WaitUntil(
+        [&] { return server->readAllStandardOutput().contains("listening on port"); }, 30000))
         << server->readAllStandardError().toStdString();
     auto first = StartCli({ "client", "--port", port, "--dir", "First" }, home.path(), 20);
-    auto second = StartCli({ "client", "--ip", "127.0.0.1", "--port", port, "--dir", "Second" }, home.path(), 20);
+    auto second = StartCli(
+        { "client", "--ip", "127.0.0.1", "--port", port, "--dir", "Second" }, home.path(), 20);
     ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
     ASSERT_TRUE(Finish(*first));
     ASSERT_TRUE(Finish(*second));
@@ -152,7 +157,8 @@ TEST_F(LinkCliTest, AServerAndTwoClientsPlayEveryPairOnceWithTheResultsOfOneOrga
             if (line.rfind("link: Snd ", 0) != 0)
                 continue;
             ++reported;
-            EXPECT_NE(serverLog.find("link: Rcv " + line.substr(10) + "\n"), std::string::npos) << line;
+            EXPECT_NE(serverLog.find("link: Rcv " + line.substr(10) + "\n"), std::string::npos)
+                << line;
         }
     }
     EXPECT_GT(reported, 0) << "no client played a pair";
@@ -160,8 +166,8 @@ TEST_F(LinkCliTest, AServerAndTwoClientsPlayEveryPairOnceWithTheResultsOfOneOrga
     for (const char* folder : { "First", "Second" })
         for (const auto& [pair, count] : RecordsByPair(folder))
             records[pair] += count;
-    const std::map<std::string, int> expected { { "0102", Games }, { "0103", Games }, { "0104", Games },
-        { "0203", Games }, { "0204", Games }, { "0304", Games } };
+    const std::map<std::string, int> expected { { "0102", Games }, { "0103", Games },
+        { "0104", Games }, { "0203", Games }, { "0204", Games }, { "0304", Games } };
     EXPECT_EQ(records, expected);
 }
 
@@ -170,20 +176,24 @@ TEST_F(LinkCliTest, APairOfAClientKilledInItsMatchIsPlayedAgain)
     PlayAlone();
     const QString port = QString::number(FreePort());
     auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return server->readAllStandardOutput().contains("listening on port"); }, 30000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return server->readAllStandardOutput().contains("listening on port"); }, 30000));
     // The client's slow brain takes its time, so the kill finds it in the middle of its match.
     auto client = StartCli({ "client", "--port", port, "--dir", "Doomed" }, home.path(), 400);
     std::string clientLog;
-    ASSERT_TRUE(WaitUntil([&] {
-        clientLog += client->readAllStandardError().toStdString();
-        return clientLog.find("link: Rcv 0,") != std::string::npos;
-    }, 30000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            clientLog += client->readAllStandardError().toStdString();
+            return clientLog.find("link: Rcv 0,") != std::string::npos;
+        },
+        30000));
     PumpEvents(300);
     client->kill();
     client->waitForFinished();
     ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
     const std::string serverLog = server->readAllStandardError().toStdString();
-    EXPECT_NE(serverLog.find("link: Lost 127.0.0.1: its pair is dealt again"), std::string::npos) << serverLog;
+    EXPECT_NE(serverLog.find("link: Lost 127.0.0.1: its pair is dealt again"), std::string::npos)
+        << serverLog;
     ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
     ExpectEveryPairPlayedOnce("Linked");
 }
@@ -191,7 +201,8 @@ TEST_F(LinkCliTest, APairOfAClientKilledInItsMatchIsPlayedAgain)
 TEST_F(LinkCliTest, ParallelGamesEndWithTheTablesOfASerialRun)
 {
     PlayAlone();
-    auto parallel = StartCli({ "tournament", "--parallel", "2", "--dir", "Parallel" }, home.path(), 0);
+    auto parallel
+        = StartCli({ "tournament", "--parallel", "2", "--dir", "Parallel" }, home.path(), 0);
     ASSERT_TRUE(Finish(*parallel)) << parallel->readAllStandardError().toStdString();
     const std::string out = parallel->readAllStandardOutput().toStdString();
     ExpectSameResults("Parallel", out);

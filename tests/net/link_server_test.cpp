@@ -18,7 +18,8 @@ struct LinkLines : LinkObserver {
     void onPairsUsedUp() override { ++usedUp; }
     int Count(const std::string& prefix) const
     {
-        return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+        return int(std::count_if(lines.begin(), lines.end(),
+            [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
     std::vector<std::string> lines;
     int usedUp = 0;
@@ -30,7 +31,8 @@ public:
     bool Connect(int port)
     {
         m_socket.connectToHost("127.0.0.1", quint16(port));
-        return WaitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+        return WaitUntil(
+            [&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 10000);
     }
     // The next pair message dealt, or "" when none came in time.
     std::string ReadPair(int timeoutMs = 10000)
@@ -45,7 +47,8 @@ public:
     }
     bool WaitClosed()
     {
-        return WaitUntil([&] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+        return WaitUntil(
+            [&] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
     }
     void Close() { m_socket.abort(); }
     QTcpSocket& socket() { return m_socket; }
@@ -122,8 +125,9 @@ protected:
             for (const std::string& cell : column)
                 lines.push_back(cell);
         for (const auto& p : tournament->Roster)
-            lines.push_back(StrFormat("%d %d %d %d %d %d %d %d %d", p->WinStart, p->WinStartSum, p->WinNotStartSum,
-                p->Lose, p->LoseSum, p->Tie, p->MovesCount, p->GamesCount, int(p->MaxThink * 1e9)));
+            lines.push_back(StrFormat("%d %d %d %d %d %d %d %d %d", p->WinStart, p->WinStartSum,
+                p->WinNotStartSum, p->Lose, p->LoseSum, p->Tie, p->MovesCount, p->GamesCount,
+                int(p->MaxThink * 1e9)));
         return lines;
     }
 
@@ -190,13 +194,16 @@ TEST_F(LinkServerTest, MalformedInputIsLoggedDroppedAndChangesNothing)
         { "no bytes", "" },
         { "135 bytes", whole.substr(0, 135) },
         { "137 bytes", whole + "x" },
-        { "indices out of range", with(SplitMatch(0, 2), [](TPairResult& r) { r.P1_idx = 5, r.P2_idx = 6; }) },
+        { "indices out of range",
+            with(SplitMatch(0, 2), [](TPairResult& r) { r.P1_idx = 5, r.P2_idx = 6; }) },
         { "a pair not dealt to it", EncodePairResult(SplitMatch(1, 3)) },
-        { "more games than a match has", with(SplitMatch(0, 2), [](TPairResult& r) {
-             r.first.GamesCount = r.second.GamesCount = 3;
-         }) },
-        { "a negative count", with(SplitMatch(0, 2), [](TPairResult& r) { r.first.MovesCount = -1; }) },
-        { "counts that disagree", with(SplitMatch(0, 2), [](TPairResult& r) { r.second.LoseSum = 0; }) },
+        { "more games than a match has",
+            with(SplitMatch(0, 2),
+                [](TPairResult& r) { r.first.GamesCount = r.second.GamesCount = 3; }) },
+        { "a negative count",
+            with(SplitMatch(0, 2), [](TPairResult& r) { r.first.MovesCount = -1; }) },
+        { "counts that disagree",
+            with(SplitMatch(0, 2), [](TPairResult& r) { r.second.LoseSum = 0; }) },
     };
     for (const auto& [name, bytes] : cases) {
         RawClient client;
@@ -258,7 +265,10 @@ TEST_F(LinkServerTest, TenThousandConnectionsOpenedAndDroppedChangeNothing)
     int accepted = 0;
     struct AcceptCounter : LinkObserver {
         int& count;
-        explicit AcceptCounter(int& c) : count(c) {}
+        explicit AcceptCounter(int& c)
+            : count(c)
+        {
+        }
         void onLinkLine(const std::string& line) override { count += line.rfind("Acp ", 0) == 0; }
     } counter(accepted);
     link->AddObserver(&counter);
@@ -329,7 +339,8 @@ TEST_F(LinkServerTest, ServerPlaysItsOwnPairsDealsTheOthersAndEndsWhenTheLastRep
     ASSERT_TRUE(client.Connect(port));
     ASSERT_EQ(client.ReadPair(), "0,2");
     // The server deals itself the pair after the client's.
-    ASSERT_TRUE(WaitUntil([&] { return tournament->P2_idx == 3 || tournament->WaitingForPair(); }, 30000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return tournament->P2_idx == 3 || tournament->WaitingForPair(); }, 30000));
     EXPECT_EQ(std::make_pair(tournament->P1_idx, tournament->P2_idx), std::make_pair(0, 3));
     TPairResult r = SplitMatch(0, 2);
     r.first = r.second = TPlayerStats {};

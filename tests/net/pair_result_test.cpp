@@ -70,9 +70,12 @@ TEST(PairResultTest, MatchResultComesFromTheTwoLoseSumsAlone)
         r.second.LoseSum = c.lose2;
         SettleMatch(r);
         EXPECT_EQ(std::make_tuple(r.first.WinStart, r.first.Lose, r.first.Tie, r.first.WinNotStart),
-            std::make_tuple(c.winStart1, c.lose1Match, c.tie1, 0)) << c.lose1 << ":" << c.lose2;
-        EXPECT_EQ(std::make_tuple(r.second.WinStart, r.second.Lose, r.second.Tie, r.second.WinNotStart),
-            std::make_tuple(c.winStart2, c.lose2Match, c.tie2, 0)) << c.lose1 << ":" << c.lose2;
+            std::make_tuple(c.winStart1, c.lose1Match, c.tie1, 0))
+            << c.lose1 << ":" << c.lose2;
+        EXPECT_EQ(
+            std::make_tuple(r.second.WinStart, r.second.Lose, r.second.Tie, r.second.WinNotStart),
+            std::make_tuple(c.winStart2, c.lose2Match, c.tie2, 0))
+            << c.lose1 << ":" << c.lose2;
         EXPECT_EQ(r.first.WinStartSum, 2); // the game counters stay as sent
     }
 }
