@@ -46,6 +46,7 @@ public:
     void onStartSideChanged(int side) override;
     void onOpeningChosen(int index) override;
     void onGameFinished(const GameOutcome& outcome, int played, int total) override;
+    void onPairMerged(int first, int second, int played, int total) override;
     void onResultsChanged() override;
     void onTournamentFinished() override;
     void onTournamentLoaded(bool finished) override;
