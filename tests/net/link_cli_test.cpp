@@ -175,7 +175,8 @@ TEST_F(LinkCliTest, APairOfAClientKilledInItsMatchIsPlayedAgain)
 {
     PlayAlone();
     const QString port = QString::number(FreePort());
-    auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 0);
+    // The server's own matches of the slow brain last long enough for the client to join.
+    auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 30);
     ASSERT_TRUE(WaitUntil(
         [&] { return server->readAllStandardOutput().contains("listening on port"); }, 30000));
     // The client's slow brain takes its time, so the kill finds it in the middle of its match.
