@@ -301,13 +301,13 @@ std::string TGomoPlayer::BrainMessage() const
 std::uint32_t TGomoPlayer::PeakMemory() const
 {
     std::lock_guard guard(m_lock);
-    return m_peakMemory;
+    return m_overrunPeakKB;
 }
 
-void TGomoPlayer::SetPeakMemory(std::uint32_t value)
+void TGomoPlayer::SetPeakMemory(std::uint32_t kB)
 {
     std::lock_guard guard(m_lock);
-    m_peakMemory = value;
+    m_overrunPeakKB = kB;
 }
 
 std::uint32_t TGomoPlayer::CurrentMemory() const
