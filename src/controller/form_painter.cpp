@@ -221,12 +221,13 @@ void FormPainter::onGameFinished(const GameOutcome&, int played, int total)
     c.gPlayed.setPosition(played);
 }
 
-// Another organiser's match of the link counts in the played-games gauge as well.
+// Another organiser's match of the link counts in the played-games gauge and on the page as well.
 void FormPainter::onPairMerged(int, int, int played, int total)
 {
     auto& c = m_form.controls;
     c.gPlayed.setMaxValue(total);
     c.gPlayed.setPosition(played);
+    c.tiHtmpl.setEnabled(true);
 }
 
 void FormPainter::showScores()

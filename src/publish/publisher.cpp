@@ -112,6 +112,9 @@ std::string Publisher::lastRecordFileName() const
         m_tournament.GamesPlayed);
 }
 
+// A match another organiser of the link played changes the tables as a game here does.
+void Publisher::onPairMerged(int, int, int, int) { ArmPageTimer(); }
+
 void Publisher::onGameFinished(const GameOutcome&, int, int)
 {
     // A replay (and so the remote view) writes nothing.

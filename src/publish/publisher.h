@@ -68,6 +68,7 @@ public:
 private:
     void tiHtmplTimer();
     void onGameFinished(const GameOutcome&, int played, int total) override;
+    void onPairMerged(int first, int second, int played, int total) override;
     void onTournamentFinished() override;
     void onTablesReset() override;
     void report(const std::string& text);

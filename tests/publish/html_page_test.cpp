@@ -166,3 +166,15 @@ TEST_F(HtmlTournamentTest, PublishingBeforeAnyTournamentAndIntoAMissingFolder)
         },
         std::runtime_error);
 }
+
+TEST_F(HtmlTournamentTest, AMatchMergedFromTheLinkArmsThePageAsAGameHereDoes)
+{
+    ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-random" }, 1));
+    Publisher publisher(*tournament);
+    PublishSettings settings;
+    settings.pageDelayMs = 600000;
+    publisher.SetSettings(settings);
+    ASSERT_FALSE(publisher.PageTimerArmed());
+    tournament->MergePairResult(0, 1, TTournamentPlayer("a"), TTournamentPlayer("b"));
+    EXPECT_TRUE(publisher.PageTimerArmed());
+}
