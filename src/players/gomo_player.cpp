@@ -301,13 +301,13 @@ std::string TGomoPlayer::BrainMessage() const
 std::uint32_t TGomoPlayer::PeakMemory() const
 {
     std::lock_guard guard(m_lock);
-    return m_overrunPeakKB;
+    return m_peakMemory;
 }
 
-void TGomoPlayer::SetPeakMemory(std::uint32_t kB)
+void TGomoPlayer::SetPeakMemory(std::uint32_t value)
 {
     std::lock_guard guard(m_lock);
-    m_overrunPeakKB = kB;
+    m_peakMemory = value;
 }
 
 std::uint32_t TGomoPlayer::CurrentMemory() const

@@ -92,9 +92,8 @@ public:
 
     // Results the controller reads when it judges a move.
     std::string BrainMessage() const;
-    // The peak, in kB, that the game found over the limit.
     std::uint32_t PeakMemory() const;
-    void SetPeakMemory(std::uint32_t kB);
+    void SetPeakMemory(std::uint32_t value);
     std::uint32_t CurrentMemory() const;
     bool MemoryExceeded() const;
     void SetMemoryExceeded(bool on);
@@ -147,8 +146,7 @@ protected:
     int m_oppX = -1, m_oppY = -1;
     std::int32_t m_tolerance;
     std::string m_brainMessage;
-    std::uint32_t m_peakMemory = 0; // bytes, the most QueryMemory has seen
-    std::uint32_t m_overrunPeakKB = 0;
+    std::uint32_t m_peakMemory = 0;
     bool m_memoryExceeded = false;
     std::uint32_t m_currentMemory = 0;
     bool m_forced = false;

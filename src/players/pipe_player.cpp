@@ -199,10 +199,10 @@ std::uint32_t TGomoPlayer_Pipe::QueryMemory()
     // A brain still starting counts as well: its memory at START is the brain's.
     const std::shared_ptr<TBrainChannel> channel
         = m_channel ? m_channel : m_startCancel ? m_startCancel->Channel() : nullptr;
-    // A brain that was stopped keeps the peak it reached: the stop must not hide it.
     ProcessMemory memory;
-    if (channel && channel->process)
-        QueryTreeMemory(channel->Pid(), channel->process->Tag(), memory);
+    if (!channel || !channel->process
+        || !QueryTreeMemory(channel->Pid(), channel->process->Tag(), memory))
+        return 0;
     m_peakMemory = std::max(m_peakMemory, ClampToUint32(memory.peakBytes));
     m_currentMemory = ClampToUint32(memory.currentBytes);
     return m_peakMemory;
