@@ -81,6 +81,10 @@ void Game::catchUpMemoryTick(TGomoPlayer& player, int side, double /*thinkDays*/
 void Game::memoryTick(TGomoPlayer& player, int side)
 {
     const std::uint32_t peakKB = player.QueryMemory() / 1024;
+    // A brain stopped for its memory can no longer be measured: the gauges keep the figure it
+    // was stopped at rather than falling to 0.
+    if (peakKB == 0 && player.MemoryExceeded())
+        return;
     const std::uint32_t currentKB = player.CurrentMemory() / 1024;
     MaxMemoryKB[side] = std::max<std::int32_t>(MaxMemoryKB[side], std::int32_t(peakKB));
     notify([&](GameObserver& o) { o.onMemoryTick(side, peakKB, currentKB); });
