@@ -71,29 +71,12 @@ TPlayerStats GetStats(const char* at)
 
 } // namespace
 
-TPlayerStats StatsOf(const TTournamentPlayer& p)
-{
-    return TPlayerStats { p.WinStart, p.WinStartSum, p.WinNotStart, p.WinNotStartSum, p.Lose,
-        p.LoseSum, p.Tie, p.MovesCount, p.ErrCount, p.TOCOunt, p.GamesCount, p.ThinkTime,
-        p.MaxThink };
-}
+TPlayerStats StatsOf(const TTournamentPlayer& p) { return p.Stats(); }
 
 TTournamentPlayer PlayerOf(const TPlayerStats& s)
 {
     TTournamentPlayer p({});
-    p.WinStart = s.WinStart;
-    p.WinStartSum = s.WinStartSum;
-    p.WinNotStart = s.WinNotStart;
-    p.WinNotStartSum = s.WinNotStartSum;
-    p.Lose = s.Lose;
-    p.LoseSum = s.LoseSum;
-    p.Tie = s.Tie;
-    p.MovesCount = s.MovesCount;
-    p.ErrCount = s.ErrCount;
-    p.TOCOunt = s.TOCOunt;
-    p.GamesCount = s.GamesCount;
-    p.ThinkTime = s.ThinkTime;
-    p.MaxThink = s.MaxThink;
+    p.Stats() = s;
     return p;
 }
 

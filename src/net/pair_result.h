@@ -14,25 +14,6 @@
 
 namespace korvane {
 
-// The counters of one brain in one match, as the record carries them.
-struct TPlayerStats {
-    std::int32_t WinStart = 0;
-    std::int32_t WinStartSum = 0;
-    std::int32_t WinNotStart = 0;
-    std::int32_t WinNotStartSum = 0;
-    std::int32_t Lose = 0;
-    std::int32_t LoseSum = 0;
-    std::int32_t Tie = 0;
-    std::int32_t MovesCount = 0;
-    std::int32_t ErrCount = 0;
-    std::int32_t TOCOunt = 0;
-    std::int32_t GamesCount = 0;
-    double ThinkTime = 0; // days
-    double MaxThink = 0; // days
-
-    bool operator==(const TPlayerStats&) const = default;
-};
-
 struct TPairResult {
     std::int32_t P1_idx = 0;
     std::int32_t P2_idx = 0;

@@ -8,17 +8,9 @@
 
 namespace korvane {
 
-class TTournamentPlayer {
-public:
-    explicit TTournamentPlayer(std::string name) : Name(std::move(name)) {}
-
-    // Every counter and both times back to zero; the name stays.
-    void Reset()
-    {
-        std::string name = std::move(Name);
-        *this = TTournamentPlayer(std::move(name));
-    }
-
+// The counters of one brain: over the tournament in the roster, or over one match in a result
+// another organiser of the link reports.
+struct TPlayerStats {
     std::int32_t WinStart = 0;
     std::int32_t WinStartSum = 0;
     std::int32_t WinNotStart = 0;
@@ -32,12 +24,26 @@ public:
     std::int32_t GamesCount = 0;
     double ThinkTime = 0; // days
     double MaxThink = 0; // days
+
+    bool operator==(const TPlayerStats&) const = default;
+};
+
+class TTournamentPlayer : public TPlayerStats {
+public:
+    explicit TTournamentPlayer(std::string name) : Name(std::move(name)) {}
+
+    // Every counter and both times back to zero; the name stays.
+    void Reset() { Stats() = TPlayerStats {}; }
+
+    TPlayerStats& Stats() { return *this; }
+    const TPlayerStats& Stats() const { return *this; }
+
     std::string Name;
 };
 
 // Adds the counters of one match (another organiser's record of it) to a brain's record: the
 // counters and the think time add up, the longest think is the larger one.
-inline void AddPairStats(TTournamentPlayer& into, const TTournamentPlayer& match)
+inline void AddPairStats(TPlayerStats& into, const TPlayerStats& match)
 {
     into.WinStart += match.WinStart;
     into.WinStartSum += match.WinStartSum;
