@@ -105,6 +105,12 @@ done
 [[ $status -eq 0 ]] || fail "the last run ended with status $status: $(tail -3 "$work/organiser.err")"
 grep -q "tournament finished: $total games" "$work/organiser.out" || fail "the tournament did not finish"
 
+# A sanitizer build reports what it finds on standard error and may end the run there: any such
+# report fails the soak, even when a later attempt finished the tournament.
+if grep -a -E "ERROR: (Address|Leak|Thread)Sanitizer|runtime error:" "$work/organiser.err" >"$work/sanitizer.err"; then
+    fail "the organiser's sanitizer reported: $(head -3 "$work/sanitizer.err")"
+fi
+
 # Nothing of the run is left.
 for _ in $(seq 100); do [[ -z "$(tagged)" ]] && break; sleep 0.1; done
 [[ -z "$(tagged)" ]] || fail "processes of the run are left: $(tagged | tr '\n' ' ')"

@@ -22,6 +22,10 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace korvane {
 
 namespace {
@@ -218,6 +222,13 @@ std::vector<std::string> ChildEnvironment(const std::string& tag, const ProcessO
     return environment;
 }
 
+void UnpoisonChildStack([[maybe_unused]] void* stack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(stack, kChildStackSize);
+#endif
+}
+
 // Starts the child as vfork does: it shares our memory and we wait until it has become the
 // program (or failed), so no page table is copied, which with Qt loaded would be most of what a
 // brain's start costs. Unlike posix_spawn it lets the child ask to die with the organiser.
@@ -228,6 +239,10 @@ pid_t CloneChild(const ChildPlan& plan)
         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED)
         return -1;
+    // The child's frames end in exec, never returning: under the address sanitizer their red
+    // zones would stay marked in the memory shadow we share, and the next stack mapped at this
+    // address would start with them. Clear the marks before the child runs and after it is gone.
+    UnpoisonChildStack(stack);
     // No handler of ours may run in the child while it uses our memory: every signal waits
     // until the child has put the default dispositions in place.
     sigset_t all, old;
@@ -237,6 +252,7 @@ pid_t CloneChild(const ChildPlan& plan)
         CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<ChildPlan*>(&plan));
     const int cloneError = errno;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    UnpoisonChildStack(stack);
     munmap(stack, kChildStackSize);
     errno = cloneError;
     return pid;
