@@ -2,6 +2,7 @@
 #include "book/source_export.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
+#include "support/fuzz_mutator.h"
 #include "support/test_support.h"
 
 #include <filesystem>
@@ -11,46 +12,11 @@
 namespace korvane::test {
 namespace {
 
-constexpr int FuzzRounds = 4000;
-// Only a guard against a hang: the rounds are fixed, so a slow machine runs them all the same.
-constexpr double FuzzGuardSeconds = 60;
+constexpr int BookFuzzRounds = 4000;
 
 std::string Golden(const char* name)
 {
     return ReadBytes(std::string(KORVANE_BOOK_GOLDEN_DIR) + "/" + name);
-}
-
-// One random change of a book file: bytes flipped, set to edge values, cut, doubled or dropped.
-std::string Mutate(std::string bytes, std::mt19937& random)
-{
-    auto pick
-        = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(random); };
-    const int kind = int(pick(5));
-    const std::size_t at = bytes.empty() ? 0 : pick(bytes.size() - 1);
-    const char edges[] = { 0, 1, 19, 20, 127, char(128), char(255) };
-    switch (kind) {
-    case 0:
-        if (!bytes.empty())
-            bytes[at] = char(bytes[at] ^ (1 << pick(7)));
-        break;
-    case 1:
-        if (!bytes.empty())
-            bytes[at] = edges[pick(6)];
-        break;
-    case 2:
-        bytes.resize(pick(bytes.size()));
-        break;
-    case 3:
-        bytes.insert(at, bytes.substr(at, pick(30)));
-        break;
-    case 4:
-        bytes.erase(at, pick(8));
-        break;
-    default:
-        bytes.insert(at, 1, edges[pick(6)]);
-        break;
-    }
-    return bytes;
 }
 
 // A book that loaded is sound: in order, stones in their frames, and it saves to what it read.
@@ -80,11 +46,10 @@ TEST(BookFuzz, MutatedFilesLoadWholeOrAreSetAsideWhole)
     const std::string path = dir.file("f.ob1");
     const double start = HPNow();
     int loaded = 0;
-    for (int round = 0; round < FuzzRounds; ++round) {
+    for (int round = 0; round < BookFuzzRounds; ++round) {
         ASSERT_LT((HPNow() - start) * 86400.0, FuzzGuardSeconds) << "round " << round;
         std::string bytes = seeds[round % 2];
-        for (int n = 1 + int(random() % 3); n > 0; --n)
-            bytes = Mutate(bytes, random);
+        bytes = Mutate(bytes, random);
         ASSERT_TRUE(OverwriteFile(path, bytes));
         TOpenning_Book book(path);
         if (book.LoadFromFile()) {
@@ -100,8 +65,8 @@ TEST(BookFuzz, MutatedFilesLoadWholeOrAreSetAsideWhole)
         std::filesystem::remove(path + ".bad");
     }
     // Both outcomes were met many times: the mutations reach past the checks and into them.
-    EXPECT_GT(loaded, FuzzRounds / 20);
-    EXPECT_LT(loaded, FuzzRounds - FuzzRounds / 20);
+    EXPECT_GT(loaded, BookFuzzRounds / 20);
+    EXPECT_LT(loaded, BookFuzzRounds - BookFuzzRounds / 20);
 }
 
 } // namespace
