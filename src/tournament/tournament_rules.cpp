@@ -1,0 +1,186 @@
+#include "tournament/tournament_rules.h"
+
+#include "core/int_text.h"
+#include "core/text_util.h"
+#include "platform/text_file.h"
+
+#include <map>
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* RulesSection = "[Rules]";
+constexpr const char* OffValue = "off";
+
+// A limit that may be switched off: the number, or "off".
+std::string LimitText(bool on, int value) { return on ? std::to_string(value) : OffValue; }
+
+std::string WithUnit(const std::string& value, const char* unit)
+{
+    return value == OffValue ? value : value + " " + unit;
+}
+
+bool ParseNumber(const std::string& text, int low, int high, int& value)
+{
+    const auto n = TryStrToInt(text);
+    if (!n || *n < low || *n > high)
+        return false;
+    value = *n;
+    return true;
+}
+
+bool ParseLimit(const std::string& text, int low, int high, bool& on, int& value)
+{
+    if (text == OffValue) {
+        on = false;
+        return true;
+    }
+    if (!ParseNumber(text, low, high, value))
+        return false;
+    on = true;
+    return true;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+TournamentRules RulesOf(const TournamentSettings& settings)
+{
+    const GameSettings& g = settings.game;
+    TournamentRules rules;
+    rules.moveLimitS = g.moveLimitS;
+    rules.toleranceMs = g.toleranceMs;
+    rules.gameLimitOn = g.gameLimitOn;
+    rules.gameLimitS = g.gameLimitS;
+    rules.memoryLimitOn = g.memoryLimitOn;
+    rules.memoryLimitMB = g.memoryLimitMB;
+    rules.gamesPerPair = settings.gamesPerPair;
+    return rules;
+}
+
+void ApplyRules(const TournamentRules& rules, TournamentSettings& settings)
+{
+    GameSettings& g = settings.game;
+    g.moveLimitS = rules.moveLimitS;
+    g.toleranceMs = rules.toleranceMs;
+    g.gameLimitOn = rules.gameLimitOn;
+    g.gameLimitS = rules.gameLimitS;
+    g.memoryLimitOn = rules.memoryLimitOn;
+    g.memoryLimitMB = rules.memoryLimitMB;
+    settings.gamesPerPair = rules.gamesPerPair;
+}
+
+std::vector<RuleDifference> RuleDifferences(const TournamentRules& kept, const TournamentRules& asked)
+{
+    std::vector<RuleDifference> differences;
+    const auto compare = [&](const char* rule, const char* option, const std::string& a, const std::string& b) {
+        if (a != b)
+            differences.push_back({ rule, option, a, b });
+    };
+    compare("move limit", "--move-timeout", WithUnit(std::to_string(kept.moveLimitS), "s"),
+        WithUnit(std::to_string(asked.moveLimitS), "s"));
+    compare("tolerance", "--tolerance", WithUnit(std::to_string(kept.toleranceMs), "ms"),
+        WithUnit(std::to_string(asked.toleranceMs), "ms"));
+    compare("game limit", "--game-timeout", WithUnit(LimitText(kept.gameLimitOn, kept.gameLimitS), "s"),
+        WithUnit(LimitText(asked.gameLimitOn, asked.gameLimitS), "s"));
+    compare("memory limit", "--memory", WithUnit(LimitText(kept.memoryLimitOn, kept.memoryLimitMB), "MB"),
+        WithUnit(LimitText(asked.memoryLimitOn, asked.memoryLimitMB), "MB"));
+    compare("games per pair", "--games", std::to_string(kept.gamesPerPair), std::to_string(asked.gamesPerPair));
+    return differences;
+}
+
+std::string DescribeDifferences(const std::vector<RuleDifference>& differences)
+{
+    std::string text;
+    for (const RuleDifference& d : differences)
+        text += (text.empty() ? "" : "; ") + d.rule + " " + d.kept + ", asked " + d.asked;
+    return text;
+}
+
+std::vector<std::string> RulesLines(const TournamentRules& rules)
+{
+    return {
+        "MoveTimeout=" + std::to_string(rules.moveLimitS),
+        "Tolerance=" + std::to_string(rules.toleranceMs),
+        "GameTimeout=" + LimitText(rules.gameLimitOn, rules.gameLimitS),
+        "Memory=" + LimitText(rules.memoryLimitOn, rules.memoryLimitMB),
+        "Games=" + std::to_string(rules.gamesPerPair),
+    };
+}
+
+std::optional<TournamentRules> ParseRulesLines(
+    const std::vector<std::string>& lines, const TournamentRules& defaults, std::string& error)
+{
+    std::map<std::string, std::string> values;
+    for (const std::string& line : lines) {
+        const std::string text = Trimmed(line);
+        if (text.empty() || text.front() == '[' || text.front() == ';')
+            continue;
+        const auto equals = text.find('=');
+        if (equals == std::string::npos) {
+            error = "'" + text + "' is no rule (KEY=VALUE)";
+            return std::nullopt;
+        }
+        values[Trimmed(text.substr(0, equals))] = Trimmed(text.substr(equals + 1));
+    }
+    TournamentRules rules = defaults;
+    const auto read = [&](const char* key, auto parse) {
+        const auto found = values.find(key);
+        if (found == values.end() || parse(found->second))
+            return true;
+        error = StrFormat("%s=%s is not a valid value", key, found->second.c_str());
+        return false;
+    };
+    const bool ok = read("MoveTimeout", [&](const std::string& v) { return ParseNumber(v, 1, 10000, rules.moveLimitS); })
+        && read("Tolerance", [&](const std::string& v) { return ParseNumber(v, 0, 1000000, rules.toleranceMs); })
+        && read("GameTimeout",
+            [&](const std::string& v) { return ParseLimit(v, 1, 10000, rules.gameLimitOn, rules.gameLimitS); })
+        && read("Memory",
+            [&](const std::string& v) { return ParseLimit(v, 1, 1024, rules.memoryLimitOn, rules.memoryLimitMB); })
+        && read("Games", [&](const std::string& v) { return ParseNumber(v, 1, 10000, rules.gamesPerPair); });
+    if (!ok)
+        return std::nullopt;
+    return rules;
+}
+
+std::string RulesFileBytes(const TournamentRules& rules)
+{
+    std::vector<std::string> lines { RulesSection };
+    for (std::string& line : RulesLines(rules))
+        lines.push_back(std::move(line));
+    return JoinLinesCrLf(lines);
+}
+
+void SaveTournamentRules(const std::string& folder, const TournamentRules& rules)
+{
+    WriteFileAtomically(JoinPath(folder, RulesFileName), RulesFileBytes(rules));
+}
+
+std::optional<TournamentRules> LoadTournamentRules(
+    const std::string& folder, const TournamentRules& defaults, std::string& error)
+{
+    error.clear();
+    const std::string path = JoinPath(folder, RulesFileName);
+    std::vector<std::string> lines;
+    if (!FileExists(path))
+        return std::nullopt;
+    if (!ReadTextLines(path, lines)) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::string fault;
+    auto rules = ParseRulesLines(lines, defaults, fault);
+    if (!rules)
+        error = path + ": " + fault;
+    return rules;
+}
+
+} // namespace korvane

@@ -1,0 +1,75 @@
+// The rules a tournament keeps: their file's lines, read back, checked and compared.
+
+#include "support/test_support.h"
+#include "tournament/tournament_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::test {
+namespace {
+
+TournamentRules Sample()
+{
+    TournamentRules rules;
+    rules.moveLimitS = 1;
+    rules.toleranceMs = 250;
+    rules.gameLimitOn = true;
+    rules.gameLimitS = 60;
+    rules.memoryLimitOn = false;
+    rules.gamesPerPair = 4;
+    return rules;
+}
+
+TEST(TournamentRulesTest, TheFileGivesBackWhatWasSavedAndAMissingFileGivesNothing)
+{
+    TempDir folder;
+    std::string error;
+    EXPECT_FALSE(LoadTournamentRules(folder.path(), {}, error));
+    EXPECT_EQ(error, "");
+    SaveTournamentRules(folder.path(), Sample());
+    const auto loaded = LoadTournamentRules(folder.path(), {}, error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(*loaded, Sample());
+    EXPECT_EQ(ReadBytes(folder.file(RulesFileName)),
+        "[Rules]\r\nMoveTimeout=1\r\nTolerance=250\r\nGameTimeout=60\r\nMemory=off\r\nGames=4\r\n");
+}
+
+TEST(TournamentRulesTest, BadValuesAreRefusedNamingTheKeyAndMissingKeysKeepTheDefaults)
+{
+    const struct {
+        std::vector<std::string> lines;
+        std::string error; // empty: accepted
+    } cases[] = {
+        { { "MoveTimeout=0" }, "MoveTimeout=0 is not a valid value" },
+        { { "Memory=lots" }, "Memory=lots is not a valid value" },
+        { { "Games=2147483648" }, "Games=2147483648 is not a valid value" },
+        { { "GameTimeout" }, "'GameTimeout' is no rule (KEY=VALUE)" },
+        { { "[Rules]", "", "Games=3" }, "" },
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto rules = ParseRulesLines(c.lines, Sample(), error);
+        EXPECT_EQ(error, c.error) << c.lines.back();
+        EXPECT_EQ(rules.has_value(), c.error.empty());
+        if (rules) {
+            EXPECT_EQ(rules->gamesPerPair, 3);
+            EXPECT_EQ(rules->moveLimitS, 1);
+        }
+    }
+}
+
+TEST(TournamentRulesTest, DifferencesNameTheRuleAndBothValues)
+{
+    TournamentRules asked = Sample();
+    asked.moveLimitS = 5;
+    asked.memoryLimitOn = true;
+    asked.memoryLimitMB = 350;
+    const auto differences = RuleDifferences(Sample(), asked);
+    ASSERT_EQ(differences.size(), 2u);
+    EXPECT_EQ(differences[0].option, "--move-timeout");
+    EXPECT_EQ(DescribeDifferences(differences), "move limit 1 s, asked 5 s; memory limit off, asked 350 MB");
+    EXPECT_TRUE(RuleDifferences(Sample(), Sample()).empty());
+}
+
+} // namespace
+} // namespace korvane::test
