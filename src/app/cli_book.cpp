@@ -64,8 +64,15 @@ int ExportBooks(OpeningBooks& books, const std::string& home, int)
 {
     const std::pair<const TOpenning_Book*, const char*> units[]
         = { { &books.Book1, SourceFileName1 }, { &books.Book2, SourceFileName2 } };
+    int exported = 0;
     for (auto [book, name] : units) {
         const std::string path = JoinPath(home, name);
+        // An empty book never replaces a unit exported before.
+        if (book->Count() == 0) {
+            std::fprintf(stderr, "korvane-cli: %s has no openings; %s is left as it is\n",
+                book->FileName.c_str(), path.c_str());
+            continue;
+        }
         try {
             ExportSource(*book, path);
         } catch (const FileWriteError& error) {
@@ -73,8 +80,9 @@ int ExportBooks(OpeningBooks& books, const std::string& home, int)
             return 1;
         }
         std::printf("%s\n", path.c_str());
+        ++exported;
     }
-    return 0;
+    return exported > 0 ? 0 : 1;
 }
 
 const std::map<std::string, BookAction>& Actions()
@@ -84,9 +92,11 @@ const std::map<std::string, BookAction>& Actions()
     return actions;
 }
 
-// The owner: --dir, else the brain list's first line as it stands.
+// The owner: --brain (or --dir), else the brain list's first line as it stands.
 std::string BookOwner(const std::string& home, const CliOptions& options)
 {
+    if (options.brain)
+        return *options.brain;
     if (options.dir)
         return *options.dir;
     const std::vector<std::string> brains
@@ -108,13 +118,22 @@ int RunBookCommand(const std::string& home, const CliOptions& options)
     if (owner.empty()) {
         std::fprintf(stderr,
             "korvane-cli: book: no first brain in the brain list (List.cfg or --brains) "
-            "and no --dir\n");
+            "and no --brain\n");
         return 2;
     }
     OpeningBooks books(home, owner);
-    for (const std::string& problem : books.Load())
+    if (!books.AnyFileExists()) {
+        std::fprintf(stderr, "korvane-cli: no books of %s in %s (name the brain with --brain NAME)\n",
+            owner.c_str(), books.Folder().c_str());
+        return 1;
+    }
+    // Showing only looks: a damaged book is told and left where it is.
+    const bool looksOnly = options.arguments[0] == "show";
+    const std::vector<std::string> problems = books.Load(!looksOnly);
+    for (const std::string& problem : problems)
         std::fprintf(stderr, "korvane-cli: %s\n", problem.c_str());
-    return action->second(books, home, options.level.value_or(DefaultCleanLevel));
+    const int status = action->second(books, home, options.level.value_or(DefaultCleanLevel));
+    return status == 0 && looksOnly && !problems.empty() ? 1 : status;
 }
 
 } // namespace korvane

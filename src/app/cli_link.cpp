@@ -84,6 +84,8 @@ int CliRunner::RunParallel()
     // The server's first match starts at once; the clients are dealt the pairs after it.
     m_tournament->StartTournament();
     m_localClients = std::make_unique<LocalClients>();
+    m_tournament->SetPeerRecordFolders(
+        LocalClientRecordFolders(m_tournament->Settings(), *m_options.parallel - 1));
     std::string error;
     if (!m_localClients->Start(CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(),
             *m_options.parallel - 1, error))

@@ -133,6 +133,11 @@ const std::map<std::string, OptionSpec>& OptionTable()
                                "remote: the wait's tick, also the pause before each game (1000)" } },
         { "--remote-retry", { "MS", Number(&CliOptions::remoteRetry, 1, 600000),
                                 "remote: the wait between downloads of a missing file (15000)" } },
+        { "--brain", { "NAME", [](CliOptions& o, const std::string& v) {
+                           o.brain = v;
+                           return IsFolderBelowHome(v) && v.find('/') == std::string::npos;
+                       },
+                           "book: the brain whose books to use (default: the first of the list)" } },
         { "--level", { "N", Number(&CliOptions::level, 0, 1000), "book: openings with fewer stones are adjusted (8)" } },
     };
     return table;
@@ -155,7 +160,7 @@ const std::map<std::string, CommandSpec>& CommandTable()
         { "continue", { 0, "load the tournament of --dir and play it to the end" } },
         { "replay", { 0, "load the finished tournament of --dir and replay it from its records" } },
         { "game", { 2, "BRAIN1 BRAIN2: play one game and print its moves and result" } },
-        { "book", { 1, "show|adjust|shrink|export: the opening books of the first brain" } },
+        { "book", { 1, "show|adjust|shrink|export: the opening books of the first brain or --brain" } },
     };
     return table;
 }
@@ -229,7 +234,7 @@ std::string CliUsage()
              "The memory limit of a brain starts at 80 MB, as in the desktop program; brain\n"
              "competitions today allow 350 MB: run them with --memory 350.\n"
              "The book command works on NAME/NAME.ob1 and NAME/NAME.ob2 of the home folder, NAME\n"
-             "being the first brain of the list (or --dir NAME). Tournaments learn into them when\n"
+             "being the first brain of the list (or --brain NAME). Tournaments learn into them when\n"
              "the edRecFileName key of Brondel.cfg holds the code word of the book mode.\n"
              "The FTP password comes from ~/.netrc or the variable KORVANE_FTP_PASSWORD, never\n"
              "from an option. The record server is RecordServerHost and RecordServerUser of\n"

@@ -32,6 +32,7 @@ struct CliOptions {
     bool swapMarks = false;
     std::optional<int> starts;
     std::optional<int> level; // book: the clean level
+    std::optional<std::string> brain; // book: the books' owner
     // Publication: the results page, its server, the record upload and the remote view.
     bool html = false;
     std::optional<std::string> ftpServer;

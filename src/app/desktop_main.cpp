@@ -4,6 +4,7 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "ui/main_window.h"
+#include "ui/window_language.h"
 
 #include <QApplication>
 
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
     int homeAt = args.indexOf("--home");
     if (homeAt >= 0 && homeAt + 1 < args.size())
         home = args[homeAt + 1].toStdString();
+    // The window speaks the language of the locale, or the one given by --lang (cs, en).
+    const int languageAt = args.indexOf("--lang");
+    korvane::InstallWindowLanguage(languageAt >= 0 && languageAt + 1 < args.size() ? args[languageAt + 1] : QString());
     korvane::MainWindow window(home);
     window.show();
     return app.exec();

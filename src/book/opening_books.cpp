@@ -13,13 +13,21 @@ OpeningBooks::OpeningBooks(const std::string& homeDir, const std::string& owner)
 {
 }
 
-std::vector<std::string> OpeningBooks::Load()
+std::vector<std::string> OpeningBooks::Load(bool setAsideDamaged)
 {
     std::vector<std::string> problems;
     for (TOpenning_Book* book : { &Book1, &Book2 })
-        if (!book->LoadFromFile() && !book->LoadError().empty())
+        if (!book->LoadFromFile(setAsideDamaged) && !book->LoadError().empty())
             problems.push_back(book->LoadError());
     return problems;
+}
+
+bool OpeningBooks::AnyFileExists() const { return FileExists(Book1.FileName) || FileExists(Book2.FileName); }
+
+std::string OpeningBooks::Folder() const
+{
+    const std::string& path = Book1.FileName;
+    return path.substr(0, path.find_last_of('/'));
 }
 
 LearnReport OpeningBooks::AutoAdjust(int playedGames, const BookSettings& settings)

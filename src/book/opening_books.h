@@ -41,8 +41,13 @@ public:
     // Books named after the owner in the home folder; nothing is read yet.
     OpeningBooks(const std::string& homeDir, const std::string& owner);
 
-    // Loads both books; the texts of the files that were damaged and set aside.
-    std::vector<std::string> Load();
+    // Loads both books; the texts of the files that were damaged (and set aside, unless only
+    // looked at).
+    std::vector<std::string> Load(bool setAsideDamaged = true);
+    // Whether either book's file is there (sound or not).
+    bool AnyFileExists() const;
+    // The folder of the books, named after the owner.
+    std::string Folder() const;
 
     // Learns a finished game from its record's lines (two names, then a move a line), up to
     // six positions before the owner's 2nd to 7th move; then runs AutoAdjust.

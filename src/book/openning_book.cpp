@@ -159,7 +159,7 @@ bool TOpenning_Book::SaveToFile()
     }
 }
 
-bool TOpenning_Book::LoadFromFile()
+bool TOpenning_Book::LoadFromFile(bool setAsideDamaged)
 {
     Clear();
     m_loadError.clear();
@@ -175,7 +175,12 @@ bool TOpenning_Book::LoadFromFile()
         return true;
     }
     Clear();
-    setAside(why);
+    if (setAsideDamaged) {
+        setAside(why);
+        return false;
+    }
+    m_saveBlocked = true;
+    m_loadError = StrFormat("Book file \"%s\" is damaged (%s); it was left as it is", FileName.c_str(), why.c_str());
     return false;
 }
 

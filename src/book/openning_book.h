@@ -44,8 +44,9 @@ public:
     }
 
     // False when the file is missing or not a sound book; the book is then empty. A file that
-    // is there but not sound is renamed aside, and LoadError() says so.
-    bool LoadFromFile();
+    // is there but not sound is renamed aside, and LoadError() says so; a reader that only
+    // looks (setAsideDamaged false) leaves it where it is, and the book is not saved either.
+    bool LoadFromFile(bool setAsideDamaged = true);
     // Replaces the file as a whole; false on any failure (the old file is then still in place).
     bool SaveToFile();
     const std::string& LoadError() const { return m_loadError; }

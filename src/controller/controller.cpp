@@ -11,6 +11,7 @@
 #include "publish/remote_view.h"
 #include "tournament/results_text.h"
 
+#include <QTimer>
 #include <ctime>
 
 namespace korvane {
@@ -54,8 +55,6 @@ void TForm_Ostrevan::wireControls()
     auto& c = controls;
     c.edP1.onChange = [this] { edP1Change(); };
     c.edP2.onChange = [this] { edP2Change(); };
-    c.chP1.onClick = [this] { chP1Click(); };
-    c.chP2.onClick = [this] { chP2Click(); };
     c.edTournamentDir.onChange = [this] { edTournamentDirChange(); };
     c.edRecFileName.onChange = [this] { edRecFileNameChange(); };
     c.se_TimeOut.onChange = [this] { se_TimeOutChange(); };
@@ -136,13 +135,13 @@ void TForm_Ostrevan::FormCreate()
     m_game->CurPlayerIndex = 1;
     edP1Change();
     edP2Change();
-    chP1Click();
-    chP2Click();
     BuildPatternTables();
     if (c.rgbxRestart.itemIndex() > 0)
         c.tiTournamentRestart.setEnabled(true);
     c.laVersion.setCaption(StrFormat(" Korvane %s", KORVANE_VERSION));
     edTournamentDirChange();
+    // Once the window is up, an unfinished tournament of its folder is offered.
+    QTimer::singleShot(0, this, [this] { offerUnfinishedTournament(); });
 }
 
 void TForm_Ostrevan::Timer1Timer()
@@ -179,10 +178,6 @@ void TForm_Ostrevan::edP2Change()
     if (!m_game->Running())
         m_game->PlayerSlots[2].Name = Utf8Prefix(controls.edP2.text(), MaxSlotNameLength);
 }
-
-void TForm_Ostrevan::chP1Click() { m_game->PlayerSlots[1].IsAI = controls.chP1.checked(); }
-
-void TForm_Ostrevan::chP2Click() { m_game->PlayerSlots[2].IsAI = controls.chP2.checked(); }
 
 void TForm_Ostrevan::edTournamentDirChange()
 {

@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,21 @@ constexpr int LogMemoKeep = 500;
 constexpr int MessageMemoKeep = 1000;
 constexpr const char* BackgroundFileName = "Korvane.bmp";
 
+// A seat whose name starts so is a person who moves by clicking the board.
+constexpr const char* PersonPrefix = "HOMO-";
+bool IsPersonName(const std::string& name);
+// The player of a seat: the brain named, or with AI unticked the person of that name.
+std::string SeatedPlayer(const std::string& name, bool brain);
+
+// The caption of the move label: "Move: 12" in the window's language.
+std::string MoveCaption(int moveNumber);
+
+// An elapsed time in days as the status bar shows it: hours (past 24 too), minutes, seconds.
+std::string ElapsedClockText(double days);
+
+// What CONNECT says when no record server is set in the settings file at the path.
+std::string NoRecordServerText(const std::string& settingsPath);
+
 class TForm_Ostrevan : public QObject {
 public:
     // appDir is the organiser's home folder (the program directory of the files it keeps).
@@ -50,8 +66,6 @@ public:
     // Seats and folder.
     void edP1Change();
     void edP2Change();
-    void chP1Click();
-    void chP2Click();
     void edTournamentDirChange();
 
     // Messages and logs.
@@ -163,9 +177,16 @@ private:
     void refillOpeningLists();
     TOpenning* selectedOpening(int list);
     void lockTournamentControls(bool running);
+    // Whether a tournament may start now: two brains at least, and the operator's yes before an
+    // unfinished tournament saved in the folder is started over.
+    bool tournamentMayStart();
+    // At start-up: an unfinished tournament of the folder is loaded and offered to be continued.
+    void offerUnfinishedTournament();
     void wirePublishing();
     void wireNetTab();
     void startRemoteView();
+    void rememberWindowBeforeRemoteView();
+    void leaveRemoteView();
     void announceFavourites(const std::string& first, const std::string& second);
 
     std::string m_appDir;
@@ -181,8 +202,15 @@ private:
     std::unique_ptr<TournamentLink> m_link;
     std::unique_ptr<LinkObserver> m_linkLog;
     std::unique_ptr<LocalClients> m_localClients;
+    // The folder whose saved tournament is loaded and not started over since; empty for none.
+    std::optional<std::string> m_loadedFolder;
     // From the remote view's start on, the FTP log is the wait window's memo.
     bool m_ftpLogInWaitWindow = false;
+    // What the remote view changes in the window, put back when the monitor is left.
+    struct {
+        std::string tournamentDir;
+        bool errorPictures = true;
+    } m_beforeRemoteView;
 };
 
 } // namespace korvane

@@ -23,34 +23,36 @@ FormControls::FormControls()
     rbP1.setGroup({ &rbP1, &rbP2 });
     rbP2.setGroup({ &rbP1, &rbP2 });
 
-    rbP1.setHint("Begins");
-    rbP2.setHint("Begins");
-    bbContinueGames.setHint("Pokračuj hned");
-    mmTournament.setHint("AI list");
-    bbTournament.setHint("Spusť turnaj/Start tournament");
-    bbStopTournament.setHint("Ukonči turnaj/Stop tournament");
-    sbPause.setHint("Pozastav hru/Pause game");
-    seGamesCount.setHint("Games count");
-    se_TimeOut.setHint("Move timeout");
-    seToler.setHint("Timeout toleration");
-    chbxTOPartie.setHint("Use game timeout");
-    seTOPartie.setHint("Game timeout");
-    chbxStopErr.setHint("Stop on error or timeout");
-    ChBxRandom.setHint("Random AI order");
-    chbxDontPlazPats.setHint("Skip tie positions");
-    edTournamentDir.setHint("Tournament dir");
-    bbLoadTournament.setHint("Nahraj uložený turnaj");
-    bbContinueTournament.setHint("Dohraj nedokončný turnaj");
-    bbReplay.setHint("Přehraje kompletní dohraný turnaj");
-    seIdle.setHint("Spouštět AI s nejnižší prioritou (on idle)");
-    laTurnTime.setHint("Doba trvání turnaje");
-    seTop.setHint("Aby nebyl vidět vyskakující dosová okna, zamáčkni tohle");
-    seMovePause.setHint("Délka pauzy mezi tahy");
-    seContinueGamesPause.setHint("Délka pauzy mezi partiemi");
+    rbP1.setHint(QT_TRANSLATE_NOOP("Korvane", "Begins"));
+    rbP2.setHint(QT_TRANSLATE_NOOP("Korvane", "Begins"));
+    bbContinueGames.setHint(QT_TRANSLATE_NOOP("Korvane", "Continue at once"));
+    mmTournament.setHint(QT_TRANSLATE_NOOP("Korvane", "Brain list, one brain a line"));
+    bbTournament.setHint(QT_TRANSLATE_NOOP("Korvane", "Start the tournament"));
+    bbStopTournament.setHint(QT_TRANSLATE_NOOP("Korvane", "Stop the tournament"));
+    sbPause.setHint(QT_TRANSLATE_NOOP("Korvane", "Pause the game"));
+    seGamesCount.setHint(QT_TRANSLATE_NOOP("Korvane", "Games of each pair"));
+    se_TimeOut.setHint(QT_TRANSLATE_NOOP("Korvane", "Time for one move"));
+    seToler.setHint(QT_TRANSLATE_NOOP("Korvane", "Time a brain may overrun, in ms"));
+    chbxTOPartie.setHint(QT_TRANSLATE_NOOP("Korvane", "Limit the time of a whole game"));
+    seTOPartie.setHint(QT_TRANSLATE_NOOP("Korvane", "Time for a whole game"));
+    chbxStopErr.setHint(QT_TRANSLATE_NOOP("Korvane", "Stop on an error or a timeout"));
+    ChBxRandom.setHint(QT_TRANSLATE_NOOP("Korvane", "Brains in random order"));
+    chbxDontPlazPats.setHint(QT_TRANSLATE_NOOP("Korvane", "End hopeless games as ties"));
+    edTournamentDir.setHint(QT_TRANSLATE_NOOP("Korvane", "Tournament folder"));
+    bbLoadTournament.setHint(QT_TRANSLATE_NOOP("Korvane", "Load the saved tournament"));
+    bbContinueTournament.setHint(QT_TRANSLATE_NOOP("Korvane", "Finish the unfinished tournament"));
+    bbReplay.setHint(QT_TRANSLATE_NOOP("Korvane", "Replay a finished tournament"));
+    seIdle.setHint(QT_TRANSLATE_NOOP("Korvane", "Run the brains at the lowest priority"));
+    laTurnTime.setHint(QT_TRANSLATE_NOOP("Korvane", "Time the tournament has been played"));
+    seTop.setHint(QT_TRANSLATE_NOOP("Korvane", "Keep this window above the windows brains open"));
+    seMovePause.setHint(QT_TRANSLATE_NOOP("Korvane", "Pause between moves"));
+    gTimePct.setHint(QT_TRANSLATE_NOOP("Korvane", "Games played of all the tournament's games"));
+    laMxMM1.setHint(QT_TRANSLATE_NOOP("Korvane", "Most memory a brain of side 1 used"));
+    seContinueGamesPause.setHint(QT_TRANSLATE_NOOP("Korvane", "Pause between games"));
 
-    Disable({ &chP1, &chP2, &bbContinueGame, &bbContinueGames, &bbContinueTournament, &bbReplay,
+    Disable({ &bbContinueGame, &bbContinueGames, &bbContinueTournament, &bbReplay,
         &seTOPartie, &seMem, &sbSimulateMess, &SpeedButton1 });
-    Hide({ &mmMoves, &bbStart, &BitBtn1, &chbxChange, &rgbxRestart, &sbResults, &seMovePause,
+    Hide({ &mmMoves, &chbxChange, &rgbxRestart, &sbResults, &seMovePause,
         &seContinueGamesPause, &seRemoteMoveWait, &seTop, &sbTournament, &chbxRecUpload,
         &gbxOpenings, &mmFTPBat, &mmFTPSrc });
 

@@ -1,12 +1,15 @@
 #pragma once
 
-// Every control of the organiser's main window, with its caption, default and range. The names
+// Every control of the organiser's main window, with its caption, default and range. Captions
+// and hints are English; the window shows them through the translation of its language. The names
 // are the controls' names; the desktop window binds one widget to each, the headless program
 // sets them from its settings and options. Main thread only.
 
 #include "controller/board_view_state.h"
 #include "controller/controls.h"
 #include "tournament/tournament_types.h"
+
+#include <QtGlobal>
 
 namespace korvane {
 
@@ -15,11 +18,11 @@ namespace korvane {
 struct WaitForRemoteFileControls {
     WaitForRemoteFileControls() { window.setVisible(false); }
     Control window { "FWaitForRemoteFile" };
-    Label Label1 { "Label1", "File Name" };
+    Label Label1 { "Label1", QT_TRANSLATE_NOOP("Korvane", "File Name") };
     Label Label2 { "Label2" };
     Memo Memo1 { "Memo1" };
-    Button BitBtn1 { "BitBtn1", "Stop Tournmt. monitor" };
-    Button SpeedButton1 { "SpeedButton1", "Refresh FTP" };
+    Button BitBtn1 { "BitBtn1", QT_TRANSLATE_NOOP("Korvane", "Leave the monitor") };
+    Button SpeedButton1 { "SpeedButton1", QT_TRANSLATE_NOOP("Korvane", "Refresh FTP") };
 };
 
 // The colours the window uses in several places.
@@ -44,7 +47,7 @@ struct FormControls {
     FormControls();
 
     // Window
-    std::string caption = "Korvane - organizátor turnaje AI v piškvorkách";
+    std::string caption = QT_TRANSLATE_NOOP("Korvane", "Korvane - tournaments of gomoku brains");
     std::string applicationTitle = "Korvane";
     int windowState = 0; // 0 normal, 1 minimised, 2 maximised
     bool stayOnTop = false;
@@ -52,8 +55,8 @@ struct FormControls {
     // Game group
     Control gbxGame { "gbxGame" };
     Edit edP1 { "edP1" }, edP2 { "edP2" };
-    CheckBox chP1 { "chP1", "AI", true }, chP2 { "chP2", "AI", true };
-    RadioButton rbP1 { "rbP1", "Starts", true }, rbP2 { "rbP2", "Starts", false };
+    CheckBox chP1 { "chP1", QT_TRANSLATE_NOOP("Korvane", "AI"), true }, chP2 { "chP2", "AI", true };
+    RadioButton rbP1 { "rbP1", QT_TRANSLATE_NOOP("Korvane", "Starts"), true }, rbP2 { "rbP2", "Starts", false };
     Label pa1sec { "pa1sec", "---" }, pa2Sec { "pa2Sec", "---" };
     Gauge gThink1 { "gThink1" }, gThink2 { "gThink2" };
     Label laThink1 { "laThink1", "---" }, laThink2 { "laThink2", "---" };
@@ -65,38 +68,38 @@ struct FormControls {
     Label laMxMM1 { "laMxMM1" };
     Label laMove { "laMove", "--" };
     Gauge gPlayed { "gPlayed" };
-    Button bbContinueGame { "bbContinueGame", "Continue" };
+    Button bbContinueGame { "bbContinueGame", QT_TRANSLATE_NOOP("Korvane", "Continue") };
     Button bbContinueGames { "bbContinueGames", "Continue" };
     Memo mmMoves { "mmMoves" };
-    Button bbStart { "bbStart", "START" };
+    Button bbStart { "bbStart", QT_TRANSLATE_NOOP("Korvane", "Play game") };
     Button BitBtn1 { "BitBtn1", "X" };
-    CheckBox chbxChange { "chbxChange", "Začínat střídavě", true };
+    CheckBox chbxChange { "chbxChange", QT_TRANSLATE_NOOP("Korvane", "Alternate starts"), true };
 
     // Tab "new"
     PageControl bgctTournament { "bgctTournament", { "new", "net", "rec", "rank", "Log", "?", "other" } };
     Memo mmTournament { "mmTournament" };
-    Button bbTournament { "bbTournament", "START" };
+    Button bbTournament { "bbTournament", QT_TRANSLATE_NOOP("Korvane", "START") };
     Button bbStopTournament { "bbStopTournament", "X" };
     Button sbPause { "sbPause", "||", true };
     SpinEdit seGamesCount { "seGamesCount", 10, 1, 10000 };
     SpinEdit se_TimeOut { "se_TimeOut", 30, 1, 10000 };
     SpinEdit seToler { "seToler", 1000, 0, 0 };
-    CheckBox chbxTOPartie { "chbxTOPartie", "Partie", false };
+    CheckBox chbxTOPartie { "chbxTOPartie", QT_TRANSLATE_NOOP("Korvane", "Game"), false };
     SpinEdit seTOPartie { "seTOPartie", 180, 1, 10000 };
     CheckBox chbxMem { "chbxMem", "", false };
     SpinEdit seMem { "seMem", 80, 1, 1024 };
-    CheckBox chbxStopErr { "chbxStopErr", "Pause on error" };
-    CheckBox ChBxRandom { "ChBxRandom", "Random order" };
-    CheckBox chbxDontPlazPats { "chbxDontPlazPats", "Break on tie" };
+    CheckBox chbxStopErr { "chbxStopErr", QT_TRANSLATE_NOOP("Korvane", "Pause on error") };
+    CheckBox ChBxRandom { "ChBxRandom", QT_TRANSLATE_NOOP("Korvane", "Random order") };
+    CheckBox chbxDontPlazPats { "chbxDontPlazPats", QT_TRANSLATE_NOOP("Korvane", "Break on tie") };
     Edit edTournamentDir { "edTournamentDir", "Test" };
-    Button sbResults { "sbResults", "Výsledky" };
+    Button sbResults { "sbResults", QT_TRANSLATE_NOOP("Korvane", "Results") };
 
     // Tab "net"
-    CheckBox chbxServer { "chbxServer", "Server", true };
+    CheckBox chbxServer { "chbxServer", QT_TRANSLATE_NOOP("Korvane", "Server"), true };
     Edit edPort { "edPort", "12321" };
     Edit edIP { "edIP", "127.0.0.1" };
-    Button buConnect { "buConnect", "connect" };
-    Button sbSimulateMess { "sbSimulateMess", "pro znalce!" };
+    Button buConnect { "buConnect", QT_TRANSLATE_NOOP("Korvane", "connect") };
+    Button sbSimulateMess { "sbSimulateMess", QT_TRANSLATE_NOOP("Korvane", "for experts!") };
     Memo mmClients { "mmClients" };
     // Matches played at once on this machine: the organiser and clients of its own.
     SpinEdit seParallel { "seParallel", 1, 1, 64 };
@@ -104,13 +107,13 @@ struct FormControls {
     // Tab "rec"
     Control tbshRecord { "tbshRecord" };
     Edit edTournamentLoad { "edTournamentLoad", "Test" };
-    Button bbLoadTournament { "bbLoadTournament", "Load" };
+    Button bbLoadTournament { "bbLoadTournament", QT_TRANSLATE_NOOP("Korvane", "Load") };
     Button bbContinueTournament { "bbContinueTournament", "Continue" };
-    Button bbReplay { "bbReplay", "Replay" };
+    Button bbReplay { "bbReplay", QT_TRANSLATE_NOOP("Korvane", "Replay") };
     Edit edRecFileName { "edRecFileName", "0103pbpb02.rec" };
     Button BitBtn2 { "BitBtn2", "Load" };
     Button BitBtn3 { "BitBtn3", ">>" };
-    RadioGroup rgbxRestart { "rgbxRestart", "Restartovat", { "Nikdy", "Po každém zápase" }, 0 };
+    RadioGroup rgbxRestart { "rgbxRestart", QT_TRANSLATE_NOOP("Korvane", "Restart"), { QT_TRANSLATE_NOOP("Korvane", "Never"), QT_TRANSLATE_NOOP("Korvane", "After every match") }, 0 };
 
     // Tab "rank"
     StringGrid StringGrid1 { "StringGrid1", 5, 1 };
@@ -120,16 +123,16 @@ struct FormControls {
     Memo mmLog { "mmLog" };
 
     // Tab "other"
-    RadioGroup RadioGroup_Deformation { "RadioGroup_Deformation", "Značky kreslit",
-        { "přesně", "jako člověk", "jako prase" }, 1 };
-    CheckBox chbxPaint { "chbxPaint", "Kreslit", true };
-    Button sbLight { "sbLight", "Light", true };
-    Button SpeedButton2 { "SpeedButton2", "Change beginning" };
-    Button seIdle { "seIdle", "Priority Idle", true };
-    CheckBox chbxShutDown { "chbxShutDown", "Shut doewn PC" };
-    CheckBox chbxBeep { "chbxBeep", "Beep" };
-    CheckBox chbxErrBitmap { "chbxErrBitmap", "Err Bitpmap", true };
-    CheckBox chbxRecUpload { "chbxRecUpload", "Upload records" };
+    RadioGroup RadioGroup_Deformation { "RadioGroup_Deformation", QT_TRANSLATE_NOOP("Korvane", "Draw marks"),
+        { QT_TRANSLATE_NOOP("Korvane", "exactly"), QT_TRANSLATE_NOOP("Korvane", "like a person"), QT_TRANSLATE_NOOP("Korvane", "roughly") }, 1 };
+    CheckBox chbxPaint { "chbxPaint", QT_TRANSLATE_NOOP("Korvane", "Paint"), true };
+    Button sbLight { "sbLight", QT_TRANSLATE_NOOP("Korvane", "Light"), true };
+    Button SpeedButton2 { "SpeedButton2", QT_TRANSLATE_NOOP("Korvane", "Change beginning") };
+    Button seIdle { "seIdle", QT_TRANSLATE_NOOP("Korvane", "Priority Idle"), true };
+    CheckBox chbxShutDown { "chbxShutDown", QT_TRANSLATE_NOOP("Korvane", "Shut down PC") };
+    CheckBox chbxBeep { "chbxBeep", QT_TRANSLATE_NOOP("Korvane", "Beep") };
+    CheckBox chbxErrBitmap { "chbxErrBitmap", QT_TRANSLATE_NOOP("Korvane", "Error pictures"), true };
+    CheckBox chbxRecUpload { "chbxRecUpload", QT_TRANSLATE_NOOP("Korvane", "Upload records") };
     Edit edHtmlFile { "edHtmlFile", "Turnaj" };
     Edit edFTPSer { "edFTPSer" };
     Edit edFTPUser { "edFTPUser" };
@@ -151,7 +154,7 @@ struct FormControls {
     Label laMaxOp { "laMaxOp", "laMaxOp" };
     Gauge gadj1 { "gadj1", 700 }, gadj2 { "gadj2", 4900 };
     Label laOpWin { "laOpWin", "laOpWin" }, laOpLose { "laOpLose", "laOpLose" };
-    Button bRefreshOpennings { "bRefreshOpennings", "Refresh" };
+    Button bRefreshOpennings { "bRefreshOpennings", QT_TRANSLATE_NOOP("Korvane", "Refresh") };
     Button SpeedButton3 { "SpeedButton3", "T" };
     Button bTestFind { "bTestFind", "TestFind" };
     Button buCleanOp { "buCleanOp", "Clean" };
@@ -169,7 +172,7 @@ struct FormControls {
     Button bbRemote { "bbRemote", "REMOTE" };
     StringGrid sgResTmp { "sgResTmp", 1, 1 };
     Memo mmRecord { "mmRecord" };
-    Memo mmHtml { "mmHtml", { "!!NA DVOJKLIK VYGENERUJE HTML VÝSLEDKŮ!!", "SNAD." } };
+    Memo mmHtml { "mmHtml", { "Double-click here to make the HTML page of the results." } };
     Memo mmMsg { "mmMsg" };
     Memo mmFTPBat { "mmFTPBat" }, mmFTPSrc { "mmFTPSrc" };
     Button BitBtn4 { "BitBtn4", "CONNECT" };
@@ -178,7 +181,7 @@ struct FormControls {
     SpinEdit seRemoteMoveWait { "seRemoteMoveWait", 0, 0, 0 };
     Memo mmBeep { "mmBeep" };
     CheckBox CheckBox1 { "CheckBox1", "Beep" };
-    CheckBox CheckBox2 { "CheckBox2", "Wait for click" };
+    CheckBox CheckBox2 { "CheckBox2", QT_TRANSLATE_NOOP("Korvane", "Wait for click") };
     Button bbTable { "bbTable", "TABLE" };
     // The FTP log until the remote view starts (group "HTML" of the tab "TMP").
     Memo Memo1 { "Memo1" };
@@ -195,8 +198,8 @@ struct FormControls {
     Label laTurnTime { "laTurnTime", " 00:00:00 " };
     Gauge gTimePct { "gTimePct" };
     Label laVersion { "laVersion" };
-    Button seTop { "seTop", "Okno navrchu (OnTop)", true };
-    Button sbTournament { "sbTournament", "Turnaj", true };
+    Button seTop { "seTop", QT_TRANSLATE_NOOP("Korvane", "Stay on top"), true };
+    Button sbTournament { "sbTournament", QT_TRANSLATE_NOOP("Korvane", "Tournament"), true };
 
     // Hidden pause settings
     SpinEdit seMovePause { "seMovePause", 0, 0, 60000 };

@@ -1,6 +1,8 @@
 #include "controller/controller.h"
 
+#include "core/text_util.h"
 #include "platform/text_file.h"
+#include "tournament/tournament_files.h"
 
 #include <cstdlib>
 
@@ -8,8 +10,31 @@ namespace korvane {
 
 void TForm_Ostrevan::bbStartClick()
 {
+    if (IsBlankListLine(controls.edP1.text()) || IsBlankListLine(controls.edP2.text())) {
+        m_view.ShowMessage("A game needs a player on each side: type a brain's name (or a person's "
+                           "name with AI unticked) into both name boxes of the game group.");
+        return;
+    }
+    m_loadedFolder.reset();
     SettingsChanged();
-    m_tournament->StartMatch(controls.edP1.text(), controls.edP2.text());
+    const std::string first = SeatedPlayer(controls.edP1.text(), controls.chP1.checked());
+    const std::string second = SeatedPlayer(controls.edP2.text(), controls.chP2.checked());
+    // A person plays one game; brains alone play the match of the games count.
+    if (IsPersonName(first) || IsPersonName(second)) {
+        TournamentSettings settings = FillTournamentSettings();
+        settings.gamesPerPair = 1;
+        m_tournament->SetSettings(settings);
+    }
+    m_tournament->StartMatch(first, second);
+}
+
+bool IsPersonName(const std::string& name) { return StartsWithNoCase(name, PersonPrefix); }
+
+std::string SeatedPlayer(const std::string& name, bool brain)
+{
+    if (brain || IsPersonName(name))
+        return name;
+    return PersonPrefix + name;
 }
 
 void TForm_Ostrevan::sbPauseClick() { m_game->SetPaused(controls.sbPause.down()); }
@@ -23,7 +48,8 @@ void TForm_Ostrevan::bbContinueGameClick()
 void TForm_Ostrevan::lockTournamentControls(bool running)
 {
     auto& c = controls;
-    for (Control* control : std::initializer_list<Control*> { &c.ChBxRandom, &c.chbxDontPlazPats, &c.tbshRecord })
+    for (Control* control : std::initializer_list<Control*> { &c.ChBxRandom, &c.chbxDontPlazPats, &c.tbshRecord,
+             &c.bbStart, &c.chP1, &c.chP2, &c.edP1, &c.edP2 })
         control->setEnabled(!running);
     c.bgctTournament.setTabEnabled(tabs::Rec, !running);
 }
@@ -37,8 +63,14 @@ void TForm_Ostrevan::bbStopTournamentClick()
     for (Control* control : std::initializer_list<Control*> { &c.bbContinueGames, &c.bbContinueGame, &c.sbPause })
         control->setEnabled(false);
     // The game in progress ends here: its brains are stopped, and the state file keeps the
-    // last saved point, from which Load and Continue go on.
+    // last saved point, from which Load and Continue go on (Continue loads it again).
     m_tournament->Stop();
+    m_loadedFolder.reset();
+    // A stopped tournament goes on from the tab "rec": Continue loads it and plays on.
+    if (m_tournament->TournamentMode && !m_tournament->TournamentFinished && !m_tournament->ReplayMode()) {
+        c.edTournamentLoad.setText(c.edTournamentDir.text());
+        c.bbContinueTournament.setEnabled(true);
+    }
 }
 
 void TForm_Ostrevan::BitBtn2Click()

@@ -105,6 +105,7 @@ void TForm_Ostrevan::StartParallelGames()
     const std::string program
         = JoinPath(QCoreApplication::applicationDirPath().toStdString(), CliProgram);
     m_localClients = std::make_unique<LocalClients>();
+    m_tournament->SetPeerRecordFolders(LocalClientRecordFolders(m_tournament->Settings(), parallel - 1));
     std::string error;
     if (!m_localClients->Start(
             program, m_tournament->Settings(), m_link->ListeningPort(), parallel - 1, error))

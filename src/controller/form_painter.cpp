@@ -90,7 +90,7 @@ void FormPainter::onStonePlaced(const PlacedStone& stone)
     BoardViewState& view = m_form.boardView;
     const bool paint = c.chbxPaint.checked();
     if (paint)
-        c.laMove.setCaption(StrFormat("Tah: %d", stone.moveNumber));
+        c.laMove.setCaption(MoveCaption(stone.moveNumber));
     view.Rejitter(stone.x, stone.y, m_random);
     if (stone.previous.IsReal() && paint) {
         const TMark other = TMark(3 - stone.mark);
@@ -138,7 +138,7 @@ void FormPainter::onThinkTick(int side, double thinkingDays, std::int32_t gameUs
 void FormPainter::onMemoryTick(int side, std::uint32_t peakKB, std::uint32_t currentKB)
 {
     auto& c = m_form.controls;
-    c.laMxMM1.setCaption(std::to_string(m_form.game().MaxMemoryKB[1]));
+    c.laMxMM1.setCaption(StrFormat("max %u kB", unsigned(m_form.game().MaxMemoryKB[1])));
     OfSide(side, c.laMemory1, c.laMemory2).setCaption(MemoryLabelText(peakKB));
     OfSide(side, c.gauMem1, c.gauMem2).setPosition(int(peakKB));
     OfSide(side, c.gActMem1, c.gActMem2).setPosition(int(currentKB));
@@ -262,6 +262,8 @@ void FormPainter::onTournamentFinished()
     c.bgctTournament.setTabEnabled(tabs::Rec, true);
     c.bbReplay.setEnabled(true);
     c.bbContinueTournament.setEnabled(false);
+    c.bbContinueGames.setEnabled(false);
+    c.sbPause.setEnabled(false);
     c.tiHtmpl.setEnabled(true);
     if (c.chbxShutDown.checked())
         c.tiShutDownPC.setEnabled(true);

@@ -7,7 +7,6 @@
 #include "publish/remote_view.h"
 #include "tournament/organiser_settings.h"
 
-#include <QCoreApplication>
 
 namespace korvane {
 
@@ -49,8 +48,8 @@ void TForm_Ostrevan::wirePublishing()
         controls.FWaitForRemoteFile.window.setVisible(true);
     };
     m_remoteWait->onClose = [this] { controls.FWaitForRemoteFile.window.setVisible(false); };
-    // "Stop Tournmt. monitor" ends the program at once, without saving the settings.
-    m_remote->onStopRequested = [] { QCoreApplication::exit(1); };
+    // Leaving the monitor returns to the window as it was before CONNECT.
+    m_remote->onStopRequested = [this] { leaveRemoteView(); };
     m_remote->onReplayDelayRestored
         = [this](int delayMs) { controls.seRemoteReplWait.setValue(delayMs); };
     m_remote->onGameStarting = [this](const std::string& first, const std::string& second) {
@@ -134,6 +133,12 @@ void TForm_Ostrevan::seRemoteMoveWaitChange()
 void TForm_Ostrevan::BitBtn4Click()
 {
     auto& c = controls;
+    // Without a record server nothing could be fetched: say what to set before anything moves.
+    if (platformSettings.recordServerHost.empty()) {
+        m_view.ShowMessage(NoRecordServerText(JoinPath(m_appDir, SettingsFileName)));
+        return;
+    }
+    rememberWindowBeforeRemoteView();
     c.chbxErrBitmap.setChecked(false);
     m_ftpLogInWaitWindow = true;
     m_remote->SavedReplayDelay = -1;
@@ -152,6 +157,11 @@ void TForm_Ostrevan::BitBtn4Click()
 void TForm_Ostrevan::SpeedButton6Click()
 {
     auto& c = controls;
+    if (platformSettings.recordServerHost.empty()) {
+        m_view.ShowMessage(NoRecordServerText(JoinPath(m_appDir, SettingsFileName)));
+        return;
+    }
+    rememberWindowBeforeRemoteView();
     c.chbxErrBitmap.setChecked(false);
     // Records already here replay without delay until the first one that must be waited for.
     m_remote->SavedReplayDelay = c.seRemoteReplWait.value();
@@ -171,6 +181,34 @@ void TForm_Ostrevan::startRemoteView()
     c.pgcResults.setActivePage(tabs::Table);
     SettingsChanged();
     m_remote->StartReplay();
+}
+
+void TForm_Ostrevan::rememberWindowBeforeRemoteView()
+{
+    m_beforeRemoteView.tournamentDir = controls.edTournamentDir.text();
+    m_beforeRemoteView.errorPictures = controls.chbxErrBitmap.checked();
+}
+
+void TForm_Ostrevan::leaveRemoteView()
+{
+    auto& c = controls;
+    m_tournament->Stop();
+    m_ftpLogInWaitWindow = false;
+    c.edTournamentDir.setText(m_beforeRemoteView.tournamentDir);
+    c.chbxErrBitmap.setChecked(m_beforeRemoteView.errorPictures);
+    lockTournamentControls(false);
+    for (Control* control : std::initializer_list<Control*> { &c.mmTournament, &c.gbxGame, &c.bbTournament })
+        control->setEnabled(true);
+    c.bgctTournament.setTabEnabled(tabs::Rec, true);
+    SettingsChanged();
+}
+
+std::string NoRecordServerText(const std::string& settingsPath)
+{
+    return "No record server is set, so there is nothing to follow. Set RecordServerHost (and "
+           "RecordServerUser) in the section [General] of \""
+        + settingsPath
+        + "\"; the password comes from KORVANE_FTP_PASSWORD or ~/.netrc. Nothing was changed.";
 }
 
 void TForm_Ostrevan::announceFavourites(const std::string& first, const std::string& second)

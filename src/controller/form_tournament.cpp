@@ -1,14 +1,69 @@
 #include "controller/controller.h"
 
+#include "core/text_util.h"
 #include "platform/system_actions.h"
+#include "tournament/tournament_files.h"
 
 #include <QCoreApplication>
 
 namespace korvane {
 
+namespace {
+
+int BrainsInList(const std::vector<std::string>& lines)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += IsBlankListLine(line) ? 0 : 1;
+    return count;
+}
+
+std::string FolderShown(const std::string& name) { return name.empty() ? "the home folder" : "the folder \"" + name + "\""; }
+
+} // namespace
+
+bool TForm_Ostrevan::tournamentMayStart()
+{
+    const int brains = BrainsInList(controls.mmTournament.lines());
+    if (brains < 2) {
+        m_view.ShowMessage(StrFormat("A tournament needs two brains at least; the brain list holds %d. "
+                                     "Type one brain per line into the list on the tab \"new\".",
+            brains));
+        return false;
+    }
+    SettingsChanged();
+    const int saved = m_tournament->SavedUnfinishedBrains();
+    if (saved == 0)
+        return true;
+    return m_view.AskYesNo(StrFormat("%s holds an unfinished tournament of %d brains. Start a new "
+                                     "tournament over it? Its results will be lost.\n\nTo go on with "
+                                     "it instead, answer No and press Continue on the tab \"rec\".",
+        FolderShown(controls.edTournamentDir.text()).c_str(), saved));
+}
+
+void TForm_Ostrevan::offerUnfinishedTournament()
+{
+    auto& c = controls;
+    if (c.rgbxRestart.itemIndex() > 0 || !c.bbTournament.enabled() || m_game->Running())
+        return;
+    const int saved = m_tournament->SavedUnfinishedBrains();
+    if (saved == 0)
+        return;
+    c.edTournamentLoad.setText(c.edTournamentDir.text());
+    bbLoadTournamentClick();
+    if (!m_loadedFolder)
+        return;
+    if (m_view.AskYesNo(StrFormat("%s holds an unfinished tournament of %d brains. Continue it now?",
+            FolderShown(c.edTournamentDir.text()).c_str(), saved)))
+        bbContinueTournamentClick();
+}
+
 void TForm_Ostrevan::bbTournamentClick()
 {
     auto& c = controls;
+    if (!tournamentMayStart())
+        return;
+    m_loadedFolder.reset();
     lockTournamentControls(true);
     for (Control* control : std::initializer_list<Control*> { &c.bbContinueTournament, &c.bbReplay,
              &c.mmTournament, &c.gbxGame, &c.bbTournament })
@@ -27,12 +82,19 @@ void TForm_Ostrevan::bbLoadTournamentClick()
 {
     controls.edTournamentDir.setText(controls.edTournamentLoad.text());
     SettingsChanged();
-    m_tournament->LoadTournament();
+    m_loadedFolder.reset();
+    if (m_tournament->LoadTournament())
+        m_loadedFolder = controls.edTournamentLoad.text();
 }
 
 void TForm_Ostrevan::bbContinueTournamentClick()
 {
     auto& c = controls;
+    // Continue loads the folder's tournament itself when it is not the one loaded.
+    if (m_loadedFolder != c.edTournamentLoad.text())
+        bbLoadTournamentClick();
+    if (!m_loadedFolder || m_tournament->TournamentFinished)
+        return;
     c.edTournamentDir.setText(c.edTournamentLoad.text());
     c.bbTournament.setEnabled(false);
     c.bgctTournament.setActivePage(tabs::New);

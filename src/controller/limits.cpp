@@ -4,6 +4,8 @@
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 
 namespace korvane {
@@ -58,11 +60,22 @@ int UsedPercent(std::uint64_t total, std::uint64_t available)
 
 } // namespace
 
+std::string MoveCaption(int moveNumber)
+{
+    return QCoreApplication::translate("Korvane", "Move: %1").arg(moveNumber).toStdString();
+}
+
+std::string ElapsedClockText(double days)
+{
+    const long long seconds = std::max(0LL, std::llround(days * 86400.0));
+    return StrFormat("%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
 void TForm_Ostrevan::tiMemTimer()
 {
     auto& c = controls;
     if (!c.chbxPaint.checked()) {
-        c.laMove.setCaption(StrFormat("Tah: %d", m_game->MoveCount));
+        c.laMove.setCaption(MoveCaption(m_game->MoveCount));
         m_view.RepaintBoard();
     }
     SystemMemory memory {};
@@ -73,11 +86,12 @@ void TForm_Ostrevan::tiMemTimer()
     c.RamGauge.setColor(c.RamGauge.position() > 95 ? colors::Red : colors::Lime);
     c.VirtualGauge.setColor(c.VirtualGauge.position() > 80 ? colors::Red : colors::Lime);
     const Tournament& t = *m_tournament;
-    if (!t.TournamentFinished && !c.bbTournament.enabled()) {
-        const double elapsed = HPNow() - t.TournamentStartTime;
-        c.laTurnTime.setCaption(StrFormat(" %s ", FormatClock(elapsed).c_str()));
-        if (elapsed > 0)
-            c.gTimePct.setPosition(int(std::nearbyint(t.TotalThinkTime / elapsed * 100)));
+    if (!t.TournamentFinished && !c.bbTournament.enabled() && t.TournamentMode) {
+        c.laTurnTime.setCaption(StrFormat(" %s ", ElapsedClockText(t.ElapsedTime()).c_str()));
+        // The gauge beside it is the tournament's progress: games played of all its games.
+        const int total = t.TotalGames();
+        if (total > 0)
+            c.gTimePct.setPosition(std::clamp(t.GamesDone() * 100 / total, 0, 100));
     }
 }
 

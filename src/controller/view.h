@@ -35,12 +35,15 @@ public:
     {
         return std::nullopt;
     }
+    // Asks the operator a question that a "Yes" or a "No" answers; "No" is the default, and the
+    // answer when nobody can be asked.
+    virtual bool AskYesNo(const std::string& /*question*/) { return false; }
     virtual void Beep(int frequencyHz, int durationMs) = 0;
     // Lets queued events (timers, clicks, player hand-overs) run.
     virtual void ProcessMessages() = 0;
     // Brings the organiser's windows back from a minimised state.
     virtual void RestoreApplication() = 0;
-    // Saves a picture of the screen (or of the board where no screen exists) as a BMP file.
+    // Saves a picture of the organiser's window (or of the board where no window exists).
     virtual bool SaveScreenBitmap(const std::string& path) = 0;
     // The text of the task-bar button.
     virtual void SetApplicationTitle(const std::string& title) = 0;

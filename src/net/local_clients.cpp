@@ -27,6 +27,14 @@ std::string LocalClientFolder(const TournamentSettings& settings, int k)
     return settings.folderName.empty() ? own : settings.folderName + "/" + own;
 }
 
+std::vector<std::string> LocalClientRecordFolders(const TournamentSettings& settings, int count)
+{
+    std::vector<std::string> folders;
+    for (int k = 1; k <= count; ++k)
+        folders.push_back(JoinPath(settings.homeDir, LocalClientFolder(settings, k)));
+    return folders;
+}
+
 std::vector<std::string> LocalClientArguments(
     const TournamentSettings& s, const std::string& folderName, int port, std::string& error)
 {

@@ -19,6 +19,8 @@ constexpr int MaxParallelGames = 64;
 
 // The tournament folder (below the home folder) of local client number k (1, 2, …).
 std::string LocalClientFolder(const TournamentSettings& settings, int k);
+// The full paths of the folders of local clients 1 to count, where their game records are.
+std::vector<std::string> LocalClientRecordFolders(const TournamentSettings& settings, int count);
 
 // The headless organiser's command line for a client that plays with these settings (the brain
 // list as the server's roster stands) in the given folder; empty, with a reason, when the

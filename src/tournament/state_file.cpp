@@ -163,6 +163,20 @@ void Tournament::loadCrossCells(const IniFile& state, int n)
     m_summaryShown.assign(n, true);
 }
 
+void Tournament::countLoadedGames(int p, int q)
+{
+    const int n = int(Roster.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            if (!m_cross[i][j] && !m_cross[j][i])
+                continue;
+            const bool savedPair = !TournamentFinished && i == std::min(p, q) && j == std::max(p, q);
+            const int games = savedPair ? GamesPlayed : m_settings.gamesPerPair;
+            Roster[i]->GamesCount += games;
+            Roster[j]->GamesCount += games;
+        }
+}
+
 // Rebuilds roster, tables and pair from the state. A count or a pair no roster can have raises
 // before anything in memory is replaced.
 void Tournament::loadState(const IniFile& state)
@@ -198,6 +212,7 @@ void Tournament::loadState(const IniFile& state)
     DealP1_idx = 0;
     DealP2_idx = 0;
     loadCrossCells(state, n);
+    countLoadedGames(p, q);
     notify([](TournamentObserver& o) { o.onResultsChanged(); });
     PrepareLoadedPair();
 }
@@ -285,6 +300,19 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q)
         }
     }
     AddStateFiles(batch, state, mainPath, backupPath);
+}
+
+int Tournament::SavedUnfinishedBrains()
+{
+    std::string fault;
+    const std::string path
+        = ChooseSoundStateFile(TournamentFilePath(MainStateFile), TournamentFilePath(BackupStateFile), fault);
+    if (path.empty())
+        return 0;
+    IniFile state(path);
+    if (!state.Load() || state.ReadBool(GeneralSection, "TournamentFinished", false))
+        return 0;
+    return std::max(state.ReadInteger(GeneralSection, "PCnt", 0), 0);
 }
 
 bool Tournament::LoadTournament()

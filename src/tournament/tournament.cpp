@@ -113,7 +113,9 @@ void Tournament::beginRoundRobin()
     m_waitingForPair = false;
     m_matchInProgress = false;
     m_pairsFinished = 0;
-    TournamentStartTime = HPNow();
+    m_elapsedBefore = 0;
+    m_runStart = 0;
+    beginRun();
     std::vector<std::string> names = m_settings.brains;
     shuffleRoster(names);
     std::erase_if(names, IsBlankListLine);
@@ -395,8 +397,27 @@ void Tournament::DealNextPair()
         DealP2_idx = DealP1_idx + 1;
 }
 
+void Tournament::beginRun()
+{
+    if (m_elapsedFolder != m_settings.folderName)
+        m_elapsedBefore = 0;
+    m_elapsedFolder = m_settings.folderName;
+    endRun();
+    m_runStart = HPNow();
+}
+
+void Tournament::endRun()
+{
+    if (m_runStart > 0)
+        m_elapsedBefore += HPNow() - m_runStart;
+    m_runStart = 0;
+}
+
+double Tournament::ElapsedTime() const { return m_elapsedBefore + (m_runStart > 0 ? HPNow() - m_runStart : 0); }
+
 void Tournament::endTournament()
 {
+    endRun();
     TournamentFinished = true;
     m_game.Stop();
     SaveTournament(P1_idx, P2_idx);
@@ -425,6 +446,7 @@ void Tournament::ContinueTournament()
     m_game.Log().SetReplayMode(false);
     TournamentFinished = false;
     TournamentMode = true;
+    beginRun();
     // The timer's interval is one more than the setting: a pause of 0 still lets the window breathe.
     m_pauseBetweenGames.start(std::max(0, m_settings.pauseBetweenGamesMs) + 1);
 }
@@ -437,6 +459,7 @@ void Tournament::Replay()
 
 void Tournament::Stop()
 {
+    endRun();
     m_stopped = true;
     m_pauseBetweenGames.stop();
     m_game.Stop();

@@ -69,9 +69,15 @@ public:
     // Another organiser's match of brains i < j, its records settled: added to both brains'
     // records, shown in the tables and saved.
     void MergePairResult(int i, int j, const TTournamentPlayer& first, const TTournamentPlayer& second);
+    // The folders where clients of this machine write their game records: the books learn a
+    // merged pair's games from there.
+    void SetPeerRecordFolders(std::vector<std::string> folders) { m_peerRecordFolders = std::move(folders); }
     // Reads the saved tournament of the folder; false (and a report) when there is none or it
     // cannot be read.
     bool LoadTournament();
+    // The brains of the unfinished tournament saved in the folder; 0 when the folder holds none
+    // (nothing saved, a finished tournament, or a state that cannot be read).
+    int SavedUnfinishedBrains();
     // Goes on with a loaded tournament after the pause between games.
     void ContinueTournament();
     // Plays a loaded, finished tournament again from its records.
@@ -132,7 +138,9 @@ public:
     // The finished match of the saved pair has been credited already: a continue after a crash
     // right after the match end must not credit it twice.
     bool MatchCredited = false;
-    double TournamentStartTime = 0;
+    // The time the tournament has been played, in days: its runs since START added up, the one
+    // in progress included. A Load of another folder starts it afresh.
+    double ElapsedTime() const;
     double TotalThinkTime = 0;
     // The side that starts the next game of the match.
     int StartSide = 1;
@@ -164,11 +172,19 @@ private:
     std::string pairName(int side) const;
     void addStateFiles(AtomicFileBatch& batch, int p, int q);
     void openBooks();
+    // A notice for the operator that the message log keeps as well.
+    void tellOnce(const std::string& text);
     void learnGame(const GameOutcome& outcome);
+    void learnMergedPair(int i, int j);
     // The pictures a loaded tournament has saved already, from the folder's files.
     void countErrorPictures();
     void playDealtPair();
     bool countsPairs() const { return m_dealer || !m_settings.server; }
+    // Every brain's games from the loaded cross table: a played match had the games count, the
+    // saved pair its games played so far.
+    void countLoadedGames(int p, int q);
+    void beginRun();
+    void endRun();
 
     Game& m_game;
     TournamentSettings m_settings;
@@ -198,6 +214,12 @@ private:
     bool m_matchInProgress = false;
     // Matches finished here or merged from the link, for the progress of a shared tournament.
     int m_pairsFinished = 0;
+    // ElapsedTime's parts: the runs ended, the start of the one in progress (0: none), and the
+    // folder they were played in.
+    double m_elapsedBefore = 0;
+    double m_runStart = 0;
+    std::string m_elapsedFolder;
+    std::vector<std::string> m_peerRecordFolders;
 };
 
 } // namespace korvane

@@ -1,7 +1,19 @@
 #include "tournament/tournament.h"
+#include "core/board.h"
+#include "core/evaluator.h"
+#include "game/game_record.h"
+#include "platform/text_file.h"
+
+#include <optional>
 #include "tournament/tournament_files.h"
 
 namespace korvane {
+
+void Tournament::tellOnce(const std::string& text)
+{
+    queueLog(text);
+    notify([&](TournamentObserver& o) { o.onNotice(text); });
+}
 
 void Tournament::openBooks()
 {
@@ -11,8 +23,12 @@ void Tournament::openBooks()
     if (brains.empty() || IsBlankListLine(brains.front()))
         return;
     m_books = std::make_unique<OpeningBooks>(m_settings.homeDir, brains.front());
+    // The books' folder is made when the tournament learns: without it no game could be saved.
+    if (m_settings.bookMode && !EnsureDirectory(m_books->Folder()))
+        tellOnce("Cannot make the books' folder \"" + m_books->Folder() + "\"; no game will be learnt");
+    // A book set aside is told to the operator at START, not in the message log alone.
     for (const std::string& problem : m_books->Load())
-        queueLog(problem);
+        tellOnce(problem);
 }
 
 void Tournament::learnGame(const GameOutcome& outcome)
@@ -22,12 +38,86 @@ void Tournament::learnGame(const GameOutcome& outcome)
     // Only the owner's games as side 1 are learnt; its name is checked, as a shuffled roster or
     // a match outside the tournament may put another brain first. A replay learnt its games when
     // they were played.
-    if (!m_settings.bookMode || !m_books || !decided || m_replay || pairName(1) != m_books->Owner())
+    // The books have one writer: the organiser that deals the pairs. Its clients' games reach
+    // the books through their records when their results are merged.
+    if (!m_settings.bookMode || !m_books || !decided || m_replay || !m_settings.server
+        || pairName(1) != m_books->Owner())
         return;
     const int playedBefore = TournamentMode ? GamesDone() : GamesPlayed;
     const LearnReport report = m_books->AddGameToBook(
         m_game.Record().Lines(), StartSide == 1, outcome.mover == 1, playedBefore, m_settings.book);
     notify([&](TournamentObserver& o) { o.onBooksLearnt(report); });
+}
+
+} // namespace korvane
+
+namespace korvane {
+
+namespace {
+
+// A game as its record tells it: moves alternate from the starter on.
+struct RecordedGame {
+    std::vector<std::string> lines;
+    int moves = 0;
+    bool decided = false; // ended by a five, or on a full board
+};
+
+std::optional<RecordedGame> ReadRecordedGame(const std::string& path)
+{
+    RecordedGame game;
+    if (!ReadTextLines(path, game.lines))
+        return std::nullopt;
+    TBoard board {};
+    bool five = false;
+    for (std::size_t i = 2; i < game.lines.size(); ++i) {
+        std::int8_t x = -1, y = -1;
+        std::int32_t t = 0;
+        try {
+            if (!ParseMoveLine(game.lines[i], x, y, t))
+                break;
+        } catch (const std::exception&) {
+            break;
+        }
+        if (x < 0 || y < 0 || x >= BoardSize || y >= BoardSize || board[x][y].Mark != 0)
+            return std::nullopt;
+        const TMark mark = TMark(game.moves % 2 + 1);
+        try {
+            five = EvaluateCell(board, x, y, mark, nullptr);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        board[x][y].Mark = mark;
+        ++game.moves;
+        if (five)
+            break;
+    }
+    game.decided = five || game.moves == BoardSize * BoardSize;
+    return game;
+}
+
+} // namespace
+
+void Tournament::learnMergedPair(int i, int j)
+{
+    if (!m_settings.bookMode || !m_books || !m_settings.server || Roster[i]->Name != m_books->Owner())
+        return;
+    for (int g = 1; g <= m_settings.gamesPerPair; ++g) {
+        const std::string name = RecordFileName(i, j, Roster[i]->Name, Roster[j]->Name, g);
+        for (const std::string& folder : m_peerRecordFolders) {
+            const std::optional<RecordedGame> game = ReadRecordedGame(JoinPath(folder, name));
+            if (!game)
+                continue;
+            if (game->decided) {
+                // The owner sits first and starts the odd games of a match.
+                const bool ownerStarted = g % 2 == 1;
+                const bool ownerMovedLast = (game->moves % 2 == 1) == ownerStarted;
+                const LearnReport report = m_books->AddGameToBook(
+                    game->lines, ownerStarted, ownerMovedLast, GamesDone(), m_settings.book);
+                notify([&](TournamentObserver& o) { o.onBooksLearnt(report); });
+            }
+            break;
+        }
+    }
 }
 
 } // namespace korvane

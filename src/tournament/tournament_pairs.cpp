@@ -71,6 +71,7 @@ void Tournament::MergePairResult(
     } catch (const std::exception& error) {
         report(std::string(error.what()) + " (ShowStat)");
     }
+    learnMergedPair(i, j);
     SaveTournament(i, j);
     const int played = GamesDone();
     const int total = TotalGames();

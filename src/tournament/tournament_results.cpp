@@ -40,7 +40,8 @@ void Tournament::SetupResultTables()
 void Tournament::ShowGameResult()
 {
     try {
-        if (TournamentMode) {
+        // A match shows in the tables from its first game on.
+        if (TournamentMode && GamesPlayed > 0) {
             const int p = P1_idx;
             const int q = P2_idx;
             const TPlayerSlot& s1 = m_game.PlayerSlots[1];

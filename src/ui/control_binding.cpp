@@ -1,9 +1,12 @@
 #include "ui/control_binding.h"
 
+#include <QCoreApplication>
+
 #include "controller/board_renderer.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -109,6 +112,16 @@ QString DisplayText(const std::string& text)
     return shown;
 }
 
+QString Translated(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    QString shown = QCoreApplication::translate("Korvane", text.c_str());
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
 void BindCommon(Control& control, QWidget* widget)
 {
     widget->setObjectName(QString::fromStdString(control.name()));
@@ -125,7 +138,7 @@ void BindCommon(Control& control, QWidget* widget)
             *shown = control.visible();
             w->setVisible(*shown);
         }
-        w->setToolTip(DisplayText(control.hint()));
+        w->setToolTip(Translated(control.hint()));
     });
 }
 
@@ -148,7 +161,7 @@ QLabel* MakeWidget(Label& label)
     auto* widget = new QLabel;
     BindCommon(label, widget);
     Follow(label, widget, [&label](QLabel* w, ChangeKind, int) {
-        w->setText(DisplayText(label.caption()));
+        w->setText(Translated(label.caption()));
         ApplyLabelColors(w, label);
     });
     return widget;
@@ -156,7 +169,7 @@ QLabel* MakeWidget(Label& label)
 
 QCheckBox* MakeWidget(CheckBox& box)
 {
-    auto* widget = new QCheckBox(QString::fromStdString(box.caption()));
+    auto* widget = new QCheckBox(Translated(box.caption()));
     BindCommon(box, widget);
     Follow(box, widget, [&box](QCheckBox* w, ChangeKind, int) {
         const QSignalBlocker quiet(w);
@@ -171,7 +184,7 @@ QCheckBox* MakeWidget(CheckBox& box)
 
 QRadioButton* MakeWidget(RadioButton& button)
 {
-    auto* widget = new QRadioButton(QString::fromStdString(button.caption()));
+    auto* widget = new QRadioButton(Translated(button.caption()));
     // The control keeps its own group, which may span several parents.
     widget->setAutoExclusive(false);
     BindCommon(button, widget);
@@ -188,11 +201,11 @@ QRadioButton* MakeWidget(RadioButton& button)
 
 QGroupBox* MakeWidget(RadioGroup& group)
 {
-    auto* widget = new QGroupBox(QString::fromStdString(group.caption()));
+    auto* widget = new QGroupBox(Translated(group.caption()));
     auto* layout = new QVBoxLayout(widget);
     auto* buttons = new QButtonGroup(widget);
     for (int i = 0; i < int(group.items().size()); ++i) {
-        auto* item = new QRadioButton(QString::fromStdString(group.items()[i]));
+        auto* item = new QRadioButton(Translated(group.items()[i]));
         buttons->addButton(item, i);
         layout->addWidget(item);
     }
@@ -250,7 +263,7 @@ QProgressBar* MakeWidget(Gauge& gauge)
 
 QPushButton* MakeWidget(Button& button)
 {
-    auto* widget = new QPushButton(QString::fromStdString(button.caption()));
+    auto* widget = new QPushButton(Translated(button.caption()));
     widget->setCheckable(button.isToggle());
     BindCommon(button, widget);
     Follow(button, widget, [&button](QPushButton* w, ChangeKind, int) {

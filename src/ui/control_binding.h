@@ -28,6 +28,10 @@ namespace korvane {
 // A control's text as a widget shows it: UTF-8, carriage-return line ends become new lines.
 QString DisplayText(const std::string& text);
 
+// A caption or hint in the window's language: its translation where the installed translation
+// has one, else the English text itself (texts that carry figures are shown as they are).
+QString Translated(const std::string& text);
+
 // Enabled state, visibility and hint (tooltip) of any control on its widget.
 void BindCommon(Control& control, QWidget* widget);
 

@@ -6,12 +6,10 @@
 #include "ui/board_widget.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QScreen>
 #include <QWidget>
 
 namespace korvane {
@@ -29,6 +27,13 @@ std::optional<std::string> DesktopView::InputQuery(const std::string& caption, c
     if (!ok)
         return std::nullopt;
     return text.toStdString();
+}
+
+bool DesktopView::AskYesNo(const std::string& question)
+{
+    return QMessageBox::question(m_window, QStringLiteral("Korvane"), QString::fromStdString(question),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void DesktopView::Beep(int frequencyHz, int durationMs)
@@ -49,12 +54,9 @@ void DesktopView::RestoreApplication()
 
 bool DesktopView::SaveScreenBitmap(const std::string& path)
 {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    // The organiser's own window only: nothing else on the screen goes into a file.
     QPixmap picture;
-    if (screen)
-        picture = screen->grabWindow(0);
-    // Where the display server refuses a screen grab, the window itself is the picture.
-    if (picture.isNull() && m_window)
+    if (m_window)
         picture = m_window->grab();
     if (!picture.isNull())
         return SavePicture(picture.toImage(), path);

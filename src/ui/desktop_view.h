@@ -23,6 +23,7 @@ public:
 
     void ShowMessage(const std::string& text) override;
     std::optional<std::string> InputQuery(const std::string& caption, const std::string& prompt) override;
+    bool AskYesNo(const std::string& question) override;
     void Beep(int frequencyHz, int durationMs) override;
     void ProcessMessages() override;
     void RestoreApplication() override;

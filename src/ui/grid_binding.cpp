@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace korvane {
@@ -38,6 +39,9 @@ public:
         // The grid's hint is its tooltip over every cell.
         if (role == Qt::ToolTipRole && !m_grid.hint().empty())
             return DisplayText(m_grid.hint());
+        // Without a hint of the grid, a cell's tooltip is its whole text.
+        if (role == Qt::ToolTipRole)
+            return DisplayText(m_grid.cell(index.column(), index.row()));
         if (role != Qt::DisplayRole)
             return {};
         return DisplayText(m_grid.cell(index.column(), index.row()));
@@ -94,14 +98,30 @@ private:
     QPoint m_offset;
 };
 
+constexpr int CellPadding = 10;
+
+// The width a column needs to show its widest text whole.
+int WidestText(const QTableView* view, const StringGrid& grid, int col)
+{
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(DisplayText(grid.cell(col, row))));
+    return widest + CellPadding;
+}
+
 // Column widths and row height are plain fields of the grid that change without a notice of
-// their own; they are applied once the event loop runs after any change of the grid.
+// their own; they are applied once the event loop runs after any change of the grid. A column
+// is as wide as its width, or wider where a text needs it (a brain's whole name).
 void ApplyGeometry(QTableView* view, const StringGrid& grid)
 {
     view->verticalHeader()->setDefaultSectionSize(grid.rowHeight);
-    for (int col = 0; col < grid.colCount() && col < int(grid.colWidths.size()); ++col)
-        if (view->columnWidth(col) != grid.colWidths[col])
-            view->setColumnWidth(col, grid.colWidths[col]);
+    for (int col = 0; col < grid.colCount(); ++col) {
+        const int set = col < int(grid.colWidths.size()) ? grid.colWidths[col] : 0;
+        const int width = std::max(set, WidestText(view, grid, col));
+        if (set > 0 && view->columnWidth(col) != width)
+            view->setColumnWidth(col, width);
+    }
 }
 
 } // namespace
@@ -117,6 +137,8 @@ QTableView* MakeWidget(StringGrid& grid, GridCellColors colors, QPoint textOffse
     view->verticalHeader()->hide();
     view->verticalHeader()->setMinimumSectionSize(1);
     view->horizontalHeader()->setMinimumSectionSize(1);
+    // The last column takes the room the window has to spare.
+    view->horizontalHeader()->setStretchLastSection(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setWordWrap(false);
     BindCommon(grid, view);

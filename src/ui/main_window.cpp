@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "ui/board_widget.h"
+#include "ui/control_binding.h"
 #include "ui/wait_for_remote_file.h"
 #include "ui/window_pages.h"
 #include "ui/window_panels.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,7 +28,7 @@ MainWindow::MainWindow(const std::string& home, QWidget* parent)
     , m_view(this)
     , m_controller(std::make_unique<TForm_Ostrevan>(home, m_view))
 {
-    setWindowTitle(QString::fromStdString(m_controller->controls.caption));
+    setWindowTitle(Translated(m_controller->controls.caption));
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -134,6 +136,8 @@ void MainWindow::showHint(QWidget* hovered)
     QString hint;
     for (QWidget* w = hovered; w && hint.isEmpty(); w = w->parentWidget())
         hint = w->toolTip();
+    // The status bar holds one line; a longer hint stays whole in its tooltip.
+    hint = hint.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0);
     if (hint == m_lastHint)
         return;
     m_lastHint = hint;

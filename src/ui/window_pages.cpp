@@ -37,9 +37,10 @@ QPlainTextEdit* LogMemo(Memo& memo)
     return widget;
 }
 
-template <typename Layout> QGroupBox* Group(const QString& title, QWidget* content = nullptr)
+// A titled group; the title is the English text, shown in the window's language.
+template <typename Layout> QGroupBox* Group(const char* title, QWidget* content = nullptr)
 {
-    auto* group = new QGroupBox(title);
+    auto* group = new QGroupBox(Translated(title));
     auto* layout = new Layout(group);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(2);
@@ -54,7 +55,7 @@ QWidget* NewTournamentPage(FormControls& c)
     auto* columns = new QHBoxLayout(page);
     columns->setContentsMargins(2, 2, 2, 2);
     columns->addWidget(
-        Group<QVBoxLayout>(QStringLiteral("Seznam AI"), MakeWidget(c.mmTournament)), 1);
+        Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Brain list"), MakeWidget(c.mmTournament)), 1);
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
     auto* buttons = new QHBoxLayout;
@@ -62,25 +63,25 @@ QWidget* NewTournamentPage(FormControls& c)
         buttons->addWidget(MakeWidget(*button));
     right->addLayout(buttons);
     auto* count = new QFormLayout;
-    count->addRow(StaticText(QStringLiteral("Počet partií")), MakeWidget(c.seGamesCount));
+    count->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Games per pair")), MakeWidget(c.seGamesCount));
     right->addLayout(count);
-    QGroupBox* timeout = Group<QGridLayout>(QStringLiteral("Timeout [s]"));
+    QGroupBox* timeout = Group<QGridLayout>(QT_TRANSLATE_NOOP("Korvane", "Timeout [s]"));
     auto* times = static_cast<QGridLayout*>(timeout->layout());
-    times->addWidget(StaticText(QStringLiteral("Tah")), 0, 0);
+    times->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "Move")), 0, 0);
     times->addWidget(MakeWidget(c.se_TimeOut), 0, 1);
-    times->addWidget(StaticText(QStringLiteral("Tolerance")), 1, 0);
+    times->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "Tolerance")), 1, 0);
     times->addWidget(MakeWidget(c.seToler), 1, 1);
     times->addWidget(MakeWidget(c.chbxTOPartie), 2, 0);
     times->addWidget(MakeWidget(c.seTOPartie), 2, 1);
     right->addWidget(timeout);
-    QGroupBox* memory = Group<QHBoxLayout>(QStringLiteral("Memory"));
+    QGroupBox* memory = Group<QHBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Memory"));
     memory->layout()->addWidget(MakeWidget(c.chbxMem));
     memory->layout()->addWidget(MakeWidget(c.seMem));
-    memory->layout()->addWidget(StaticText(QStringLiteral("MB")));
+    memory->layout()->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "MB")));
     right->addWidget(memory);
     for (CheckBox* box : { &c.chbxStopErr, &c.ChBxRandom, &c.chbxDontPlazPats })
         right->addWidget(MakeWidget(*box));
-    right->addWidget(StaticText(QStringLiteral("Tournaent dir")));
+    right->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "Tournament folder")));
     right->addWidget(MakeWidget(c.edTournamentDir));
     right->addWidget(MakeWidget(c.sbResults));
     right->addStretch();
@@ -93,13 +94,13 @@ QWidget* NetPage(FormControls& c)
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(2, 2, 2, 2);
-    QGroupBox* link = Group<QFormLayout>(QStringLiteral("TCP connection"));
+    QGroupBox* link = Group<QFormLayout>(QT_TRANSLATE_NOOP("Korvane", "TCP connection"));
     auto* form = static_cast<QFormLayout*>(link->layout());
     form->addRow(MakeWidget(c.chbxServer));
-    form->addRow(StaticText(QStringLiteral("Port")), MakeWidget(c.edPort));
-    form->addRow(StaticText(QStringLiteral("IP")), MakeWidget(c.edIP));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Port")), MakeWidget(c.edPort));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "IP")), MakeWidget(c.edIP));
     form->addRow(MakeWidget(c.buConnect), MakeWidget(c.sbSimulateMess));
-    form->addRow(StaticText(QStringLiteral("Parallel games")), MakeWidget(c.seParallel));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Parallel games")), MakeWidget(c.seParallel));
     column->addWidget(link);
     column->addWidget(LogMemo(c.mmClients), 1);
     return page;
@@ -112,11 +113,11 @@ QWidget* RecordPage(FormControls& c)
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(2, 2, 2, 2);
     auto* folder = new QFormLayout;
-    folder->addRow(StaticText(QStringLiteral("Replay folder")), MakeWidget(c.edTournamentLoad));
+    folder->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Replay folder")), MakeWidget(c.edTournamentLoad));
     column->addLayout(folder);
     for (Button* button : { &c.bbLoadTournament, &c.bbContinueTournament, &c.bbReplay })
         column->addWidget(MakeWidget(*button));
-    QGroupBox* debug = Group<QGridLayout>(QStringLiteral("Debug"));
+    QGroupBox* debug = Group<QGridLayout>(QT_TRANSLATE_NOOP("Korvane", "Debug"));
     auto* grid = static_cast<QGridLayout*>(debug->layout());
     grid->addWidget(MakeWidget(c.edRecFileName), 0, 0, 1, 2);
     grid->addWidget(MakeWidget(c.BitBtn2), 1, 0);
@@ -133,10 +134,7 @@ QWidget* RankingPage(TForm_Ostrevan& form)
     page->setObjectName(QStringLiteral("Frame_Results1"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(2, 2, 2, 2);
-    QLabel* hint = MakeWidget(c.laHintRes);
-    hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    hint->setWordWrap(true);
-    column->addWidget(hint);
+    // A selected row's hint is the grid's tooltip; nothing above the grid moves it.
     QTableView* grid = MakeWidget(
         c.StringGrid1, [](int, int row, int rowCount) { return RankingCellColors(row, rowCount); });
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -153,7 +151,7 @@ QWidget* HelpPage()
 {
     auto* help = new QTextBrowser;
     help->setHtml(QStringLiteral(
-        "<h3>Jeden turnaj na více PC / One tournament on several PCs</h3>"
+        "<h3>One tournament on several PCs</h3>"
         "<ol><li>Start the organiser on every PC with the same brain list, games count, "
         "tournament folder and time-outs.</li>"
         "<li>On the server tick <b>Server</b> (tab \"net\"), press <b>connect</b>, then "
@@ -178,15 +176,15 @@ QWidget* OtherPage(FormControls& c)
         left->addWidget(MakeWidget(*box));
     left->addStretch();
     columns->addLayout(left);
-    QGroupBox* publish = Group<QFormLayout>(QStringLiteral("Html+FTP"));
+    QGroupBox* publish = Group<QFormLayout>(QT_TRANSLATE_NOOP("Korvane", "Html+FTP"));
     auto* form = static_cast<QFormLayout*>(publish->layout());
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    form->addRow(StaticText(QStringLiteral("File(html)")), MakeWidget(c.edHtmlFile));
-    form->addRow(StaticText(QStringLiteral("FTP Server")), MakeWidget(c.edFTPSer));
-    form->addRow(StaticText(QStringLiteral("User name")), MakeWidget(c.edFTPUser));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "File(html)")), MakeWidget(c.edHtmlFile));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "FTP Server")), MakeWidget(c.edFTPSer));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "User name")), MakeWidget(c.edFTPUser));
     QLineEdit* password = MakeWidget(c.meFTPPassw);
     password->setEchoMode(QLineEdit::Password);
-    form->addRow(StaticText(QStringLiteral("Password")), password);
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Password")), password);
     form->addRow(MakeWidget(c.sbFTP), MakeWidget(c.sbFTPVisible));
     columns->addWidget(publish, 1);
     return page;
@@ -217,7 +215,7 @@ QWidget* TemporaryPage(FormControls& c)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(MakeWidget(c.sgResTmp), 2);
     row->addWidget(MakeWidget(c.mmRecord), 1);
-    QGroupBox* html = Group<QVBoxLayout>(QStringLiteral("HTML"), MakeWidget(c.mmHtml));
+    QGroupBox* html = Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "HTML"), MakeWidget(c.mmHtml));
     // The FTP log, until the remote view takes it into its wait window.
     QPlainTextEdit* ftpLog = MakeWidget(c.Memo1);
     ftpLog->setReadOnly(true);
@@ -248,12 +246,12 @@ QWidget* RemotePage(FormControls& c)
     row->addWidget(picture);
     auto* controls = new QFormLayout;
     controls->addRow(MakeWidget(c.BitBtn4), MakeWidget(c.SpeedButton6));
-    controls->addRow(StaticText(QStringLiteral("Move dalay [ms]")), MakeWidget(c.seRemoteReplWait));
+    controls->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Replay move delay [ms]")), MakeWidget(c.seRemoteReplWait));
     controls->addRow(MakeWidget(c.seRemoteMoveWait));
     controls->addRow(MakeWidget(c.bbTable));
     row->addLayout(controls);
     QGroupBox* favourites
-        = Group<QVBoxLayout>(QStringLiteral("Favorit brains"), MakeWidget(c.mmBeep));
+        = Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Favourite brains"), MakeWidget(c.mmBeep));
     favourites->layout()->addWidget(MakeWidget(c.CheckBox1));
     favourites->layout()->addWidget(MakeWidget(c.CheckBox2));
     row->addWidget(favourites, 1);
@@ -280,7 +278,7 @@ QWidget* OpeningsPage(FormControls& c)
 QGroupBox* BuildTournamentGroup(TForm_Ostrevan& form)
 {
     auto& c = form.controls;
-    auto* group = new QGroupBox(QStringLiteral("Turnaj"));
+    auto* group = new QGroupBox(Translated(QT_TRANSLATE_NOOP("Korvane", "Tournament")));
     group->setObjectName(QStringLiteral("gbxTournament"));
     group->setFixedWidth(259);
     auto* layout = new QVBoxLayout(group);
@@ -291,7 +289,7 @@ QGroupBox* BuildTournamentGroup(TForm_Ostrevan& form)
     QWidget* pages[] = { NewTournamentPage(c), NetPage(c), RecordPage(c), RankingPage(form),
         LogMemo(c.mmLog), HelpPage(), OtherPage(c) };
     for (int i = 0; i < int(c.bgctTournament.tabs().size()); ++i)
-        tabs->addTab(pages[i], QString::fromStdString(c.bgctTournament.tabs()[i]));
+        tabs->addTab(pages[i], Translated(c.bgctTournament.tabs()[i]));
     BindPages(c.bgctTournament, tabs);
     layout->addWidget(tabs);
     return group;
@@ -305,7 +303,7 @@ QTabWidget* BuildResultsPages(TForm_Ostrevan& form)
     QWidget* pages[]
         = { TablePage(c), TemporaryPage(c), MessagePage(c), RemotePage(c), OpeningsPage(c) };
     for (int i = 0; i < int(c.pgcResults.tabs().size()); ++i)
-        tabs->addTab(pages[i], QString::fromStdString(c.pgcResults.tabs()[i]));
+        tabs->addTab(pages[i], Translated(c.pgcResults.tabs()[i]));
     BindPages(c.pgcResults, tabs);
     return tabs;
 }

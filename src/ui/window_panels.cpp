@@ -53,39 +53,45 @@ QWidget* CoordinatePanel(const char* name, bool columns, QWidget* parent)
     return panel;
 }
 
-QGroupBox* PlayerGroup(const QString& title, Edit& name, CheckBox& ai, RadioButton& starts,
+QGroupBox* PlayerGroup(const char* title, Edit& name, CheckBox& ai, RadioButton& starts,
     Label& score, std::initializer_list<std::pair<Gauge*, Label*>> bars, Gauge& currentMemory)
 {
-    auto* group = new QGroupBox(title);
+    auto* group = new QGroupBox(Translated(title));
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(3, 3, 3, 3);
     grid->setVerticalSpacing(2);
     grid->addWidget(MakeWidget(name), 0, 0, 1, 2);
     grid->addWidget(MakeWidget(ai), 1, 0);
     grid->addWidget(MakeWidget(starts), 1, 1);
-    grid->addWidget(StaticText(QStringLiteral("Win")), 2, 0);
+    grid->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "Win")), 2, 0);
     QLabel* scorePanel = MakeWidget(score);
+    MakeDisplayOnly(scorePanel);
     scorePanel->setAlignment(Qt::AlignCenter);
     grid->addWidget(scorePanel, 2, 1);
     int row = 3;
-    for (const char* caption : { "T-move", "T-game", "RAM" })
-        grid->addWidget(StaticText(QString::fromLatin1(caption)), row++, 0);
+    for (const char* caption : { QT_TRANSLATE_NOOP("Korvane", "T-move"), QT_TRANSLATE_NOOP("Korvane", "T-game"), QT_TRANSLATE_NOOP("Korvane", "RAM") })
+        grid->addWidget(StaticText(caption), row++, 0);
     row = 3;
-    for (auto [gauge, label] : bars)
-        grid->addWidget(MakeLabelledGauge(*gauge, *label), row++, 1);
+    for (auto [gauge, label] : bars) {
+        QWidget* bar = MakeLabelledGauge(*gauge, *label);
+        MakeDisplayOnly(bar);
+        grid->addWidget(bar, row++, 1);
+    }
     QProgressBar* thin = MakeWidget(currentMemory);
     thin->setTextVisible(false);
     thin->setFixedHeight(4);
+    MakeDisplayOnly(thin);
     grid->addWidget(thin, row, 1);
-    MakeDisplayOnly(group);
+    // The name, the AI box and the start side are the seat's own: with AI unticked a person
+    // takes the seat and moves by clicking the board.
     return group;
 }
 
 } // namespace
 
-QLabel* StaticText(const QString& text)
+QLabel* StaticText(const char* text)
 {
-    return new QLabel(text);
+    return new QLabel(Translated(text));
 }
 
 QFont LogFont()
@@ -137,7 +143,7 @@ QWidget* BuildBoardPanel(BoardWidget* board)
 
 QGroupBox* BuildGameGroup(FormControls& c)
 {
-    auto* group = new QGroupBox(QStringLiteral("Game"));
+    auto* group = new QGroupBox(Translated(QT_TRANSLATE_NOOP("Korvane", "Game")));
     // While a tournament runs the game group is disabled; a disabled Qt group would grey every
     // gauge in it. Its player groups take no input anyway and the Continue buttons follow their
     // own states, so the group only keeps its name here and its displays stay readable.
@@ -146,11 +152,11 @@ QGroupBox* BuildGameGroup(FormControls& c)
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(3, 3, 3, 3);
     column->setSpacing(2);
-    column->addWidget(PlayerGroup(QStringLiteral("Player 1"), c.edP1, c.chP1, c.rbP1, c.pa1sec,
+    column->addWidget(PlayerGroup(QT_TRANSLATE_NOOP("Korvane", "Player 1"), c.edP1, c.chP1, c.rbP1, c.pa1sec,
         { { &c.gThink1, &c.laThink1 }, { &c.GaugeMThink1, &c.laMThink1 },
             { &c.gauMem1, &c.laMemory1 } },
         c.gActMem1));
-    column->addWidget(PlayerGroup(QStringLiteral("Player 2"), c.edP2, c.chP2, c.rbP2, c.pa2Sec,
+    column->addWidget(PlayerGroup(QT_TRANSLATE_NOOP("Korvane", "Player 2"), c.edP2, c.chP2, c.rbP2, c.pa2Sec,
         { { &c.gThink2, &c.laThink2 }, { &c.GaugeMThink2, &c.laMThink2 },
             { &c.gauMem2, &c.laMemory2 } },
         c.gActMem2));
@@ -166,13 +172,18 @@ QGroupBox* BuildGameGroup(FormControls& c)
     buttons->addWidget(MakeWidget(c.bbContinueGame));
     buttons->addWidget(MakeWidget(c.bbContinueGames));
     column->addLayout(buttons);
+    // One game of the two seats, outside any tournament.
+    auto* single = new QHBoxLayout;
+    single->addWidget(MakeWidget(c.bbStart), 1);
+    single->addWidget(MakeWidget(c.BitBtn1));
+    column->addLayout(single);
     column->addStretch();
     return group;
 }
 
 QGroupBox* BuildOpeningsGroup(FormControls& c)
 {
-    auto* group = new QGroupBox(QStringLiteral("Zahájení"));
+    auto* group = new QGroupBox(Translated(QT_TRANSLATE_NOOP("Korvane", "Openings")));
     BindCommon(c.gbxOpenings, group);
     group->setFixedWidth(164);
     auto* grid = new QGridLayout(group);
@@ -217,9 +228,9 @@ QWidget* BuildStatusBar(FormControls& c)
         widget->setFixedWidth(StatusGaugeWidth);
         return widget;
     };
-    row->addWidget(StaticText(QStringLiteral("   RAM ")));
+    row->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "   RAM ")));
     row->addWidget(gauge(c.RamGauge));
-    row->addWidget(StaticText(QStringLiteral("   Virt  ")));
+    row->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "   Virt  ")));
     row->addWidget(gauge(c.VirtualGauge));
     row->addWidget(MakeWidget(c.laOB));
     QLabel* hint = MakeWidget(c.laHint);

@@ -27,7 +27,8 @@ QWidget* BuildStatusBar(FormControls& c);
 // A gauge with a label drawn on it.
 QWidget* MakeLabelledGauge(Gauge& gauge, Label& label);
 // A fixed text of the window.
-QLabel* StaticText(const QString& text);
+// A fixed label: the English text, shown in the window's language.
+QLabel* StaticText(const char* text);
 // The log memos' font: "Lucida Console", or another fixed-pitch font where it is missing.
 QFont LogFont();
 

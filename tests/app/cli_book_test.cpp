@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <filesystem>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace korvane::test {
@@ -81,18 +82,72 @@ TEST_F(CliBook, WrongInputAndDamagedBooksAreToldClearly)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("no first brain"), std::string::npos) << run.err;
 
-    WriteFileAtomically(OwnerFile(".ob2"), std::string("\x02\x00\x00\x00", 4));
+    // Showing only looks: a damaged book is told, left in place, and the exit is not 0.
+    const std::string damaged("\x02\x00\x00\x00", 4);
+    WriteFileAtomically(OwnerFile(".ob2"), damaged);
     run = RunCli({ "book", "show" }, home.path());
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadBytes(OwnerFile(".ob2.bad")), std::string("\x02\x00\x00\x00", 4));
-
-    // A book folder that does not exist: adjusting cannot save and says so.
-    run = RunCli({ "book", "adjust", "--dir", "nobody" }, home.path());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(OwnerFile(".ob2")), damaged);
+    EXPECT_FALSE(FileExists(OwnerFile(".ob2.bad")));
+    // A command that sets it aside says so on standard error.
+    run = RunCli({ "book", "adjust" }, home.path());
+    EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(OwnerFile(".ob2.bad")), damaged);
+
     run = RunCli({ "book", "export" }, home.path() + "/none");
     EXPECT_EQ(run.exitCode, 2);
+}
+
+TEST_F(CliBook, ABrainWithoutBooksIsRefusedAndAnExportIsNeverEmptied)
+{
+    for (const char* command : { "show", "adjust", "shrink", "export" }) {
+        SCOPED_TRACE(command);
+        CliResult run = RunCli({ "book", QString::fromLatin1(command), "--brain", "pbrain-nobody" }, home.path());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("no books of pbrain-nobody in " + home.file("pbrain-nobody")), std::string::npos)
+            << run.err;
+        EXPECT_FALSE(FileExists(home.file("pbrain-nobody"))) << "nothing is made for a refused brain";
+    }
+    EXPECT_EQ(RunCli({ "book", "show", "--brain", "../x" }, home.path()).exitCode, 2);
+
+    // Book1 alone: its unit is exported, the empty Book2 leaves the unit there as it was.
+    WriteFileAtomically(OwnerFile(".ob1"), Golden("tournament.ob1"));
+    WriteFileAtomically(home.file("Opennings_2.pas"), "earlier export");
+    CliResult run = RunCli({ "book", "export", "--brain", QString::fromUtf8(Owner) }, home.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(home.file("Opennings_1.pas")), Golden("Opennings_1.pas"));
+    EXPECT_EQ(ReadBytes(home.file("Opennings_2.pas")), "earlier export");
+    EXPECT_NE(run.err.find("has no openings"), std::string::npos) << run.err;
+}
+
+TEST(CliBookParallel, ParallelGamesAreLearntOnceByTheOrganiserAsWithoutThem)
+{
+    // The owner thinks a little, so the client is in before the organiser's first match ends.
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "40");
+    const char* const owner = "pbrain-test-slow";
+    std::map<std::string, std::string> books[2];
+    for (const char* parallel : { "1", "2" }) {
+        SCOPED_TRACE(parallel);
+        TempDir home;
+        WriteTextLines(home.file("List.cfg"), { owner, "pbrain-test-instant", "pbrain-korvane" });
+        WriteTextLines(home.file("Brondel.cfg"), { "[General]", "edRecFileName=Quota" });
+        // The books' folder is missing: the tournament makes it.
+        CliResult run = RunCli({ "tournament", "--games", "2", "--parallel", parallel }, home.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        int clientRecords = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+            clientRecords += entry.path().extension() == ".rec"
+                && entry.path().parent_path().filename() == "client-1";
+        EXPECT_EQ(clientRecords > 0, std::string(parallel) == "2") << "a client played a match";
+        for (const char* extension : { ".ob1", ".ob2" }) {
+            const std::string bytes
+                = ReadBytes(home.file(std::string(owner) + "/" + owner + extension));
+            EXPECT_GT(bytes.size(), 4u) << extension << " learnt";
+            books[std::string(parallel) == "2"][extension] = bytes;
+        }
+    }
+    EXPECT_EQ(books[1], books[0]);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST_F(BoardOpsTest, PlaceMoveKeepsRecordCountersAndLastMoveAndPaintsTheLists)
         (std::vector<std::string> { "  1. x [10, 9]", "  2. o [11, 9]" }));
     EXPECT_EQ(
         form->controls.mmRecord.lines(), (std::vector<std::string> { "10,9,1250", "11,9,40" }));
-    EXPECT_EQ(form->controls.laMove.caption(), "Tah: 2");
+    EXPECT_EQ(form->controls.laMove.caption(), "Move: 2");
 
     // The previous stone returns to normal colours, the new one is highlighted with the frame.
     ASSERT_GE(view.cells.size(), 2u);

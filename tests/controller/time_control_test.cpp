@@ -51,12 +51,9 @@ TEST_F(TimeControlTest, SystemGaugesAndTournamentClock)
     EXPECT_GT(c.RamGauge.position(), 0);
     EXPECT_LE(c.RamGauge.position(), 100);
     EXPECT_EQ(c.RamGauge.color(), c.RamGauge.position() > 95 ? colors::Red : colors::Lime);
-    c.bbTournament.setEnabled(false); // a tournament is running
-    form->tournament().TournamentStartTime = HPNow() - 25.0 / 24; // 25 hours ago
-    form->tournament().TotalThinkTime = 0.5;
-    form->tiMemTimer();
-    EXPECT_EQ(c.laTurnTime.caption(), " 01:00:00 ");
-    EXPECT_EQ(c.gTimePct.position(), 48);
+    // The tournament's time counts on past a day, never as the time of day.
+    EXPECT_EQ(ElapsedClockText(25.0 / 24 + 61.0 / 86400), "25:01:01");
+    EXPECT_EQ(ElapsedClockText(0), "00:00:00");
 }
 
 using ThinkLabelTest = GameTest;

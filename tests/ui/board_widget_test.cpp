@@ -92,7 +92,7 @@ TEST_F(BoardWidgetTest, WithPaintingOffStonesWaitForTheRepaintButClearingDraws)
     form().tiMemTimer();
     EXPECT_EQ(picture(), rendered());
     EXPECT_NE(picture(), before);
-    EXPECT_EQ(form().controls.laMove.caption(), "Tah: 1");
+    EXPECT_EQ(form().controls.laMove.caption(), "Move: 1");
     game().ClearBoard();
     EXPECT_EQ(picture(), before);
 }

@@ -27,7 +27,7 @@ TEST(MainWindowTest, StartsAndClosesCleanlySavingTheSettings)
         MainWindow window(home.path());
         window.show();
         EXPECT_EQ(
-            window.windowTitle().toStdString(), "Korvane - organizátor turnaje AI v piškvorkách");
+            window.windowTitle().toStdString(), "Korvane - tournaments of gomoku brains");
         PumpEvents(50);
         EXPECT_TRUE(window.controller().controls.chbxMem.checked()) << "start-up timer ran";
         EXPECT_TRUE(window.close());

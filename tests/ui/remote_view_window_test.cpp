@@ -9,7 +9,10 @@
 #include "support/test_support.h"
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
@@ -102,10 +105,8 @@ TEST_F(RemoteWindowTest, ConnectFollowsATournamentFromTheRecordServer)
     EXPECT_EQ(ranking[2][1], "6");
 }
 
-TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWait)
+TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWaitAndReturnsToTheWindow)
 {
-    bool stopped = false;
-    window->controller().remoteView().onStopRequested = [&] { stopped = true; };
     ClickConnect();
     ASSERT_TRUE(dialog->isVisible());
     // The settings never arrive: the downloads are tried again and again.
@@ -113,9 +114,47 @@ TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWait)
         [&] { return Contains(controls().FWaitForRemoteFile.Memo1.lines(), "550"); }, 10000));
     EXPECT_FALSE(FileExists(home.file("Brondel.cfg")));
     dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
-    EXPECT_TRUE(stopped);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(window->controller().tournament().TournamentMode);
+    // The window is back as it was: its folder, and START ready.
+    PumpEvents(100);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(controls().edTournamentDir.text(), "Cup");
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("bbTournament"))->isEnabled());
+    EXPECT_TRUE(controls().chbxErrBitmap.checked());
+}
+
+TEST(RemoteWithoutServerTest, ConnectWithoutARecordServerSaysWhatToSetAndTouchesNothing)
+{
+    TempDir home;
+    const std::string list = "pbrain-test-instant\r\npbrain-test-random\r\n";
+    const std::string settings = "[General]\r\nTournamentDir=Cup\r\n";
+    WriteFile(home.file("List.cfg"), list);
+    WriteFile(home.file("Brondel.cfg"), settings);
+    MainWindow window(home.path());
+    window.show();
+    std::vector<std::string> messages;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.push_back(box->text().toStdString());
+            box->accept();
+        }
+    });
+    answer.start(20);
+    for (const char* button : { "BitBtn4", "SpeedButton6" }) {
+        window.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, 5000)) << button;
+        EXPECT_NE(messages.back().find("RecordServerHost"), std::string::npos) << messages.back();
+        EXPECT_NE(messages.back().find(home.file("Brondel.cfg")), std::string::npos) << messages.back();
+        messages.clear();
+        EXPECT_FALSE(window.findChild<QDialog*>(QStringLiteral("FWaitForRemoteFile"))->isVisible());
+        EXPECT_EQ(ReadBytes(home.file("List.cfg")), list);
+        EXPECT_EQ(ReadBytes(home.file("Brondel.cfg")), settings);
+        EXPECT_EQ(window.controller().controls.edTournamentDir.text(), "Cup");
+    }
+    EXPECT_EQ(window.controller().controls.mmTournament.lines(),
+        (std::vector<std::string> { "pbrain-test-instant", "pbrain-test-random" }));
 }
 
 TEST(PageMemoWindowTest, ADoubleClickOnThePageMemoWritesThePage)

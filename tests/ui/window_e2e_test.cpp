@@ -11,6 +11,7 @@
 #include "ui/main_window.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <gtest/gtest.h>
 
 namespace korvane::test {
@@ -44,6 +46,8 @@ public:
     }
 
     std::vector<std::string> texts;
+    // The answer to a question that "Yes" or "No" answers; its default is "No".
+    bool answerYes = false;
 
 private:
     void answer()
@@ -52,7 +56,9 @@ private:
         if (!box || !box->isVisible())
             return;
         texts.push_back(box->text().toStdString());
-        if (QAbstractButton* ok = box->defaultButton())
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes); yes && answerYes)
+            yes->click();
+        else if (QAbstractButton* ok = box->defaultButton())
             ok->click();
         else
             box->accept();
@@ -66,11 +72,25 @@ protected:
     void SetUp() override
     {
         PutBinDirOnPath();
+        openWindow();
+    }
+
+    void openWindow()
+    {
         window = std::make_unique<MainWindow>(home.path());
         window->show();
         // The start-up timer switches the limits on; a tournament starts after it.
         ASSERT_TRUE(WaitUntil([&] { return !form().controls.Timer1.enabled(); }, 2000));
+        // The start-up's offer of an unfinished tournament has been made.
+        PumpEvents(50);
         form().game().AddObserver(&watcher);
+    }
+
+    void closeWindow()
+    {
+        form().game().RemoveObserver(&watcher);
+        EXPECT_TRUE(window->close());
+        window.reset();
     }
 
     void TearDown() override
@@ -102,11 +122,11 @@ protected:
         widget<QPushButton>("bbTournament")->click();
     }
 
-    // The human of side 1 is on move and its thread waits for the click.
-    bool humanWaits()
+    // The person of the side is on move and its thread waits for the click.
+    bool humanWaits(int side = 1)
     {
-        auto* human = dynamic_cast<TGomoPlayer_Homo*>(game().PlayerOf(1));
-        return game().CurPlayerIndex == 1 && human && human->WaitingForClick();
+        auto* human = dynamic_cast<TGomoPlayer_Homo*>(game().PlayerOf(side));
+        return game().CurPlayerIndex == side && human && human->WaitingForClick();
     }
 
     void clickCell(Move cell)
@@ -263,6 +283,8 @@ TEST_F(WindowEndToEndTest, StopEndsTheGameAtOnceAndLoadAndContinuePlayTheTournam
         { "bbStopTournament", [&] { widget<QPushButton>("bbStopTournament")->click(); } },
         { "BitBtn1", [&] { form().controls.BitBtn1.click(); } },
     };
+    // The second START goes over the unfinished tournament the first one left: asked, and yes.
+    answerer.answerYes = true;
     for (const auto& [name, stop] : stopButtons) {
         SCOPED_TRACE(name);
         startTournament("pbrain-test-slow\npbrain-test-instant", 1);
@@ -294,7 +316,8 @@ TEST_F(WindowEndToEndTest, StopEndsTheGameAtOnceAndLoadAndContinuePlayTheTournam
     ASSERT_TRUE(continueButton->isEnabled());
     continueButton->click();
     ASSERT_TRUE(WaitUntil([&] { return finished(); }, TournamentDeadlineMs));
-    EXPECT_TRUE(answerer.texts.empty()) << answerer.texts.front();
+    ASSERT_EQ(answerer.texts.size(), 1u) << "START over the first run was asked, nothing else";
+    EXPECT_NE(answerer.texts[0].find("unfinished tournament of 2 brains"), std::string::npos);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(
         outcomes[0].kind == GameOutcome::Kind::Five || outcomes[0].kind == GameOutcome::Kind::Tie);
@@ -303,6 +326,165 @@ TEST_F(WindowEndToEndTest, StopEndsTheGameAtOnceAndLoadAndContinuePlayTheTournam
     EXPECT_EQ(record.size(), std::size_t(2 + outcomes[0].moves));
     EXPECT_NE(
         ReadBytes(home.file("Test/Brondel.trn")).find("TournamentFinished=1"), std::string::npos);
+}
+
+TEST_F(WindowEndToEndTest, StartWithTooFewBrainsSaysWhyAndStartsNothing)
+{
+    for (const QString& list : { QString(), QStringLiteral("\n  \n"), QStringLiteral("pbrain-test-instant\n") }) {
+        SCOPED_TRACE(list.toStdString());
+        answerer.texts.clear();
+        startTournament(list, 1);
+        ASSERT_TRUE(WaitUntil([&] { return !answerer.texts.empty(); }, MoveDeadlineMs));
+        EXPECT_NE(answerer.texts[0].find("two brains at least"), std::string::npos) << answerer.texts[0];
+        PumpEvents(100);
+        EXPECT_EQ(answerer.texts.size(), 1u);
+        EXPECT_FALSE(game().Running());
+        EXPECT_TRUE(widget<QPushButton>("bbTournament")->isEnabled()) << "the window is not left running";
+        EXPECT_TRUE(form().controls.mmLog.lines().empty()) << form().controls.mmLog.lines().front();
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.file("Test/Brondel.trn")));
+    for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("ERR", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(WindowEndToEndTest, StartOverAnUnfinishedTournamentAsksAndReopeningOffersToContinueIt)
+{
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "300");
+    startTournament("pbrain-test-slow\npbrain-test-instant\npbrain-korvane", 2);
+    ASSERT_TRUE(WaitUntil([&] { return outcomes.size() >= 1; }, TournamentDeadlineMs));
+    widget<QPushButton>("bbStopTournament")->click();
+    const std::string saved = ReadBytes(home.file("Test/Brondel.trn"));
+
+    // START over it: "No" keeps the saved tournament as it is.
+    startTournament("pbrain-test-instant\npbrain-korvane", 3);
+    ASSERT_EQ(answerer.texts.size(), 1u);
+    EXPECT_NE(answerer.texts[0].find("unfinished tournament of 3 brains"), std::string::npos) << answerer.texts[0];
+    EXPECT_FALSE(game().Running());
+    EXPECT_EQ(ReadBytes(home.file("Test/Brondel.trn")), saved);
+    EXPECT_TRUE(widget<QPushButton>("bbTournament")->isEnabled());
+
+    // Reopened, the window loads it and offers to continue; "No" leaves it loaded and ready.
+    closeWindow();
+    answerer.texts.clear();
+    openWindow();
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.texts.empty(); }, MoveDeadlineMs));
+    EXPECT_NE(answerer.texts[0].find("Continue it now?"), std::string::npos) << answerer.texts[0];
+    EXPECT_FALSE(game().Running());
+    EXPECT_EQ(widget<QSpinBox>("seGamesCount")->value(), 2) << "the saved games count is shown";
+    EXPECT_TRUE(widget<QPushButton>("bbContinueTournament")->isEnabled());
+    EXPECT_EQ(ReadBytes(home.file("Test/Brondel.trn")), saved);
+
+    // Reopened again, "Yes" plays it to its end.
+    closeWindow();
+    answerer.answerYes = true;
+    openWindow();
+    ASSERT_TRUE(WaitUntil([&] { return finished(); }, TournamentDeadlineMs));
+    EXPECT_EQ(outcomes.size(), 6u) << "the stopped game is played again, the first is kept";
+}
+
+// The table and ranking cells that follow from the games alone (no times).
+struct GameFigures {
+    std::vector<std::string> moves, sums, ranking;
+    bool operator==(const GameFigures&) const = default;
+};
+
+GameFigures FiguresOf(const Tournament& tournament)
+{
+    GameFigures figures;
+    const TableCells cross = tournament.CrossTableCells();
+    const int n = int(tournament.Roster.size());
+    for (int col = 1; col <= n; ++col) {
+        figures.sums.push_back(cross[col][n + 1]);
+        figures.moves.push_back(cross[col][n + 3]);
+    }
+    const TableCells ranking = tournament.RankingTableCells();
+    for (std::size_t row = 0; row < ranking[0].size(); ++row)
+        for (const auto& column : ranking)
+            figures.ranking.push_back(column[row]);
+    return figures;
+}
+
+TEST_F(WindowEndToEndTest, FiguresAfterTwoResumesEqualThoseOfAnUninterruptedRun)
+{
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "100");
+    const QString brains = QStringLiteral("pbrain-test-slow\npbrain-test-instant\npbrain-korvane");
+    startTournament(brains, 2);
+    ASSERT_TRUE(WaitUntil([&] { return finished(); }, TournamentDeadlineMs));
+    const GameFigures uninterrupted = FiguresOf(form().tournament());
+    ASSERT_EQ(uninterrupted.moves.size(), 3u);
+    for (const std::string& cell : uninterrupted.moves)
+        EXPECT_NE(cell.find('/'), std::string::npos) << "an average over 4 games: " << cell;
+
+    // Again in another folder, stopped twice in the middle of a game, loaded and continued.
+    QLineEdit* folder = widget<QLineEdit>("edTournamentDir");
+    folder->selectAll();
+    folder->insert("Resumed");
+    startTournament(brains, 2);
+    for (int resume = 0; resume < 2; ++resume) {
+        const std::size_t before = outcomes.size();
+        ASSERT_TRUE(WaitUntil([&] { return outcomes.size() > before && game().MoveCount >= 4; }, TournamentDeadlineMs));
+        widget<QPushButton>("bbStopTournament")->click();
+        form().controls.edTournamentLoad.setText("Resumed");
+        widget<QPushButton>("bbContinueTournament")->click();
+        ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, TournamentDeadlineMs));
+        // The status bar counts the time played, not the time of day.
+        form().tiMemTimer();
+        EXPECT_TRUE(std::regex_match(form().controls.laTurnTime.caption(), std::regex(" 00:0[0-5]:[0-9]{2} ")))
+            << form().controls.laTurnTime.caption();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return finished(); }, TournamentDeadlineMs));
+    const GameFigures resumed = FiguresOf(form().tournament());
+    EXPECT_EQ(resumed.moves, uninterrupted.moves);
+    EXPECT_EQ(resumed.sums, uninterrupted.sums);
+    EXPECT_EQ(resumed.ranking, uninterrupted.ranking);
+}
+
+TEST_F(WindowEndToEndTest, AnUnplayedMatchIsEmptyInTheCrossTable)
+{
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "300");
+    startTournament("pbrain-test-slow\npbrain-test-instant", 1);
+    ASSERT_TRUE(WaitUntil([&] { return game().MoveCount >= 1; }, MoveDeadlineMs));
+    const TableCells cross = form().tournament().CrossTableCells();
+    EXPECT_EQ(cross[1][2], "");
+    EXPECT_EQ(cross[2][1], "");
+    widget<QPushButton>("bbStopTournament")->click();
+}
+
+TEST_F(WindowEndToEndTest, TwoPersonsPlayOneGameByClickingTheBoardToAFive)
+{
+    auto& c = form().controls;
+    for (const char* box : { "chP1", "chP2" }) {
+        auto* ai = window->findChild<QCheckBox*>(QString::fromLatin1(box));
+        ASSERT_TRUE(ai);
+        ASSERT_TRUE(ai->isEnabled() && ai->isVisible()) << box;
+        ai->click();
+    }
+    EXPECT_FALSE(c.chP1.checked());
+    for (const auto& [name, text] : { std::pair { "edP1", "Ann" }, std::pair { "edP2", "Bob" } }) {
+        QLineEdit* edit = widget<QLineEdit>(name);
+        edit->selectAll();
+        edit->insert(QString::fromLatin1(text));
+    }
+    QPushButton* start = widget<QPushButton>("bbStart");
+    ASSERT_TRUE(start->isVisible() && start->isEnabled());
+    start->click();
+    ASSERT_EQ(answerer.texts, std::vector<std::string> { "Press \"OK\" to start game" });
+
+    // Ann builds a row on line 10, Bob plays far away on line 0.
+    for (int i = 0; i < 9 && outcomes.empty(); ++i) {
+        const int side = i % 2 + 1;
+        const Move cell = side == 1 ? Move { 5 + i / 2, 10 } : Move { 5 + i / 2, 0 };
+        ASSERT_TRUE(WaitUntil([&] { return humanWaits(side); }, MoveDeadlineMs)) << i;
+        const int before = game().MoveCount;
+        clickCell(cell);
+        ASSERT_TRUE(WaitUntil([&] { return game().MoveCount > before; }, MoveDeadlineMs)) << i;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }, MoveDeadlineMs));
+    EXPECT_EQ(outcomes[0].kind, GameOutcome::Kind::Five);
+    EXPECT_EQ(outcomes[0].winner, 1);
+    EXPECT_EQ(outcomes[0].moves, 9);
+    EXPECT_EQ(outcomes.size(), 1u) << "a person plays one game";
+    EXPECT_FALSE(std::filesystem::exists(home.file("Test/Brondel.trn"))) << "no tournament was saved";
 }
 
 } // namespace
