@@ -80,8 +80,10 @@ TEST_F(StartUpTest, SideNamesAreCutTo200Characters)
     EXPECT_EQ(Utf8Length(seats[1].Name), 200u);
     form->controls.edP2.setText("pbrain-x");
     EXPECT_EQ(seats[2].Name, "pbrain-x");
-    form->controls.chP2.setChecked(false);
-    EXPECT_FALSE(seats[2].IsAI);
+    // The AI box chooses the seat's player at the next start: a person with AI unticked.
+    EXPECT_EQ(SeatedPlayer("Bob", false), "HOMO-Bob");
+    EXPECT_EQ(SeatedPlayer("homo-Bob", false), "homo-Bob");
+    EXPECT_EQ(SeatedPlayer("pbrain-x", true), "pbrain-x");
 }
 
 TEST_F(StartUpTest, VersionLabelAndDefaults)

@@ -155,10 +155,10 @@ TEST_F(WindowTest, EnabledVisibleAndHintsFollowTheControls)
     EXPECT_FALSE(recordPage->isVisible());
 
     auto* games = widget<QSpinBox>("seGamesCount");
-    EXPECT_EQ(games->toolTip(), "Games count");
+    EXPECT_EQ(games->toolTip(), "Games of each pair");
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(games, &enter);
-    EXPECT_EQ(controls().laHint.caption(), "Games count");
+    EXPECT_EQ(controls().laHint.caption(), "Games of each pair");
 }
 
 TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShowsTheHint)
@@ -181,7 +181,9 @@ TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShows
 
     controls().pgcResults.setActivePage(tabs::Table);
     PumpEvents(50);
-    EXPECT_EQ(table->columnWidth(1), 80);
+    // At least the set width, and wide enough for the whole name.
+    EXPECT_GE(table->columnWidth(1), 80);
+    EXPECT_GT(table->columnWidth(1), table->fontMetrics().horizontalAdvance(QStringLiteral("pbrain-test-instant")));
     const QImage shot = table->viewport()->grab().toImage();
     auto colourAt = [&](int row, int col) {
         const QRect cell = table->visualRect(table->model()->index(row, col));
