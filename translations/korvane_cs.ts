@@ -383,5 +383,21 @@
         <source>   Virt  </source>
         <translation>   Virt  </translation>
     </message>
+    <message>
+        <source>Brain</source>
+        <translation>AI</translation>
+    </message>
+    <message>
+        <source>Points</source>
+        <translation>Body</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Skóre</translation>
+    </message>
+    <message>
+        <source>Moves</source>
+        <translation>Tahy</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,9 @@
 #include "platform/clock.h"
 #include "tournament/results_text.h"
 
+#include <QCoreApplication>
+#include <map>
+
 namespace korvane {
 
 namespace {
@@ -16,6 +19,36 @@ constexpr int RankingRowHeight = 16;
 constexpr std::array<int, 5> RankingColumnWidths { 20, 58, 35, 50, 45 };
 
 template <typename T> T& OfSide(int side, T& first, T& second) { return side == 1 ? first : second; }
+
+// The tables' own labels as the window shows them, in its language; the page and the reports
+// keep the tables' texts as they are.
+std::string WindowLabel(const std::string& label)
+{
+    static const std::map<std::string, const char*> shown { { "AI", QT_TRANSLATE_NOOP("Korvane", "Brain") },
+        { "Body", QT_TRANSLATE_NOOP("Korvane", "Points") }, { "Skóre", QT_TRANSLATE_NOOP("Korvane", "Score") },
+        { "Tahy", QT_TRANSLATE_NOOP("Korvane", "Moves") } };
+    const auto found = shown.find(label);
+    return found == shown.end() ? label : QCoreApplication::translate("Korvane", found->second).toStdString();
+}
+
+// The cross table: the summary rows' labels below the brains of column 0.
+TableCells CrossTableShown(TableCells cells)
+{
+    if (cells.empty())
+        return cells;
+    for (std::size_t row = cells.size(); row < cells[0].size(); ++row)
+        cells[0][row] = WindowLabel(cells[0][row]);
+    return cells;
+}
+
+// The ranking: its header row.
+TableCells RankingShown(TableCells cells)
+{
+    for (auto& column : cells)
+        if (!column.empty())
+            column[0] = WindowLabel(column[0]);
+    return cells;
+}
 
 } // namespace
 
@@ -194,7 +227,7 @@ void FormPainter::onTablesReset()
     // Nothing of an earlier tournament stays behind in the resized tables.
     c.sgResults.clearCells();
     c.sgResTmp.clearCells();
-    ShowCells(c.sgResults, tournament.CrossTableCells());
+    ShowCells(c.sgResults, CrossTableShown(tournament.CrossTableCells()));
     c.sgResults.colWidths.assign(c.sgResults.colCount(), CrossColumnWidth);
     c.sgResults.rowHeight = CrossRowHeight;
     ShowCells(c.sgResTmp, tournament.StartSideTableCells());
@@ -244,11 +277,11 @@ void FormPainter::onResultsChanged()
     const Tournament& tournament = m_form.tournament();
     showScores();
     if (tournament.TournamentMode) {
-        ShowCells(c.sgResults, tournament.CrossTableCells());
+        ShowCells(c.sgResults, CrossTableShown(tournament.CrossTableCells()));
         ShowCells(c.sgResTmp, tournament.StartSideTableCells());
     }
     m_form.RankingList = tournament.Ranking();
-    ShowCells(c.StringGrid1, tournament.RankingTableCells());
+    ShowCells(c.StringGrid1, RankingShown(tournament.RankingTableCells()));
     c.StringGrid1.rowHeight = RankingRowHeight;
     c.StringGrid1.colWidths.assign(RankingColumnWidths.begin(), RankingColumnWidths.end());
 }

@@ -188,6 +188,10 @@ TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesW
     for (int row = 1; row <= 3; ++row)
         ranked.push_back(ranking->model()->index(row, 1).data().toString().toStdString());
     EXPECT_TRUE(std::is_permutation(ranked.begin(), ranked.end(), brains.begin()));
+    // The tables' own labels are in the window's language.
+    EXPECT_EQ(ranking->model()->index(0, 4).data().toString(), "Moves");
+    EXPECT_EQ(ranking->model()->index(0, 2).data().toString(), "Points");
+    EXPECT_EQ(cell(6, 0), "Moves");
 
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 5000))
