@@ -11,8 +11,7 @@ constexpr int StartTimeoutMs = 20000;
 
 std::string ScriptPath()
 {
-    const std::string source = __FILE__;
-    return source.substr(0, source.find_last_of('/')) + "/ftp_server.py";
+    return std::string(KORVANE_TESTS_SOURCE_DIR) + "/support/ftp_server.py";
 }
 
 } // namespace

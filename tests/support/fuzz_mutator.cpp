@@ -8,8 +8,7 @@ namespace {
 
 std::string CorpusFolder()
 {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../fuzz_corpus";
+    return std::string(KORVANE_TESTS_SOURCE_DIR) + "/fuzz_corpus";
 }
 
 std::string MutateOnce(std::string bytes, std::mt19937& random)
