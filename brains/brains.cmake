@@ -26,7 +26,7 @@ foreach(brain pbrain-korvane korvane-filebrain pbrain-test filetest)
 endforeach()
 
 # One test brain program plays many parts: the name it is started under picks the part.
-set(PIPE_TEST_BEHAVIOURS instant slow hang crash refuse-start garbage suggest chatty crlf cr lf
+set(PIPE_TEST_BEHAVIOURS instant slow memgrow hang crash refuse-start garbage suggest chatty crlf cr lf
   split longline memhog occupied nomove random flood message-flood strict
   memhog-start memhog-child stderr daemon hang-start)
 set(FILE_TEST_BEHAVIOURS instant hang noanswer bad message memhog daemon)

@@ -10,6 +10,9 @@
 #                     sanitizer build works the same)
 #        SOAK_DIR     work folder (default: a new temporary one, removed when all is well)
 #        SOAK_SEED    seed of the kill moments (default 1)
+#        SOAK_GRANDCHILD_KILLS  1: each kill waits (up to 30 s after its moment) until a brain has
+#                     a process of its own alive (a child or a detached daemon), so that every
+#                     kill tests that nothing a brain started outlives the organiser
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,6 +47,24 @@ tagged() {
     grep -l -s -a "SOAK_TAG=$tag" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
 }
 
+# Processes a brain started (children and daemons), found from the organiser down, as a scan
+# of every process is too slow to see them in their short lives: a brain's children, and the
+# processes the organiser adopted (it is the subreaper) that are neither brains nor its keeper
+# (they lead sessions of their own) nor in its own session (a brain before its own session).
+children_of() {
+    cat /proc/"$1"/task/*/children 2>/dev/null || true
+}
+grandchildren() {
+    local child grandchild sid own
+    own=$(awk '{ print $6 }' "/proc/$organiser_pid/stat" 2>/dev/null) || return 0
+    for child in $(children_of "$organiser_pid"); do
+        sid=$(awk '{ print $6 }' "/proc/$child/stat" 2>/dev/null) || continue
+        [[ -n "$sid" && "$sid" != "$child" && "$sid" != "$own" ]] && echo "$child"
+        for grandchild in $(children_of "$child"); do echo "$grandchild"; done
+    done
+    return 0
+}
+
 # One organiser run in the background: continue when a state exists, else a new tournament.
 organiser_pid=
 start_organiser() {
@@ -71,13 +92,22 @@ started=$(date +%s)
 for ((k = 1; k <= kills; ++k)); do
     start_organiser
     sleep $((2 + RANDOM % 7)).$((RANDOM % 10))
+    during=""
+    if [[ "${SOAK_GRANDCHILD_KILLS:-0}" == 1 ]]; then
+        for _ in $(seq 1000); do
+            found=$(grandchildren | wc -l)
+            ((found > 0)) && { during=" while $found process(es) that brains started were alive"; break; }
+            kill -0 "$organiser_pid" 2>/dev/null || break
+            sleep 0.03
+        done
+    fi
     if ! kill -0 "$organiser_pid" 2>/dev/null; then
         wait "$organiser_pid" || true
         break
     fi
     kill -KILL "$organiser_pid"
     wait "$organiser_pid" 2>/dev/null || true
-    echo "soak: kill $k of the organiser"
+    echo "soak: kill $k of the organiser$during"
     # Its brains go with it; give them a moment before the next run starts beside them.
     for _ in $(seq 50); do [[ -z "$(tagged)" ]] && break; sleep 0.1; done
     [[ -z "$(tagged)" ]] || fail "after kill $k these processes of the run are left: $(tagged | tr '\n' ' ')"
@@ -121,6 +151,10 @@ lines=$(wc -l <"$work/samples")
 if ((lines >= 8)); then
     read -r early_rss early_fds < <(sed -n "$((lines / 4))p" "$work/samples")
     read -r late_rss late_fds < <(tail -1 "$work/samples")
+    # A brain's pipes come and go between games: the descriptors are compared at their highest
+    # in the second quarter and in the last one, when the same two brains are alive.
+    early_fds=$(sed -n "$((lines / 4)),$((lines / 2))p" "$work/samples" | cut -d' ' -f2 | sort -n | tail -1)
+    late_fds=$(tail -n "$((lines / 4))" "$work/samples" | cut -d' ' -f2 | sort -n | tail -1)
     max_rss=$(sort -n "$work/samples" | tail -1 | cut -d' ' -f1)
     ((late_fds <= early_fds + 4)) || fail "descriptors grew from $early_fds to $late_fds"
     # The address sanitizer holds freed memory in quarantine (up to 256 MB) before reusing it.

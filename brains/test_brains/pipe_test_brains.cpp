@@ -67,6 +67,7 @@ std::optional<PipeTestBehaviour> pipeTestBehaviour(const std::string& name)
         { "", Instant },
         { "instant", Instant },
         { "slow", Slow },
+        { "memgrow", MemGrow },
         { "hang", Hang },
         { "crash", Crash },
         { "refuse-start", RefuseStart },
@@ -174,6 +175,21 @@ void PipeTestBrain::leaveDaemon()
         waitpid(middle, nullptr, 0);
 }
 
+// A runaway: a megabyte at a time, at a steady rate, for as long as it lives.
+void PipeTestBrain::growMemory()
+{
+    const long long rate = std::max(1LL, environmentNumber("KORVANE_TEST_GROW_MB_S", 100));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::vector<char>> held;
+    for (long long megabytes = 1; megabytes * 1000 / rate < kStrayLifetimeMs; ++megabytes) {
+        held.push_back(touchMemory(1));
+        const auto due = start + std::chrono::milliseconds(megabytes * 1000 / rate);
+        const auto now = std::chrono::steady_clock::now();
+        if (due > now)
+            sleepMs(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count());
+    }
+}
+
 void PipeTestBrain::onMoveRequest()
 {
     if (misbehaveOnMove())
@@ -191,6 +207,9 @@ bool PipeTestBrain::misbehaveOnMove()
 {
     switch (m_behaviour) {
     case PipeTestBehaviour::Hang:
+        return true;
+    case PipeTestBehaviour::MemGrow:
+        growMemory();
         return true;
     case PipeTestBehaviour::Crash:
         std::fflush(stdout);

@@ -13,6 +13,8 @@ namespace korvane::brain {
 enum class PipeTestBehaviour {
     Instant,
     Slow,
+    // Asked for a move, takes memory at KORVANE_TEST_GROW_MB_S MB a second (100) until killed.
+    MemGrow,
     Hang,
     Crash,
     RefuseStart,
@@ -75,6 +77,7 @@ private:
     [[noreturn]] void floodMessages();
     void leaveMemoryHog();
     void leaveDaemon();
+    void growMemory();
 
     PipeTestBehaviour m_behaviour;
     std::mt19937 m_random;

@@ -5,6 +5,7 @@
 #include "app/cli_runner.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/process_keeper.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
 
@@ -49,7 +50,10 @@ int main(int argc, char** argv)
     if (options->command == "book")
         return RunBookCommand(home, *options);
 
+    // Before any thread exists: the keeper is forked from a process of one thread.
+    StartProcessKeeper();
     IgnoreSigpipe();
+    IgnoreFileSizeSignal();
     CatchStopSignals();
     HPSync();
     HPCalibrate();

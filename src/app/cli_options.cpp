@@ -111,6 +111,8 @@ const std::map<std::string, OptionSpec>& OptionTable()
                            return !o.brains->empty();
                        },
                           "brain list to use instead of List.cfg" } },
+        { "--change-rules", { nullptr, Flag(&CliOptions::changeRules),
+                                "continue: play on with the limits and games given, not the tournament's own" } },
         { "--random-order", { nullptr, Flag(&CliOptions::randomOrder), "shuffle the brain list at the start" } },
         { "--break-on-tie", { nullptr, Flag(&CliOptions::breakOnTie), "end hopeless games after move 300 as ties" } },
         { "--light", { nullptr, Flag(&CliOptions::light), "light mode: no message log, no state saves after start" } },
@@ -239,7 +241,12 @@ std::string CliUsage()
              "The FTP password comes from ~/.netrc or the variable KORVANE_FTP_PASSWORD, never\n"
              "from an option. The record server is RecordServerHost and RecordServerUser of\n"
              "Brondel.cfg; a host listed in its PlainFtpHosts may log in without TLS.\n"
-             "Exit status: 0 when the job ran (whatever the results), 2 on wrong input.\n";
+             "A continue plays by the rules the tournament was started with (its folder's Rules.cfg):\n"
+             "a limit or games option that contradicts them is refused unless --change-rules is given.\n"
+             "Exit status: 0 when the job ran (whatever the results), 1 when it could not go on (a\n"
+             "file that cannot be written, the folder in use by another run, no progress), 2 on wrong\n"
+             "input, 130 after a stop signal (SIGINT, SIGTERM, SIGHUP); a stopped tournament keeps\n"
+             "every finished game and goes on with continue.\n";
     return usage;
 }
 

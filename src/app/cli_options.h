@@ -23,6 +23,9 @@ struct CliOptions {
     std::optional<int> memory; // MB; 0 = off
     std::optional<std::string> dir;
     std::optional<std::vector<std::string>> brains;
+    // continue, load, replay: the limit and games options given change the rules the
+    // tournament keeps instead of being refused when they contradict them.
+    bool changeRules = false;
     bool randomOrder = false;
     bool breakOnTie = false;
     bool light = false;

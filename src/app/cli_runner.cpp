@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/process.h"
+#include "platform/process_keeper.h"
+#include "platform/run_folder.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
 #include "publish/publisher.h"
@@ -82,10 +84,12 @@ TournamentSettings CliRunner::SettingsFromOptions() const
     s.homeDir = m_home;
     s.folderName = m_saved.tournamentDir;
     s.brains = m_saved.brains;
+    s.brainFolderLimitMB = m_saved.brainFolderLimitMB;
     GameSettings& g = s.game;
     g.homeDir = m_home;
     g.windowsRunner = m_saved.windowsRunner;
     g.brainFolder = m_brainFolder;
+    g.protocolDir = RunFolderPath(m_home);
     g.idlePriority = m_saved.idle || o.idle;
     if (o.brains)
         s.brains = *o.brains;
@@ -133,15 +137,71 @@ std::string CliRunner::CheckBrain(const std::string& name) const
     bool found = !ResolveBrainExecutable(words[0], m_home).empty();
     if (!found && !StartsWithNoCase(name, "PBRAIN-"))
         found = !ResolveBrainExecutable(words[0] + ".exe", m_home).empty();
-    return found ? std::string() : "unknown brain file '" + name + "': " + DescribeMissingBrain(words[0], m_home);
+    return found ? std::string() : "unknown brain file '" + name + "': " + DescribeMissingBrainCommand(name, m_home);
+}
+
+TournamentRules CliRunner::RulesAsked(TournamentRules rules) const
+{
+    const CliOptions& o = m_options;
+    if (o.games)
+        rules.gamesPerPair = *o.games;
+    if (o.moveTimeout)
+        rules.moveLimitS = *o.moveTimeout;
+    if (o.tolerance)
+        rules.toleranceMs = *o.tolerance;
+    if (o.gameTimeout) {
+        rules.gameLimitOn = *o.gameTimeout > 0;
+        if (*o.gameTimeout > 0)
+            rules.gameLimitS = *o.gameTimeout;
+    }
+    if (o.memory) {
+        rules.memoryLimitOn = *o.memory > 0;
+        if (*o.memory > 0)
+            rules.memoryLimitMB = *o.memory;
+    }
+    return rules;
+}
+
+std::string CliRunner::RulesConflict() const
+{
+    std::string error;
+    const auto kept = LoadTournamentRules(FolderPath(), RulesOf(m_tournament->Settings()), error);
+    if (!error.empty())
+        return error + ": correct it, or delete it to play on with the options given";
+    if (!kept || m_options.changeRules)
+        return {};
+    const std::vector<RuleDifference> differences = RuleDifferences(*kept, RulesAsked(*kept));
+    if (differences.empty())
+        return {};
+    std::string text;
+    for (const RuleDifference& d : differences)
+        text += (text.empty() ? "" : "; ") + d.option + " asks for a " + d.rule + " of " + d.asked
+            + ", but the tournament keeps " + d.kept;
+    return text + " (" + JoinPath(FolderPath(), RulesFileName)
+        + "): leave the option out, or add --change-rules to change the rule from the next game on";
+}
+
+void CliRunner::ApplyRuleChanges()
+{
+    if (!m_options.changeRules)
+        return;
+    TournamentSettings s = m_tournament->Settings();
+    ApplyRules(RulesAsked(RulesOf(s)), s);
+    m_tournament->SetSettings(s);
 }
 
 std::string CliRunner::SavedStateFault() const
 {
     std::string fault;
-    const bool sound = !ChooseSoundStateFile(
-        JoinPath(FolderPath(), MainStateFile), JoinPath(FolderPath(), BackupStateFile), fault).empty();
-    return sound ? std::string() : fault;
+    const std::string path = ChooseSoundStateFile(
+        JoinPath(FolderPath(), MainStateFile), JoinPath(FolderPath(), BackupStateFile), fault);
+    if (path.empty())
+        return fault;
+    // The backup stands in for a damaged main file: whoever started the run is told, not only
+    // the message log.
+    if (!fault.empty())
+        std::fprintf(stderr, "korvane-cli: %s; going on from the backup %s\n", fault.c_str(), path.c_str());
+    return {};
 }
 
 std::string CliRunner::Validate() const
@@ -164,6 +224,8 @@ std::string CliRunner::Validate() const
                 brains.push_back(line);
         if (brains.size() < 2)
             return "a tournament needs at least two brains in the brain list (List.cfg or --brains)";
+        if (std::string problem = UnsavableBrainName(brains); !problem.empty())
+            return problem;
     } else if (command == "remote") {
         if (m_saved.recordServerHost.empty())
             return "remote: no record server (RecordServerHost in Brondel.cfg)";
@@ -172,6 +234,8 @@ std::string CliRunner::Validate() const
             return "no saved tournament in " + FolderPath();
         if (std::string fault = SavedStateFault(); !fault.empty())
             return fault;
+        if (std::string conflict = RulesConflict(); !conflict.empty())
+            return conflict;
     }
     for (const std::string& brain : brains)
         if (std::string problem = CheckBrain(brain); !problem.empty())
@@ -187,6 +251,7 @@ int CliRunner::Run()
         std::fprintf(stderr, "korvane-cli: %s\n", problem.c_str());
         return 2;
     }
+    RemoveFinishedRunFolders(m_home);
     const PreparedBrainFolder brainFolder = PrepareBrainFolder(m_home, m_saved.brainFolder);
     m_brainFolder = brainFolder.path;
     m_tournament->SetSettings(SettingsFromOptions());
@@ -227,6 +292,7 @@ int CliRunner::Run()
         status = RunStartUp();
     status = FinishPublishing(status);
     m_tournament->Stop();
+    RemoveRunFolder(m_home);
     DrainLog();
     if (m_options.saveSettings && status == 0) {
         OrganiserSettings saved = m_saved;
@@ -243,16 +309,21 @@ bool CliRunner::TakeFolder()
     RemoveStaleTemporaries(m_home);
     const std::string& command = m_options.command;
     const bool playsTournament = command == "tournament" || command == "continue" || command == "replay"
-        || (command.empty() && m_saved.restart > 0);
+        || IsLinkCommand() || (command.empty() && m_saved.restart > 0);
     if (!playsTournament)
         return true;
     const std::string folder = FolderPath();
     EnsureDirectory(folder);
     std::string problem;
-    if (!m_folderLock.Acquire(folder, problem)) {
+    if (!m_folderLock.Acquire(folder, problem, RunId())) {
         std::fprintf(stderr, "korvane-cli: %s\n", problem.c_str());
         return false;
     }
+    // An earlier run whose keeper could not finish its work (it was killed with the organiser)
+    // may have left processes behind; they are no business of this run.
+    if (const int left = KillProcessesOfRun(m_folderLock.PreviousRun()); left > 0)
+        std::fprintf(stderr, "korvane-cli: stopped %d process(es) an earlier run of %s left behind\n", left,
+            folder.c_str());
     // Held now: no other run of this folder can be in the middle of a save.
     RemoveStaleTemporaries(folder);
     return true;
@@ -328,7 +399,17 @@ void CliRunner::WatchProgress()
     }
 }
 
-int CliRunner::StoppedStatus() const { return StopRequested() ? 130 : 1; }
+int CliRunner::StoppedStatus() const
+{
+    if (!StopRequested())
+        return 1;
+    std::string text = "korvane-cli: stopped by " + StopSignalName();
+    if (m_tournament->TournamentMode && !m_tournament->ReplayMode())
+        text += "; the tournament keeps every game finished so far: go on with korvane-cli continue --dir "
+            + m_tournament->Settings().folderName;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 130;
+}
 
 int CliRunner::RunGame()
 {
@@ -379,9 +460,15 @@ void CliRunner::onGameFinished(const GameOutcome& outcome, int played, int total
     std::fflush(stdout);
 }
 
-void CliRunner::onSaveFailed(const std::string&)
+void CliRunner::onSaveFailed(const std::string& text)
 {
-    // Reported already; the run ends now rather than wait for a game that cannot be saved.
+    // The run ends now rather than wait for a game that cannot be saved; the user is told what
+    // to do about it.
+    std::fprintf(stderr,
+        "korvane-cli: the tournament stopped: %s. Everything saved before is kept. Free space on the disk "
+        "(or raise the file size limit, or give the folder back its access), then go on with: korvane-cli continue "
+        "--dir %s\n",
+        text.c_str(), m_tournament->Settings().folderName.c_str());
     m_saveFailed = true;
     m_app.quit();
 }
@@ -428,6 +515,7 @@ int CliRunner::RunContinue()
         return 2;
     if (m_tournament->TournamentFinished)
         return ReportFinishedAlready();
+    ApplyRuleChanges();
     m_tournament->ContinueTournament();
     return FinishTournament();
 }
@@ -467,10 +555,11 @@ int CliRunner::RunStartUp()
             FolderPath().c_str());
         return 0;
     }
-    if (std::string fault = SavedStateFault(); !fault.empty()) {
-        std::fprintf(stderr, "korvane-cli: %s\n", fault.c_str());
-        return 2;
-    }
+    for (const std::string& fault : { SavedStateFault(), RulesConflict() })
+        if (!fault.empty()) {
+            std::fprintf(stderr, "korvane-cli: %s\n", fault.c_str());
+            return 2;
+        }
     if (!m_tournament->LoadTournament())
         return 2;
     if (m_tournament->TournamentFinished) {
@@ -479,6 +568,7 @@ int CliRunner::RunStartUp()
         return 0;
     }
     m_liveLine = StdoutIsTerminal();
+    ApplyRuleChanges();
     m_tournament->ContinueTournament();
     return FinishTournament();
 }

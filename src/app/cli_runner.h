@@ -43,6 +43,13 @@ private:
     // An empty text when everything is in order, else what is wrong.
     std::string Validate() const;
     std::string CheckBrain(const std::string& name) const;
+    // The limits and games options given on the command line, put over the rules given.
+    TournamentRules RulesAsked(TournamentRules rules) const;
+    // Empty when the options agree with the rules the saved tournament keeps (or say to change
+    // them), else which option contradicts which rule.
+    std::string RulesConflict() const;
+    // After a load: the options that change the kept rules on purpose take effect.
+    void ApplyRuleChanges();
     // Empty while the folder's saved state, or its backup, is sound; else what is wrong with it.
     std::string SavedStateFault() const;
     // Locks the tournament folder of a job that plays in it and clears away the temporary files

@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/process_keeper.h"
+#include "platform/terminal.h"
 #include "platform/text_file.h"
 #include "ui/main_window.h"
 #include "ui/window_language.h"
@@ -10,7 +12,10 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists: the keeper is forked from a process of one thread.
+    korvane::StartProcessKeeper();
     korvane::IgnoreSigpipe();
+    korvane::IgnoreFileSizeSignal();
     korvane::HPSync();
     korvane::HPCalibrate();
     QApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include "core/evaluator.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "platform/run_folder.h"
 #include "platform/text_file.h"
 #include "publish/publisher.h"
 #include "publish/remote_view.h"
@@ -124,6 +125,8 @@ void TForm_Ostrevan::FormCreate()
     c.gadj2.setMaxValue(4900);
     boardView.LoadBackgroundMask(JoinPath(m_appDir, BackgroundFileName));
     boardView.LastMoveFrameColor = board_colors::LastMoveFrame;
+    // File brains of runs that crashed left their folders behind.
+    RemoveFinishedRunFolders(m_appDir);
     LoadSettings();
     se_TimeOutChange();
     seTOPartieChange();
@@ -165,6 +168,8 @@ void TForm_Ostrevan::FormClose()
         m_view.ShowMessage(error.what());
     }
     m_tournament->Stop();
+    m_folderLock.Release();
+    RemoveRunFolder(m_appDir);
 }
 
 void TForm_Ostrevan::edP1Change()

@@ -11,6 +11,7 @@
 #include "core/main_thread_invoker.h"
 #include "core/message_log.h"
 #include "game/game.h"
+#include "platform/folder_lock.h"
 #include "tournament/organiser_settings.h"
 #include "tournament/tournament.h"
 
@@ -182,6 +183,9 @@ private:
     bool tournamentMayStart();
     // At start-up: an unfinished tournament of the folder is loaded and offered to be continued.
     void offerUnfinishedTournament();
+    // Locks the tournament folder for this window's play (another organiser playing it is
+    // refused with a message) and sweeps what an earlier run of it left; false when refused.
+    bool takeTournamentFolder();
     void wirePublishing();
     void wireNetTab();
     void startRemoteView();
@@ -204,6 +208,7 @@ private:
     std::unique_ptr<LocalClients> m_localClients;
     // The folder whose saved tournament is loaded and not started over since; empty for none.
     std::optional<std::string> m_loadedFolder;
+    FolderLock m_folderLock;
     // From the remote view's start on, the FTP log is the wait window's memo.
     bool m_ftpLogInWaitWindow = false;
     // What the remote view changes in the window, put back when the monitor is left.

@@ -71,6 +71,7 @@ void TForm_Ostrevan::bbStopTournamentClick()
         c.edTournamentLoad.setText(c.edTournamentDir.text());
         c.bbContinueTournament.setEnabled(true);
     }
+    m_folderLock.Release();
 }
 
 void TForm_Ostrevan::BitBtn2Click()

@@ -217,6 +217,18 @@ void FormPainter::onRosterChanged(const std::vector<std::string>& names) { m_for
 
 void FormPainter::onGamesCountLoaded(int games) { m_form.controls.seGamesCount.setValue(games); }
 
+void FormPainter::onRulesLoaded(const TournamentRules& rules)
+{
+    auto& c = m_form.controls;
+    c.se_TimeOut.setValue(rules.moveLimitS);
+    c.seToler.setValue(rules.toleranceMs);
+    c.seTOPartie.setValue(rules.gameLimitS);
+    c.chbxTOPartie.setChecked(rules.gameLimitOn);
+    c.seMem.setValue(rules.memoryLimitMB);
+    c.chbxMem.setChecked(rules.memoryLimitOn);
+    c.seGamesCount.setValue(rules.gamesPerPair);
+}
+
 void FormPainter::onTablesReset()
 {
     auto& c = m_form.controls;

@@ -41,6 +41,7 @@ public:
     // Tournament events.
     void onRosterChanged(const std::vector<std::string>& names) override;
     void onGamesCountLoaded(int games) override;
+    void onRulesLoaded(const TournamentRules& rules) override;
     void onTablesReset() override;
     void onPairStarted(const std::string& first, const std::string& second) override;
     void onStartSideChanged(int side) override;

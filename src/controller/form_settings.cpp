@@ -1,6 +1,7 @@
 #include "controller/controller.h"
 
 #include "core/text_util.h"
+#include "platform/run_folder.h"
 #include "players/brain_folder.h"
 #include "publish/publisher.h"
 
@@ -34,6 +35,7 @@ GameSettings TForm_Ostrevan::FillGameSettings() const
     s.homeDir = m_appDir;
     s.windowsRunner = platformSettings.windowsRunner;
     s.brainFolder = brainFolder;
+    s.protocolDir = RunFolderPath(m_appDir);
     return s;
 }
 
@@ -54,6 +56,7 @@ TournamentSettings TForm_Ostrevan::FillTournamentSettings() const
     s.openingIndex = c.SpinEdit1.value();
     s.openings = c.mmOpen.lines();
     s.pauseBetweenGamesMs = c.seContinueGamesPause.value();
+    s.brainFolderLimitMB = platformSettings.brainFolderLimitMB;
     s.bookMode = BookMode;
     s.book.autoAdjust = c.chbxAutoAdj.checked();
     s.book.cleanLevel = c.seCleanOpLevel.value();

@@ -1,7 +1,9 @@
 #include "controller/controller.h"
 
 #include "core/text_util.h"
+#include "platform/process_keeper.h"
 #include "platform/system_actions.h"
+#include "platform/text_file.h"
 #include "tournament/tournament_files.h"
 
 #include <QCoreApplication>
@@ -61,7 +63,14 @@ void TForm_Ostrevan::offerUnfinishedTournament()
 void TForm_Ostrevan::bbTournamentClick()
 {
     auto& c = controls;
+    // A name the state file cannot keep is refused before anything is locked or started.
+    if (const std::string problem = UnsavableBrainName(c.mmTournament.lines()); !problem.empty()) {
+        view().ShowMessage(problem);
+        return;
+    }
     if (!tournamentMayStart())
+        return;
+    if (!takeTournamentFolder())
         return;
     m_loadedFolder.reset();
     lockTournamentControls(true);
@@ -96,6 +105,8 @@ void TForm_Ostrevan::bbContinueTournamentClick()
     if (!m_loadedFolder || m_tournament->TournamentFinished)
         return;
     c.edTournamentDir.setText(c.edTournamentLoad.text());
+    if (!takeTournamentFolder())
+        return;
     c.bbTournament.setEnabled(false);
     c.bgctTournament.setActivePage(tabs::New);
     lockTournamentControls(true);
@@ -108,11 +119,29 @@ void TForm_Ostrevan::bbContinueTournamentClick()
 void TForm_Ostrevan::bbReplayClick()
 {
     auto& c = controls;
+    if (!takeTournamentFolder())
+        return;
     c.bbTournament.setEnabled(false);
     c.bgctTournament.setActivePage(tabs::New);
     lockTournamentControls(true);
     SettingsChanged();
     m_tournament->Replay();
+}
+
+bool TForm_Ostrevan::takeTournamentFolder()
+{
+    const std::string& name = controls.edTournamentDir.text();
+    const std::string folder = name.empty() ? m_appDir : JoinPath(m_appDir, name);
+    EnsureDirectory(folder);
+    std::string problem;
+    if (!m_folderLock.Acquire(folder, problem, RunId())) {
+        view().ShowMessage(problem);
+        return false;
+    }
+    if (const int left = KillProcessesOfRun(m_folderLock.PreviousRun()); left > 0)
+        m_log.QueueLog(HeaderLine(ReportHeader,
+            StrFormat("stopped %d process(es) an earlier run of %s left behind", left, folder.c_str())));
+    return true;
 }
 
 void TForm_Ostrevan::tiTournamentRestartTimer()

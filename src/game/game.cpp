@@ -3,6 +3,7 @@
 #include "core/int_text.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "platform/text_file.h"
 #include "players/brain_dialogue.h"
 #include "players/file_player.h"
 #include "players/human_player.h"
@@ -75,6 +76,9 @@ Game::Game(MainThreadInvoker& invoker, MessageLog& log)
     m_retryCheck.setSingleShot(true);
     m_retryCheck.setInterval(RetryCheckMs);
     connect(&m_retryCheck, &QTimer::timeout, this, [this] { ChckMove(m_pendingMove.x, m_pendingMove.y); });
+    m_memoryWatch.setSingleShot(true);
+    m_memoryWatch.setTimerType(Qt::PreciseTimer);
+    connect(&m_memoryWatch, &QTimer::timeout, this, [this] { memoryWatchTick(); });
     m_replayStep.setSingleShot(true);
     connect(&m_replayStep, &QTimer::timeout, this, [this] {
         if (m_replay)
@@ -123,7 +127,11 @@ void Game::runMoveClock()
         m_moveClock.start();
 }
 
-void Game::stopMoveClock() { m_moveClock.stop(); }
+void Game::stopMoveClock()
+{
+    m_moveClock.stop();
+    m_memoryWatch.stop();
+}
 
 void Game::setSeat(int side, const std::string& brain)
 {
@@ -236,6 +244,7 @@ void Game::StartPlayer()
             throw std::runtime_error("No player on move");
         askPlayer(*player);
         runMoveClock();
+        startMemoryWatch();
     } catch (const std::exception& error) {
         report(std::string(error.what()) + "StartPlayer");
     }
@@ -296,6 +305,7 @@ PlayerEnvironment Game::playerEnvironment(int side, const std::string& name) con
     environment.homeDir = m_settings.homeDir;
     environment.windowsRunner = m_settings.windowsRunner;
     environment.brainFolder = m_settings.brainFolder.empty() ? m_settings.homeDir : m_settings.brainFolder;
+    environment.protocolDir = m_settings.ProtocolDir();
     environment.limits = m_settings.BrainLimits();
     return environment;
 }
@@ -421,8 +431,11 @@ void Game::WriteBoardFiles()
         return;
     notify([&](GameObserver& o) { o.onBoardFilesWritten(PlayerSlots[1], PlayerSlots[2]); });
     keepProtocolFilesOpenWithoutFileBrains();
-    m_protocolFiles.Write(m_settings.homeDir, BoardFileName, BoardFileText(board));
-    m_protocolFiles.Write(m_settings.homeDir, TimeoutsFileName,
+    const std::string& dir = m_settings.ProtocolDir();
+    if (dir != m_settings.homeDir)
+        EnsureDirectory(dir);
+    m_protocolFiles.Write(dir, BoardFileName, BoardFileText(board));
+    m_protocolFiles.Write(dir, TimeoutsFileName,
         TimeoutsFileText(m_settings.moveLimitS, GameTimeLeft()));
 }
 
@@ -432,7 +445,7 @@ void Game::WriteSideFile()
         return;
     keepProtocolFilesOpenWithoutFileBrains();
     m_protocolFiles.Write(
-        m_settings.homeDir, SideFileName, SideFileText(MarkOfSide(CurPlayerIndex)));
+        m_settings.ProtocolDir(), SideFileName, SideFileText(MarkOfSide(CurPlayerIndex)));
 }
 
 } // namespace korvane

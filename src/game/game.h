@@ -138,7 +138,11 @@ private:
     void acceptMove(int x, int y, double t);
     void rejectMove(const std::string& errorText);
     void endGame(GameOutcome::Kind kind);
-    void memoryTick(TGomoPlayer& player, int side);
+    // Looks at the brain's memory, shows it and stops a brain over its limit; the peak in kB.
+    std::uint32_t memoryTick(TGomoPlayer& player, int side);
+    // The memory watch (memory_watch.cpp): from each request until the move arrives.
+    void startMemoryWatch();
+    void memoryWatchTick();
     void slowDownIdleClock(TGomoPlayer& player);
     void catchUpMemoryTick(TGomoPlayer& player, int side, double thinkDays);
     PlayerEnvironment playerEnvironment(int side, const std::string& name) const;
@@ -169,6 +173,11 @@ private:
     QTimer m_moveClock; // tiTO: ticks while a side thinks
     QTimer m_retryCheck; // tiAftercheckError: judges a move again after the check failed
     QTimer m_replayStep; // tiContinueGame: the next move of a replay
+    QTimer m_memoryWatch; // the next look at the thinking brain's memory
+    struct MemoryLook {
+        std::uint32_t peakKB = 0;
+        double at = 0;
+    } m_lastMemoryLook;
     bool m_running = false;
     bool m_replay = false;
     bool m_paused = false;

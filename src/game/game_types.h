@@ -61,6 +61,11 @@ struct GameSettings {
     std::string windowsRunner;
     // The existing folder pipe brains are told by "INFO folder"; empty: the home folder.
     std::string brainFolder;
+    // The folder of the file protocol's files, where file brains run: one of this run's own
+    // (run_folder.h); empty: the home folder.
+    std::string protocolDir;
+
+    const std::string& ProtocolDir() const { return protocolDir.empty() ? homeDir : protocolDir; }
 
     std::int32_t GameLimitMs() const;
     PipeLimits BrainLimits() const;

@@ -104,6 +104,8 @@ std::string Game::lossReason(int x, int y)
         return StrFormat("memory %u MB over the limit %d MB", (player->PeakMemory() + 1023) / 1024,
             m_settings.memoryLimitMB);
     std::string reason = player->GetErrorText();
+    if (reason.empty() && m_timeoutFlag)
+        reason = player->OverTimeText();
     if (!reason.empty() || m_timeoutFlag)
         return reason;
     const bool onBoard = x >= 0 && y >= 0 && x < BoardSize && y < BoardSize;

@@ -16,9 +16,6 @@ constexpr int IdleTickMs = 1000;
 // The tick at a deadline comes this much after it, so the player's own check finds it passed.
 constexpr int PastDeadlineMs = 1;
 
-// A brain with this many times its limit is stopped at once.
-constexpr int FarOverLimitFactor = 2;
-
 bool MemoryOverLimit(std::uint32_t peakKB, int limitMB) { return peakKB > std::uint32_t(limitMB) * 1024; }
 
 } // namespace
@@ -36,8 +33,7 @@ void Game::tiTOTimer()
         const int secs = think.hours * 3600 + think.minutes * 60 + think.seconds;
         const std::int32_t used = player->GetTimeUsed();
         notify([&](GameObserver& o) { o.onThinkTick(side, thinking, used); });
-        if (m_settings.memoryLimitOn)
-            memoryTick(*player, side);
+        // The memory has a watch of its own (memory_watch.cpp), as fast as the brain grows.
         ThinkSeconds = secs;
     } catch (const std::exception& error) {
         report(std::string(error.what()) + " (tiTOTimer)");
@@ -78,24 +74,25 @@ void Game::catchUpMemoryTick(TGomoPlayer& player, int side, double /*thinkDays*/
         memoryTick(player, side);
 }
 
-void Game::memoryTick(TGomoPlayer& player, int side)
+std::uint32_t Game::memoryTick(TGomoPlayer& player, int side)
 {
     const std::uint32_t peakKB = player.QueryMemory() / 1024;
     // A brain stopped for its memory can no longer be measured: the gauges keep the figure it
     // was stopped at rather than falling to 0.
     if (peakKB == 0 && player.MemoryExceeded())
-        return;
+        return peakKB;
     const std::uint32_t currentKB = player.CurrentMemory() / 1024;
     MaxMemoryKB[side] = std::max<std::int32_t>(MaxMemoryKB[side], std::int32_t(peakKB));
     notify([&](GameObserver& o) { o.onMemoryTick(side, peakKB, currentKB); });
     if (MemoryOverLimit(peakKB, m_settings.memoryLimitMB)) {
         player.SetMemoryExceeded(true);
         player.SetPeakMemory(peakKB);
-        // Far over its limit a brain is stopped at once rather than left to take the machine's
-        // memory; its move then arrives empty and is rejected for the memory.
-        if (MemoryOverLimit(peakKB, m_settings.memoryLimitMB * FarOverLimitFactor) && player.IsBusy())
+        // Over its limit a brain has lost; it is stopped at once rather than left to take the
+        // machine's memory. Its move then arrives empty and is rejected for the memory.
+        if (player.IsBusy())
             player.KillBrain(true);
     }
+    return peakKB;
 }
 
 void Game::OnTimeoutEvent()

@@ -116,4 +116,6 @@ std::string Cp1250ToUtf8(std::string_view bytes)
     return out;
 }
 
+bool FitsCp1250(std::string_view utf8) { return Cp1250ToUtf8(Utf8ToCp1250(utf8)) == utf8; }
+
 } // namespace korvane

@@ -112,6 +112,18 @@ std::string DescribeMissingBrain(std::string_view name, const std::string& homeD
     return "'" + std::string(name) + "' is not in " + where + " nor on the PATH";
 }
 
+std::string DescribeMissingBrainCommand(std::string_view commandLine, const std::string& homeDir)
+{
+    const std::vector<std::string> words = SplitCommandLine(commandLine);
+    if (words.empty())
+        return "an empty brain name";
+    std::string text = DescribeMissingBrain(words.front(), homeDir);
+    if (words.size() > 1)
+        text += "; the name '" + std::string(commandLine) + "' was cut at its first blank, as what follows a blank "
+            "is passed to the brain as its arguments: rename the brain's file without blanks";
+    return text;
+}
+
 bool IsWindowsExecutable(const std::string& path)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

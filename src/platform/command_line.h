@@ -29,6 +29,10 @@ std::string ResolveBrainExecutable(std::string_view name, const std::string& hom
 // (a folder, no execute bit and not a Windows program), or that it is in neither place.
 std::string DescribeMissingBrain(std::string_view name, const std::string& homeDir);
 
+// DescribeMissingBrain for the first word of a whole brain name; a name with blanks is told
+// that it was cut there, as the organiser reads the rest as the brain's arguments.
+std::string DescribeMissingBrainCommand(std::string_view commandLine, const std::string& homeDir);
+
 // The command that runs Windows executables here: "wine" when it is on the PATH, else empty.
 std::string DefaultWindowsRunner();
 

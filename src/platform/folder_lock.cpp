@@ -12,22 +12,42 @@ namespace korvane {
 
 namespace {
 
-// The holder's process id as it wrote it into the lock file; empty when unknown.
-std::string HolderOf(int fd)
+// Line `index` of the lock file as the holder wrote it: its process id, then its run's id.
+std::string LockLine(int fd, int index)
 {
-    char buffer[32] = {};
+    char buffer[128] = {};
     const ssize_t got = ::pread(fd, buffer, sizeof buffer - 1, 0);
     std::string text(buffer, got > 0 ? std::size_t(got) : 0);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    for (int i = 0; i < index; ++i) {
+        const auto end = text.find('\n');
+        text = end == std::string::npos ? std::string() : text.substr(end + 1);
+    }
+    text = text.substr(0, text.find('\n'));
+    while (!text.empty() && text.back() == '\r')
         text.pop_back();
+    return text;
+}
+
+// The holder's process id; empty when unknown.
+std::string HolderOf(int fd)
+{
+    const std::string text = LockLine(fd, 0);
     return text.find_first_not_of("0123456789") == std::string::npos ? text : std::string();
+}
+
+// A run id as RunId() makes them: digits, a dash, hexadecimal digits.
+bool IsRunId(const std::string& text)
+{
+    const auto dash = text.find('-');
+    return dash != std::string::npos && dash > 0 && text.find_first_not_of("0123456789") == dash
+        && text.find_first_not_of("0123456789abcdef", dash + 1) == std::string::npos && dash + 1 < text.size();
 }
 
 } // namespace
 
 FolderLock::~FolderLock() { Release(); }
 
-bool FolderLock::Acquire(const std::string& folder, std::string& problem)
+bool FolderLock::Acquire(const std::string& folder, std::string& problem, const std::string& runId)
 {
     Release();
     const std::string path = JoinPath(folder, FolderLockFileName);
@@ -52,9 +72,12 @@ bool FolderLock::Acquire(const std::string& folder, std::string& problem)
             problem = "cannot lock " + path + ": " + std::strerror(error);
         return false;
     }
+    // The run that held the folder before: what it started may be left if its keeper died too.
+    const std::string previous = LockLine(fd, 1);
+    m_previousRun = IsRunId(previous) && previous != runId ? previous : std::string();
     // Only the holder writes it, so a reader that is refused finds a whole process id.
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+    const std::string content = std::to_string(::getpid()) + "\n" + runId + "\n";
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, content.data(), content.size(), 0) < 0) {
         // The process id is a courtesy for the refused; the lock holds without it.
     }
     m_fd = fd;

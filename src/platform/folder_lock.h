@@ -20,12 +20,17 @@ public:
     // Takes the lock of the folder without waiting. False when it cannot be had: problem then
     // says why (another run holds it, with that run's process id when known, or the system's
     // reason).
-    bool Acquire(const std::string& folder, std::string& problem);
+    // runId (process_keeper.h) is written into the lock file beside the process id.
+    bool Acquire(const std::string& folder, std::string& problem, const std::string& runId = {});
     void Release();
     bool Held() const { return m_fd >= 0; }
+    // The id of the run that held the folder before this one, as its lock file named it; empty
+    // when none is known. Whatever of that run is still alive may be swept away.
+    const std::string& PreviousRun() const { return m_previousRun; }
 
 private:
     int m_fd = -1;
+    std::string m_previousRun;
 };
 
 } // namespace korvane

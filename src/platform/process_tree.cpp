@@ -1,5 +1,7 @@
 #include "platform/process_tree.h"
 
+#include "platform/process_keeper.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -175,7 +177,7 @@ void BecomeSubreaper()
 std::string NewProcessTag()
 {
     static std::atomic<unsigned> next { 0 };
-    return std::to_string(getpid()) + "." + std::to_string(++next);
+    return RunId() + "." + std::to_string(++next);
 }
 
 std::unique_lock<std::mutex> LockChildRegistry() { return std::unique_lock(g_registryMutex); }

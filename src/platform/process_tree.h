@@ -21,7 +21,7 @@ inline constexpr const char* HelperTag = "helper";
 // Makes the organiser the subreaper of everything it starts. Idempotent; any thread.
 void BecomeSubreaper();
 
-// A new tag, unique within this organiser.
+// A new tag, unique within this organiser: the run's id (process_keeper.h), a dot, a number.
 std::string NewProcessTag();
 
 // The children ChildProcess owns and reaps itself: no sweep ever reaps or counts them as

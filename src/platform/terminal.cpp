@@ -10,8 +10,13 @@ namespace korvane {
 namespace {
 
 std::atomic<bool> g_stopRequested { false };
+std::atomic<int> g_stopSignal { 0 };
 
-void OnStopSignal(int) { g_stopRequested = true; }
+void OnStopSignal(int signal)
+{
+    g_stopSignal = signal;
+    g_stopRequested = true;
+}
 
 } // namespace
 
@@ -30,6 +35,22 @@ void CatchStopSignals()
 }
 
 bool StopRequested() { return g_stopRequested.load(); }
+
+std::string StopSignalName()
+{
+    switch (g_stopSignal.load()) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return {};
+    }
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 } // namespace korvane
 

@@ -13,6 +13,12 @@ bool StdoutIsTerminal();
 // stop its brains and leave its files complete. StopRequested tells whether one came.
 void CatchStopSignals();
 bool StopRequested();
+// The name of the stop signal that came ("SIGTERM"); empty before one came.
+std::string StopSignalName();
+
+// A file that reaches the file size limit (ulimit -f) fails its write with EFBIG instead of
+// killing the organiser by SIGXFSZ, so the failure is reported as any failed write is.
+void IgnoreFileSizeSignal();
 
 // A folder only this user can enter, for Qt's runtime files when the session gives none.
 std::string PrivateRuntimeDirectory();

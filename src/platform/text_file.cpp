@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <csignal>
@@ -455,6 +456,20 @@ std::string CurrentDirectory()
     }
     buffer.resize(std::strlen(buffer.c_str()));
     return buffer;
+}
+
+std::uint64_t FolderBytes(const std::string& path)
+{
+    std::error_code error;
+    std::uint64_t bytes = 0;
+    auto it = std::filesystem::recursive_directory_iterator(
+        path, std::filesystem::directory_options::skip_permission_denied, error);
+    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error) && !it->is_symlink(error))
+            bytes += it->file_size(error);
+        error.clear();
+    }
+    return bytes;
 }
 
 } // namespace korvane

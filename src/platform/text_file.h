@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -102,6 +103,10 @@ private:
     // The length of the content last written; -1 before the first write into an opened file.
     long long m_size = -1;
 };
+
+// The bytes of the regular files below a folder (symbolic links are not followed); 0 for a
+// folder that cannot be read.
+std::uint64_t FolderBytes(const std::string& path);
 
 // True for an existing path that is not a directory.
 bool FileExists(const std::string& path);

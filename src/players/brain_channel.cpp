@@ -171,7 +171,7 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
     const std::vector<std::string> words = SplitCommandLine(commandLine);
     const std::string path = ResolveBrainExecutable(words.front(), options.homeDir);
     if (path.empty()) {
-        why = DescribeMissingBrain(words.front(), options.homeDir);
+        why = DescribeMissingBrainCommand(commandLine, options.homeDir);
         return nullptr;
     }
     ProcessOptions processOptions;

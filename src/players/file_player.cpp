@@ -156,7 +156,7 @@ void TGomoPlayer_File::PrepareWindowsRunner()
 std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess(std::string& why)
 {
     // Without this, a brain that writes nothing would deliver its previous move.
-    RemoveOldAnswers(Environment().homeDir);
+    RemoveOldAnswers(ProtocolDir());
     const std::string& homeDir = Environment().homeDir;
     PrepareWindowsRunner();
     std::lock_guard guard(m_lock);
@@ -169,9 +169,12 @@ std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess(std::string& why)
         why = "an empty brain name";
         return nullptr;
     }
-    const std::string path = ResolveBrainProgram(words.front(), homeDir);
+    std::string path = ResolveBrainProgram(words.front(), homeDir);
+    // The brain runs in the protocol folder: a path relative to ours would not lead there.
+    if (!path.empty() && path.front() != '/')
+        path = JoinPath(CurrentDirectory(), path);
     if (path.empty()) {
-        why = DescribeMissingBrain(words.front(), homeDir);
+        why = DescribeMissingBrainCommand(commandLine, homeDir);
         return nullptr;
     }
     NoteEvent("run: " + commandLine);
@@ -186,7 +189,7 @@ std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess(std::string& why)
         options.stderrLines = [dialogue, speaker = Environment().speaker](std::string_view line) {
             dialogue->Add(speaker, BrainDialogue::Kind::Stderr, Cp1250ToUtf8(line));
         };
-    options.workingDir = homeDir;
+    options.workingDir = ProtocolDir();
     const std::vector<std::string> argv = BuildLaunchArgv(path, args, Environment().windowsRunner);
     if (argv.front() != path)
         options.environment = WindowsBrainEnvironment();
@@ -199,7 +202,7 @@ std::string TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& messag
     x = -1;
     y = -1;
     message.clear();
-    const std::string answer = ReadBrainAnswer(Environment().homeDir);
+    const std::string answer = ReadBrainAnswer(ProtocolDir());
     if (!answer.empty() && Environment().dialogue)
         Environment().dialogue->Add(Environment().speaker, BrainDialogue::Kind::Received, answer);
     const std::string messagePath = HomeFile(BrainMessageFileName);
@@ -236,7 +239,13 @@ std::uint32_t TGomoPlayer_File::QueryMemory()
 
 std::string TGomoPlayer_File::HomeFile(const char* name) const
 {
-    return JoinPath(Environment().homeDir, name);
+    return JoinPath(ProtocolDir(), name);
+}
+
+const std::string& TGomoPlayer_File::ProtocolDir() const
+{
+    const PlayerEnvironment& environment = Environment();
+    return environment.protocolDir.empty() ? environment.homeDir : environment.protocolDir;
 }
 
 } // namespace korvane

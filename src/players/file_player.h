@@ -38,6 +38,8 @@ private:
     // The move and the message; returns the answer line as read.
     std::string ReadBrainFiles(int& x, int& y, std::string& message) const;
     std::string HomeFile(const char* name) const;
+    // The folder of the protocol files, where the brain runs.
+    const std::string& ProtocolDir() const;
 
     // The brain run of the move in progress; shared with the waiting thread, so that the main
     // thread can kill it while the player's thread still waits on it.

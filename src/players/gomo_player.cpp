@@ -108,18 +108,46 @@ void TGomoPlayer::ThinkCycle()
     else
         ComputeMove();
     int x, y;
+    bool overTime;
     {
         std::lock_guard guard(m_lock);
         m_busy = false;
-        m_timeUsed += DaysToMs(HPNow() - m_thinkStart);
+        const std::int32_t thinkMs = DaysToMs(HPNow() - m_thinkStart);
+        m_timeUsed += thinkMs;
         m_thinking = false;
         x = m_moveX;
         y = m_moveY;
+        // Every think counts, however short: the clock's first look comes only after a while.
+        // A failed move has been judged already (the time check stopped it, or it is an error).
+        overTime = !forced && x >= 0 && OverTimeAfterThinkLocked(thinkMs);
     }
-    HandOver([this, x, y] {
+    HandOver([this, x, y, overTime] {
+        if (overTime && OnTimeout)
+            OnTimeout();
         if (OnMove)
             OnMove(x, y);
     });
+}
+
+bool TGomoPlayer::OverTimeAfterThinkLocked(std::int32_t thinkMs)
+{
+    const std::int64_t gameUsed = std::int64_t(m_timeUsed) - m_tolerance;
+    if (thinkMs - std::int64_t(m_tolerance) > m_moveLimit)
+        m_overTimeText = StrFormat("answered after %d ms, over the move limit %d ms + tolerance %d ms", thinkMs,
+            m_moveLimit, m_tolerance);
+    else if (m_gameLimit != NoGameLimit && gameUsed > m_gameLimit)
+        m_overTimeText = StrFormat("used %d ms of game time, over the game limit %d ms + tolerance %d ms",
+            m_timeUsed, m_gameLimit, m_tolerance);
+    else
+        return false;
+    NoteEvent("out of time: " + m_overTimeText);
+    return true;
+}
+
+std::string TGomoPlayer::OverTimeText() const
+{
+    std::lock_guard guard(m_lock);
+    return m_overTimeText;
 }
 
 void TGomoPlayer::HandOver(const std::function<void()>& fn)
@@ -282,8 +310,13 @@ bool TGomoPlayer::OutOfTimeLocked() const
 
 std::string TGomoPlayer::NoAnswerTextLocked() const
 {
-    const std::int64_t limit = std::min<std::int64_t>(m_moveLimit, std::int64_t(m_gameLimit) - m_timeUsed);
-    return StrFormat("no answer within %lld ms", static_cast<long long>(std::max<std::int64_t>(limit, 0)));
+    // The limit that stopped the brain, and the tolerance it was given on top.
+    const std::int64_t gameLeft = std::max<std::int64_t>(std::int64_t(m_gameLimit) - m_timeUsed, 0);
+    const bool moveLimit = m_moveLimit <= gameLeft;
+    const std::int64_t limit = moveLimit ? m_moveLimit : gameLeft;
+    return StrFormat("no answer within %lld ms (%s %lld ms + tolerance %d ms)",
+        static_cast<long long>(limit + m_tolerance), moveLimit ? "move limit" : "game time left",
+        static_cast<long long>(limit), int(m_tolerance));
 }
 
 void TGomoPlayer::NoteEvent(const std::string& text) const

@@ -40,6 +40,8 @@ struct PlayerEnvironment {
     std::string windowsRunner;
     // The brains' own folder, told to pipe brains at start.
     std::string brainFolder;
+    // Where file brains run and find the board and write their answer; empty: homeDir.
+    std::string protocolDir;
     // The game's dialogue, which the brain's lines go into (may be null), and the name the
     // brain goes by there.
     std::shared_ptr<BrainDialogue> dialogue;
@@ -90,6 +92,9 @@ public:
     bool IsStarting() const;
     std::int32_t GetWaitLimit() const;
 
+    // Why the last think was over the move limit or the game time, once it was; empty before.
+    std::string OverTimeText() const;
+
     // Results the controller reads when it judges a move.
     std::string BrainMessage() const;
     std::uint32_t PeakMemory() const;
@@ -122,6 +127,9 @@ protected:
     bool OutOfTimeLocked() const;
     // "no answer within T ms" for the limit of the think in progress; call under the lock.
     std::string NoAnswerTextLocked() const;
+    // After a think of thinkMs, charged already: whether it went over a limit and its
+    // tolerance; if so OverTimeText says how. Call under the lock.
+    bool OverTimeAfterThinkLocked(std::int32_t thinkMs);
     // Adds an event of this player's brain to the game's dialogue.
     void NoteEvent(const std::string& text) const;
     // Main thread, under the lock: the thread is to run RunStart before anything else. The time
@@ -150,6 +158,7 @@ protected:
     bool m_memoryExceeded = false;
     std::uint32_t m_currentMemory = 0;
     bool m_forced = false;
+    std::string m_overTimeText;
 
 private:
     template <class T, class... Args>

@@ -132,14 +132,16 @@ void TGomoPlayer_Pipe::ComputeMove()
     m_moveY = present ? y : LateMove;
 }
 
-// The brain failed by itself: the controller hears of it as a timeout. When the time check has
-// stopped the brain meanwhile, it has called OnTimeout already; the test runs on the main thread,
-// where the time check runs, so the two cannot both call it.
+// The brain failed by itself. Only silence is a time-out: a crash, an exit, a closed output, an
+// overlong line or an answer that is not a move reach the controller as the failed move, an
+// error with its reason. When the time check has stopped the brain meanwhile, it has called
+// OnTimeout already; the test runs on the main thread, where the time check runs, so the two
+// cannot both call it.
 void TGomoPlayer_Pipe::ReportFailure(const std::shared_ptr<TBrainChannel>& channel)
 {
     {
         std::lock_guard guard(m_lock);
-        if (!channel || m_channel != channel)
+        if (!channel || m_channel != channel || channel->failure != NoAnswerInTime)
             return;
     }
     HandOver([this, channel] {

@@ -55,6 +55,7 @@ OrganiserSettings LoadOrganiserSettings(const std::string& homeDir, OrganiserSet
     s.windowsRunner = ini.ReadString(General, "WindowsRunner", DefaultWindowsRunner());
     s.powerOffCommand = ini.ReadString(General, "PowerOffCommand", DefaultPowerOffCommand);
     s.brainFolder = ini.ReadString(General, "BrainFolder", "");
+    s.brainFolderLimitMB = std::max(1, ini.ReadInteger(General, "BrainFolderLimitMB", s.brainFolderLimitMB));
     s.publishSettingsInFile = false;
     for (const PublishKey& key : PublishKeys) {
         s.publishSettingsInFile = s.publishSettingsInFile || ini.ValueExists(General, key.key);

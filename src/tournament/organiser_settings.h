@@ -12,6 +12,7 @@ namespace korvane {
 constexpr const char* ListFileName = "List.cfg";
 constexpr const char* SettingsFileName = "Brondel.cfg";
 constexpr const char* DefaultPowerOffCommand = "systemctl poweroff";
+constexpr int DefaultBrainFolderLimitMB = 500;
 
 struct OrganiserSettings {
     std::vector<std::string> brains;
@@ -30,6 +31,9 @@ struct OrganiserSettings {
     std::string powerOffCommand = DefaultPowerOffCommand;
     // The brains' own folder ("INFO folder"); empty: the default below the home folder.
     std::string brainFolder;
+    // The brains' folder growing past this many MB is told in the log and the error file
+    // (BrainFolderLimitMB, read only: the organiser never writes it).
+    int brainFolderLimitMB = DefaultBrainFolderLimitMB;
     bool platformSettingsInFile = false;
     // Publication: the style sheet the results page links, the server the page goes to, and
     // the record server through which game records and these two files travel to a remote

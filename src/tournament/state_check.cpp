@@ -5,6 +5,8 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <sys/stat.h>
 #include <vector>
@@ -43,11 +45,19 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
+// The line as a message shows it: cut when long, and control bytes (a file of zeros, binary
+// junk) written as \xNN, so that none of them can end or garble the message.
 std::string Quoted(std::string_view line)
 {
-    if (line.size() <= QuotedLineLength)
-        return "\"" + std::string(line) + "\"";
-    return "\"" + Utf8Prefix(std::string(line), QuotedLineLength) + "…\"";
+    std::string text = line.size() <= QuotedLineLength ? std::string(line) : Utf8Prefix(std::string(line), QuotedLineLength);
+    std::string shown;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            shown += StrFormat("\\x%02X", unsigned(static_cast<unsigned char>(c)));
+        else
+            shown += c;
+    }
+    return "\"" + shown + (text.size() < line.size() ? "…\"" : "\"");
 }
 
 // The file cut into sections; the first fault of its lines, if any, is kept in the checker.
@@ -165,10 +175,50 @@ private:
             return;
         }
         CheckPlayers(*count, countLine);
+        if (games && (*games < 1 || *games > MaxSavedGamesPerPair)) {
+            Fault(g->find("GCnt")->line, StrFormat("GCnt=%d: a pair plays 1 to %d games", *games, MaxSavedGamesPerPair));
+            return;
+        }
         if (games && played && (*played < 0 || *played > *games))
             Fault(g->find("GamesPlayed")->line, StrFormat("GamesPlayed=%d of %d games a pair", *played, *games));
+        CheckCounters(*g, general, *count);
         if (finished && *finished == 0 && p && q)
             CheckPair(*g, *count, *p, *q);
+    }
+
+    // A counter that is no number loads as 0; one out of its range is damage (or an overflow)
+    // that a load would carry on with.
+    void CheckCounter(const SectionLines& section, const std::string& sectionName, const char* key, int high)
+    {
+        const std::optional<int> value = Integer(section, sectionName, key, 0, true);
+        if (m_fault || !value || (*value >= 0 && *value <= high))
+            return;
+        Fault(section.find(key)->line, StrFormat("[%s] %s=%d is out of its range 0..%d", sectionName.c_str(), key, *value, high));
+    }
+
+    // Every count of the seats and the brains within what a tournament of this size can reach:
+    // games are bounded by the most games a pair may play (the games count may have been changed
+    // during the tournament), matches by the brain's opponents.
+    void CheckCounters(const SectionLines& g, const std::string& general, int count)
+    {
+        const int opponents = count - 1;
+        const int brainGames = MaxSavedGamesPerPair * opponents;
+        for (const char* side : { "1", "2" }) {
+            for (const char* key : { "P1Win", "P2Win", "P1Err", "Tie" })
+                CheckCounter(g, general, (std::string(side) + key).c_str(), MaxSavedGamesPerPair);
+            CheckCounter(g, general, (std::string(side) + "MovesPlayed").c_str(), MaxMovesPerGame * MaxSavedGamesPerPair);
+        }
+        for (int number = 1; number <= count && !m_fault; ++number) {
+            const std::string name = StrFormat("Hráč %d", number);
+            const SectionLines* section = Section(name);
+            if (!section)
+                continue;
+            for (const char* key : { "WinStart", "WinNotStart", "Lose", "Tie" })
+                CheckCounter(*section, name, key, opponents);
+            for (const char* key : { "WinStartSum", "WinNotStartSum", "LoseSum", "ErrCount", "TOCOunt" })
+                CheckCounter(*section, name, key, brainGames);
+            CheckCounter(*section, name, "MovesCount", int(std::min<long long>(MaxMovesPerGame * (long long)brainGames, INT_MAX)));
+        }
     }
 
     void CheckPlayers(int count, int countLine)
@@ -228,15 +278,18 @@ std::string CheckStateFile(const std::string& path)
 std::string ChooseSoundStateFile(const std::string& mainPath, const std::string& backupPath, std::string& fault)
 {
     fault.clear();
+    int damaged = 0;
     for (const std::string& path : { mainPath, backupPath }) {
         if (!FileExists(path))
             continue;
         const std::string problem = CheckStateFile(path);
         if (problem.empty())
             return path;
-        if (fault.empty())
-            fault = problem;
+        // With both damaged, both are named: either may be the one to mend.
+        fault += (++damaged == 1 ? "" : "; and the backup: ") + problem;
     }
+    if (damaged == 2)
+        fault += ". Neither can be loaded: mend one of them, or start the tournament anew";
     return {};
 }
 

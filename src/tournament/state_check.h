@@ -12,6 +12,9 @@ namespace korvane {
 
 // A tournament larger than this is not a tournament this organiser saved.
 constexpr int MaxSavedRosterSize = 9999;
+// The most games a pair plays, and the most stones a game has.
+constexpr int MaxSavedGamesPerPair = 10000;
+constexpr int MaxMovesPerGame = 400;
 
 // What is wrong with the first bad line of a saved state, or nothing when the state holds.
 struct StateFault {

@@ -6,6 +6,7 @@
 #include "platform/text_file.h"
 #include "tournament/state_check.h"
 #include "tournament/tournament_files.h"
+#include "tournament/tournament_rules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,14 +100,6 @@ void AddStateFiles(AtomicFileBatch& batch, const IniFile& state, const std::stri
     const std::string bytes = Utf8ToCp1250(state.Text());
     batch.Add(backupPath, bytes);
     batch.Add(mainPath, bytes);
-}
-
-void WriteStateFiles(
-    const IniFile& state, const std::string& mainPath, const std::string& backupPath)
-{
-    AtomicFileBatch batch;
-    AddStateFiles(batch, state, mainPath, backupPath);
-    batch.Commit();
 }
 
 // The seats' names and match counters, side 1 then side 2.
@@ -248,7 +241,12 @@ void Tournament::SaveNewTournament()
         state.EraseSection(section);
         SavePlayerSection(state, section, *Roster[i], false);
     }
-    WriteStateFiles(state, mainPath, backupPath);
+    // The rules the tournament starts with are kept beside it from now on.
+    AtomicFileBatch batch;
+    m_keptRules.reset();
+    addRulesFile(batch);
+    AddStateFiles(batch, state, mainPath, backupPath);
+    batch.Commit();
 }
 
 void Tournament::SaveTournament(int p, int q)
@@ -266,9 +264,31 @@ void Tournament::SaveTournament(int p, int q)
     batch.Commit();
 }
 
+std::string Tournament::tournamentFolder()
+{
+    const std::string dir = GetTournamentDir();
+    return dir.empty() ? m_settings.homeDir : dir;
+}
+
+void Tournament::addRulesFile(AtomicFileBatch& batch)
+{
+    const TournamentRules rules = RulesOf(m_settings);
+    if (m_keptRules == rules)
+        return;
+    // A rule changed on purpose (an option given to change it, a control of the window): the
+    // log tells from which game on.
+    if (m_keptRules)
+        queueLog("The tournament's rules change: " + DescribeDifferences(RuleDifferences(*m_keptRules, rules)));
+    batch.Add(JoinPath(tournamentFolder(), RulesFileName), RulesFileBytes(rules));
+    m_keptRules = rules;
+}
+
 void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q)
 {
-    if (m_replay || m_settings.light || !TournamentMode)
+    if (m_replay || !TournamentMode)
+        return;
+    // Light mode saves once, at the end, so that the tournament loads as finished.
+    if (m_settings.light && !TournamentFinished)
         return;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
@@ -277,8 +297,16 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q)
     state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
     state.WriteBool(GeneralSection, "GameFinished", GameFinished);
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
-    if (!TournamentFinished) {
-        const int n = int(Roster.size());
+    const int n = int(Roster.size());
+    if (TournamentFinished && m_settings.light) {
+        // Every brain's counters and cells: a light-mode tournament has saved none before.
+        const TableCells cells = CrossTableCells();
+        for (int i = 0; i < n; ++i) {
+            SavePlayerSection(state, PlayerSection(i + 1), *Roster[i], true);
+            for (int row = 0; row <= n; ++row)
+                state.WriteString(PlayerSection(i + 1), CellKey(row), cells[i + 1][row]);
+        }
+    } else if (!TournamentFinished) {
         if (p < 0 || p >= n || q < 0 || q >= n)
             throw std::out_of_range(StrFormat("List index out of bounds (%d, %d)", p, q));
         state.WriteInteger(GeneralSection, "GamesPlayed", GamesPlayed);
@@ -299,6 +327,7 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q)
             state.WriteString(PlayerSection(q + 1), CellKey(row), cells[q + 1][row]);
         }
     }
+    addRulesFile(batch);
     AddStateFiles(batch, state, mainPath, backupPath);
 }
 
@@ -313,6 +342,21 @@ int Tournament::SavedUnfinishedBrains()
     if (!state.Load() || state.ReadBool(GeneralSection, "TournamentFinished", false))
         return 0;
     return std::max(state.ReadInteger(GeneralSection, "PCnt", 0), 0);
+}
+
+// The rules kept in the folder, put into the settings; a folder without them (an older
+// tournament) keeps the settings' own, which the next save keeps. A damaged file raises.
+void Tournament::loadRules()
+{
+    std::string error;
+    m_keptRules = LoadTournamentRules(tournamentFolder(), RulesOf(m_settings), error);
+    if (!error.empty())
+        throw std::runtime_error(error + " (correct it, or delete it to play on with the options given) ");
+    if (!m_keptRules)
+        return;
+    ApplyRules(*m_keptRules, m_settings);
+    m_game.SetSettings(m_settings.game);
+    notify([&](TournamentObserver& o) { o.onRulesLoaded(*m_keptRules); });
 }
 
 bool Tournament::LoadTournament()
@@ -337,6 +381,7 @@ bool Tournament::LoadTournament()
             if (!state.Load())
                 throw std::runtime_error("Unable to read " + path);
             loadState(state);
+            loadRules();
             countErrorPictures();
             loaded = true;
         } catch (const std::exception& error) {

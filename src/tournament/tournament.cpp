@@ -99,6 +99,11 @@ void Tournament::publishRoster()
 
 void Tournament::StartTournament()
 {
+    // A name the state file cannot keep would be forfeited in every game after a load.
+    if (const std::string problem = UnsavableBrainName(m_settings.brains); !problem.empty()) {
+        notify([&](TournamentObserver& o) { o.onNotice(problem); });
+        return;
+    }
     m_replay = false;
     openBooks();
     beginRoundRobin();
@@ -303,6 +308,7 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
         ShowGameResult();
         GameFinished = true;
         SaveTournament(P1_idx, P2_idx);
+        checkBrainFolder();
         const int played = TournamentMode ? GamesDone() : GamesPlayed;
         const int total = TournamentMode ? TotalGames() : m_settings.gamesPerPair;
         notify([&](TournamentObserver& o) { o.onGameFinished(outcome, played, total); });
@@ -310,6 +316,28 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
     } catch (const std::exception& error) {
         reportFailure(error, "ContinueGames");
     }
+}
+
+void Tournament::checkBrainFolder()
+{
+    constexpr double LookEveryDays = 10.0 / 86400;
+    const std::string& folder = m_settings.game.brainFolder;
+    const double now = HPNow();
+    if (folder.empty() || m_replay || now - m_brainFolderLookedAt < LookEveryDays)
+        return;
+    m_brainFolderLookedAt = now;
+    const std::uint64_t limit = std::uint64_t(std::max(1, m_settings.brainFolderLimitMB)) * 1024 * 1024;
+    const std::uint64_t bytes = FolderBytes(folder);
+    const std::uint64_t steps = bytes / limit;
+    if (steps <= m_brainFolderSteps)
+        return;
+    m_brainFolderSteps = steps;
+    const std::string text = StrFormat("The brains' folder %s holds %llu MB, more than %llu MB (BrainFolderLimitMB "
+                                       "in Brondel.cfg): a brain keeps writing there. Clear what it needs no more, "
+                                       "or raise the limit.",
+        folder.c_str(), (unsigned long long)(bytes / 1048576), (unsigned long long)(steps * limit / 1048576));
+    queueLog(HeaderLine(ReportHeader, text));
+    AppendErrorFile(text, false);
 }
 
 void Tournament::creditMatch()

@@ -13,6 +13,7 @@
 #include "tournament/rating_stats.h"
 #include "tournament/tournament_observer.h"
 #include "tournament/tournament_player.h"
+#include "tournament/tournament_rules.h"
 #include "tournament/tournament_types.h"
 
 #include <QObject>
@@ -90,6 +91,10 @@ public:
     void SetReplayRecordAwaiter(RecordAwaiter awaiter) { m_recordAwaiter = std::move(awaiter); }
     // After a stop, the next game of the match starts when the pause between games is over.
     bool Stopped() const { return m_stopped; }
+
+    // The rules kept in the tournament's folder, as loaded or last saved; nothing for a
+    // tournament of an older organiser until it saves them.
+    const std::optional<TournamentRules>& KeptRules() const { return m_keptRules; }
 
     // The state file.
     void SaveNewTournament();
@@ -171,9 +176,16 @@ private:
     std::vector<std::string> replayRecordLines();
     std::string pairName(int side) const;
     void addStateFiles(AtomicFileBatch& batch, int p, int q);
+    // The rules file joins the batch when the settings' rules are not the ones kept.
+    void addRulesFile(AtomicFileBatch& batch);
+    void loadRules();
+    std::string tournamentFolder();
     void openBooks();
     // A notice for the operator that the message log keeps as well.
     void tellOnce(const std::string& text);
+    // Tells the log and the error file when the brains' folder has grown past its limit; looks
+    // at most every few seconds.
+    void checkBrainFolder();
     void learnGame(const GameOutcome& outcome);
     void learnMergedPair(int i, int j);
     // The pictures a loaded tournament has saved already, from the folder's files.
@@ -209,6 +221,10 @@ private:
     RecordAwaiter m_recordAwaiter;
     // The awaited record of the next replayed game is here.
     bool m_recordAwaited = false;
+    std::optional<TournamentRules> m_keptRules;
+    double m_brainFolderLookedAt = 0;
+    // The size told last, in steps of the limit; 0 before anything was told.
+    std::uint64_t m_brainFolderSteps = 0;
     PairDealer* m_dealer = nullptr;
     bool m_waitingForPair = false;
     bool m_matchInProgress = false;

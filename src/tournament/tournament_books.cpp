@@ -25,7 +25,10 @@ void Tournament::openBooks()
     m_books = std::make_unique<OpeningBooks>(m_settings.homeDir, brains.front());
     // The books' folder is made when the tournament learns: without it no game could be saved.
     if (m_settings.bookMode && !EnsureDirectory(m_books->Folder()))
-        tellOnce("Cannot make the books' folder \"" + m_books->Folder() + "\"; no game will be learnt");
+        tellOnce("Cannot make the books' folder \"" + m_books->Folder() + "\"; no game will be learnt"
+            + (FileExists(m_books->Folder()) ? ": a file of that name is in the home folder (the brain itself?); move "
+                                                "the brain into a folder of its own to keep its books"
+                                              : ""));
     // A book set aside is told to the operator at START, not in the message log alone.
     for (const std::string& problem : m_books->Load())
         tellOnce(problem);

@@ -4,6 +4,7 @@
 // folder holds a saved tournament, and which brain-list lines START drops as blank.
 
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -21,5 +22,10 @@ bool SavedTournamentExists(const std::string& folder);
 
 // An empty line, a single blank or two blanks; three blanks name a brain.
 bool IsBlankListLine(const std::string& line);
+
+// Empty when the state file can hold every brain name of the list; else which name cannot and
+// what to do. The state file is written in code page 1250: a character outside it would come
+// back as '?', and the brain could never be started again.
+std::string UnsavableBrainName(const std::vector<std::string>& names);
 
 } // namespace korvane

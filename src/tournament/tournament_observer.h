@@ -5,6 +5,7 @@
 
 #include "book/opening_books.h"
 #include "game/game_types.h"
+#include "tournament/tournament_rules.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     virtual void onRosterChanged(const std::vector<std::string>&) {}
     // A loaded tournament brought its own games count.
     virtual void onGamesCountLoaded(int) {}
+    // A loaded tournament brought the rules it is played by (its limits and games count).
+    virtual void onRulesLoaded(const TournamentRules&) {}
     // The results tables were made anew for a roster.
     virtual void onTablesReset() {}
     // A match begins: its two brains.

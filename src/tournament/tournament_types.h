@@ -39,6 +39,9 @@ struct TournamentSettings {
     bool randomOpening = false;
     int openingIndex = 0;
     std::vector<std::string> openings = DefaultOpenings();
+    // The brains' folder (GameSettings::brainFolder) growing past this is told in the log and
+    // the error file, once for every further step of this size.
+    int brainFolderLimitMB = 500;
     // Book mode: the first brain's opening books learn the games it plays as side 1.
     bool bookMode = false;
     BookSettings book;

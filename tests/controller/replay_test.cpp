@@ -1,3 +1,4 @@
+#include "platform/run_folder.h"
 #include "platform/text_file.h"
 #include "support/game_fixture.h"
 
@@ -103,7 +104,8 @@ TEST_F(ReplayTest, DebugLoadPicksTheSideToMoveFromTheDigits)
     EXPECT_EQ(c.mmRecord.count(), 4);
     c.BitBtn3.click();
     EXPECT_EQ(game.board[10][10].Mark, game.MarkOfSide(2));
-    EXPECT_EQ(ReadBytes(home.file("Tah.dat")), "x\r\n") << "side 1 is to move after the step";
+    // The file protocol's files are the run's own, not the home folder's.
+    EXPECT_EQ(ReadBytes(JoinPath(RunFolderPath(home.path()), "Tah.dat")), "x\r\n") << "side 1 is to move after the step";
     EXPECT_TRUE(view.messages.empty());
 
     for (const char* name : { "record.rec", "99999999999.rec" }) {

@@ -75,12 +75,12 @@ TEST_F(MoveErrorTest, EveryWrongAnswerLosesTheGame)
             { "TGomoPlayer_File (Err AI \"filetest-noanswer\"", "  TAH [-1,-1]" }, "wrote no answer" },
         { "filetest-bad", "pbrain-test-instant", Kind::Error, 1, { "  TAH [-1,-1]" },
             "answer \"10;10\" is not a move" },
-        // A brain that breaks the dialogue is handled as one out of time.
-        { "pbrain-test-instant", "pbrain-test-crash", Kind::Timeout, 2,
-            { "Err AI \"pbrain-test-crash\"", "  TIMEOUT " }, "exited with status 3" },
-        { "pbrain-test-garbage", "pbrain-test-instant", Kind::Timeout, 1,
-            { "Err AI \"pbrain-test-garbage\"", "  TIMEOUT " }, "answer \"hello world\" is not a move" },
-        { "pbrain-test-instant", "pbrain-test-flood", Kind::Timeout, 2, { "  TIMEOUT " },
+        // A brain that breaks the dialogue has erred, with its reason: only silence is a time-out.
+        { "pbrain-test-instant", "pbrain-test-crash", Kind::Error, 2,
+            { "Err AI \"pbrain-test-crash\"", "  TAH [-1,-1]" }, "exited with status 3" },
+        { "pbrain-test-garbage", "pbrain-test-instant", Kind::Error, 1,
+            { "Err AI \"pbrain-test-garbage\"", "  TAH [-1,-1]" }, "answer \"hello world\" is not a move" },
+        { "pbrain-test-instant", "pbrain-test-flood", Kind::Error, 2, { "  TAH [-1,-1]" },
             "output line longer than 1 MiB" },
     };
     for (const ErrorCase& c : cases) {
@@ -115,8 +115,8 @@ TEST_F(MoveErrorTest, HangingBrainTimesOutWithTheSecondsOfItsThink)
         recorder.reports.end());
     // The whole seconds of the think as the last tick measured them: past the limit, and not
     // more than the think that was charged when the move came.
-    EXPECT_EQ(outcome.lossReason, "no answer within 1000 ms");
-    EXPECT_NE(outcome.errorText.find(" error: no answer within 1000 ms)"), std::string::npos) << outcome.errorText;
+    EXPECT_EQ(outcome.lossReason, "no answer within 1200 ms (move limit 1000 ms + tolerance 200 ms)");
+    EXPECT_NE(outcome.errorText.find(" error: " + outcome.lossReason + ")"), std::string::npos) << outcome.errorText;
     const long seconds = NumberAfter(outcome.errorText, "  TIMEOUT ");
     EXPECT_GE(seconds, 1) << outcome.errorText;
     EXPECT_LE(seconds, long(outcome.sides[2].thinkTime * MsPerDay / 1000));

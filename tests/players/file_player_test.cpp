@@ -209,7 +209,7 @@ TEST_F(FilePlayerTest, HangingBrainIsKilledAtTheWaitLimit)
     EXPECT_EQ(m_calls.order, (std::vector<std::string> { "timeout", "move" }));
     EXPECT_TRUE(m_calls.allOnMainThread);
     EXPECT_GE(player->GetTimeUsed(), 500);
-    EXPECT_EQ(player->GetErrorText(), "no answer within 300 ms");
+    EXPECT_EQ(player->GetErrorText(), "no answer within 500 ms (move limit 300 ms + tolerance 200 ms)");
 }
 
 TEST_F(FilePlayerTest, PeakMemoryIsMeasuredWhileTheBrainRuns)

@@ -242,7 +242,9 @@ TEST_F(PipePlayerTest, BrainOutOfTimeIsStoppedAtMoveLimitPlusTolerance)
     }
 }
 
-TEST_F(PipePlayerTest, BrainThatFailsByItselfRaisesTimeoutThenDeliversAFailedMove)
+// A crash, an answer that is not a move and an endless line are the brain's errors, not
+// time-outs: the failed move comes alone, with the reason.
+TEST_F(PipePlayerTest, BrainThatFailsByItselfDeliversAFailedMoveAndNoTimeout)
 {
     ProcessMemory before;
     ASSERT_TRUE(QueryProcessMemory(getpid(), before));
@@ -254,7 +256,8 @@ TEST_F(PipePlayerTest, BrainThatFailsByItselfRaisesTimeoutThenDeliversAFailedMov
         // Well before the move limit: the failure is the brain's, not the clock's.
         const Delivery delivery = Play(side, -1, -1, 30000);
         ASSERT_TRUE(delivery.arrived);
-        EXPECT_EQ(*side.events, (Events { "timeout", "move -1,-1" }));
+        EXPECT_EQ(*side.events, (Events { "move -1,-1" }));
+        EXPECT_FALSE(side.player->GetErrorText().empty());
     }
     // The flooding brain's endless line was given up at its cap, not held.
     ProcessMemory after;

@@ -491,7 +491,7 @@ TEST_F(StateFileTest, BackupStandsInOnlyForAMissingMainFile)
     EXPECT_TRUE(recorder.notices.empty());
     ASSERT_FALSE(recorder.reports.empty());
     EXPECT_EQ(recorder.reports.back(),
-        "Damaged tournament file " + MainPath() + ", line 1: not a section or a key: \"\x01garbage\"LoadTournament");
+        "Damaged tournament file " + MainPath() + ", line 1: not a section or a key: \"\\x01garbage\"LoadTournament");
     EXPECT_EQ(Names(), (std::vector<std::string> { "b1", "b2", "b3" }));
 }
 
@@ -524,6 +524,20 @@ TEST(StateCheckTest, NamesTheFirstBadLine)
                  "the section \"[hráč 1]\" appears a second time" },
              Case { "[General]\r\nPCnt=2\r\nGCnt=4\r\nGamesPlayed=5\r\n[Hráč 1]\r\n[Hráč 2]\r\n", 4,
                  "GamesPlayed=5 of 4 games a pair" },
+             // Every count is held to what a tournament can reach, as PCnt is.
+             Case { "[General]\r\nPCnt=2\r\nGCnt=2000000000\r\n[Hráč 1]\r\n[Hráč 2]\r\n", 3,
+                 "GCnt=2000000000: a pair plays 1 to 10000 games" },
+             Case { "[General]\r\nPCnt=2\r\nGCnt=0\r\n[Hráč 1]\r\n[Hráč 2]\r\n", 3,
+                 "GCnt=0: a pair plays 1 to 10000 games" },
+             Case { "[General]\r\nPCnt=2\r\n2P2Win=-1\r\n[Hráč 1]\r\n[Hráč 2]\r\n", 3,
+                 "[General] 2P2Win=-1 is out of its range 0..10000" },
+             Case { "[General]\r\nPCnt=3\r\n[Hráč 1]\r\n[Hráč 2]\r\nWinStart=3\r\n[Hráč 3]\r\n", 5,
+                 "[Hráč 2] WinStart=3 is out of its range 0..2" },
+             Case { "[General]\r\nPCnt=2\r\n[Hráč 1]\r\nLoseSum=2147483647\r\n[Hráč 2]\r\n", 4,
+                 "[Hráč 1] LoseSum=2147483647 is out of its range 0..10000" },
+             // A file of zeros is shown as what it holds, its quote closed.
+             Case { std::string("[General]\r\n") + std::string(4, '\0') + "\r\n", 2,
+                 "not a section or a key: \"\\x00\\x00\\x00\\x00\"" },
          }) {
         SCOPED_TRACE(c.text);
         const std::optional<StateFault> fault = CheckStateText(c.text);

@@ -1,0 +1,68 @@
+// The window plays a tournament folder alone, refuses names its state file cannot keep, and
+// takes the rules a loaded tournament keeps into its controls.
+
+#include "platform/folder_lock.h"
+#include "platform/text_file.h"
+#include "support/controller_fixture.h"
+
+namespace korvane::test {
+namespace {
+
+using WindowFolderTest = ControllerTest;
+
+TEST_F(WindowFolderTest, AFolderAnotherRunPlaysIsRefusedUntilItIsFree)
+{
+    auto& c = form->controls;
+    FolderLock other;
+    std::string problem;
+    EnsureDirectory(home.file("Test"));
+    ASSERT_TRUE(other.Acquire(home.file("Test"), problem)) << problem;
+    c.mmTournament.setLines({ "pbrain-test-hang", "pbrain-test-instant" });
+    c.bbTournament.click();
+    ASSERT_FALSE(view.messages.empty());
+    EXPECT_NE(view.messages.back().find("is in use by another run"), std::string::npos) << view.messages.back();
+    EXPECT_TRUE(c.bbTournament.enabled());
+    EXPECT_FALSE(FileExists(home.file("Test/Brondel.trn")));
+
+    other.Release();
+    c.bbTournament.click();
+    ASSERT_TRUE(WaitUntil([&] { return form->game().PlayerOf(1) && form->game().PlayerOf(1)->IsBusy(); }, 10000));
+    // Now the window holds it: another run is refused.
+    EXPECT_FALSE(other.Acquire(home.file("Test"), problem));
+    c.bbStopTournament.click();
+    EXPECT_TRUE(other.Acquire(home.file("Test"), problem)) << "the stop lets the folder go";
+}
+
+TEST_F(WindowFolderTest, ANameTheStateFileCannotKeepIsRefusedBeforeAnythingStarts)
+{
+    auto& c = form->controls;
+    c.mmTournament.setLines({ "pbrain-ünïcødé€", "pbrain-test-instant" });
+    c.bbTournament.click();
+    ASSERT_FALSE(view.messages.empty());
+    EXPECT_NE(view.messages.back().find("cannot keep (ï ø)"), std::string::npos) << view.messages.back();
+    EXPECT_TRUE(c.mmTournament.enabled());
+    EXPECT_FALSE(FileExists(home.file("Test/Brondel.trn")));
+}
+
+TEST_F(WindowFolderTest, LoadTakesTheKeptRulesIntoTheControls)
+{
+    auto& c = form->controls;
+    EnsureDirectory(home.file("Test"));
+    WriteFileAtomically(home.file("Test/Brondel.trn"),
+        "[General]\r\nPCnt=2\r\nGCnt=3\r\nGamesPlayed=0\r\nGameFinished=1\r\nTournamentFinished=0\r\n[Hr\xE1\xE8 1]\r\n"
+        "Name=pbrain-test-instant\r\n[Hr\xE1\xE8 2]\r\nName=pbrain-test-suggest\r\n");
+    WriteFileAtomically(home.file("Test/Rules.cfg"),
+        "[Rules]\r\nMoveTimeout=7\r\nTolerance=250\r\nGameTimeout=off\r\nMemory=100\r\nGames=3\r\n");
+    c.edTournamentLoad.setText("Test");
+    c.bbLoadTournament.click();
+    EXPECT_EQ(c.se_TimeOut.value(), 7);
+    EXPECT_EQ(c.seToler.value(), 250);
+    EXPECT_FALSE(c.chbxTOPartie.checked());
+    EXPECT_TRUE(c.chbxMem.checked());
+    EXPECT_EQ(c.seMem.value(), 100);
+    EXPECT_EQ(c.seGamesCount.value(), 3);
+    EXPECT_EQ(form->game().Settings().moveLimitS, 7);
+}
+
+} // namespace
+} // namespace korvane::test
