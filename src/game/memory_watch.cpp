@@ -8,9 +8,11 @@
 
 namespace korvane {
 
-int NextMemoryLookMs(std::uint32_t peakKB, std::uint32_t previousPeakKB, double sinceMs, int limitMB)
+int NextMemoryLookMs(
+    std::uint32_t peakKB, std::uint32_t previousPeakKB, double sinceMs, int limitMB)
 {
-    const double observedKBPerMs = sinceMs > 0 && peakKB > previousPeakKB ? (peakKB - previousPeakKB) / sinceMs : 0;
+    const double observedKBPerMs
+        = sinceMs > 0 && peakKB > previousPeakKB ? (peakKB - previousPeakKB) / sinceMs : 0;
     const double growth = std::max(observedKBPerMs, AssumedGrowthKBPerMs);
     // Half of the allowed overshoot (half the limit) in the time to the next look: the rest is
     // for the look itself and the kill.
@@ -30,13 +32,14 @@ void Game::startMemoryWatch()
 
 void Game::memoryWatchTick()
 {
-    TGomoPlayer* player = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
+    TGomoPlayer* player
+        = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
     if (!m_running || m_pausedAfterMove || !player || !(player->IsBusy() || player->IsStarting()))
         return;
     const std::uint32_t peakKB = memoryTick(*player, CurPlayerIndex);
     const double now = HPNow();
-    const int next
-        = NextMemoryLookMs(peakKB, m_lastMemoryLook.peakKB, (now - m_lastMemoryLook.at) * MsPerDay, m_settings.memoryLimitMB);
+    const int next = NextMemoryLookMs(peakKB, m_lastMemoryLook.peakKB,
+        (now - m_lastMemoryLook.at) * MsPerDay, m_settings.memoryLimitMB);
     m_lastMemoryLook = { peakKB, now };
     if (!player->MemoryExceeded())
         m_memoryWatch.start(next);

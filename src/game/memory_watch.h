@@ -15,6 +15,7 @@ constexpr int MinMemoryLookMs = 10;
 constexpr int MaxMemoryLookMs = 250;
 
 // The wait before the next look, from the peak now and at the last look sinceMs ago.
-int NextMemoryLookMs(std::uint32_t peakKB, std::uint32_t previousPeakKB, double sinceMs, int limitMB);
+int NextMemoryLookMs(
+    std::uint32_t peakKB, std::uint32_t previousPeakKB, double sinceMs, int limitMB);
 
 } // namespace korvane

@@ -14,7 +14,10 @@ constexpr const char* RulesSection = "[Rules]";
 constexpr const char* OffValue = "off";
 
 // A limit that may be switched off: the number, or "off".
-std::string LimitText(bool on, int value) { return on ? std::to_string(value) : OffValue; }
+std::string LimitText(bool on, int value)
+{
+    return on ? std::to_string(value) : OffValue;
+}
 
 std::string WithUnit(const std::string& value, const char* unit)
 {
@@ -78,22 +81,27 @@ void ApplyRules(const TournamentRules& rules, TournamentSettings& settings)
     settings.gamesPerPair = rules.gamesPerPair;
 }
 
-std::vector<RuleDifference> RuleDifferences(const TournamentRules& kept, const TournamentRules& asked)
+std::vector<RuleDifference> RuleDifferences(
+    const TournamentRules& kept, const TournamentRules& asked)
 {
     std::vector<RuleDifference> differences;
-    const auto compare = [&](const char* rule, const char* option, const std::string& a, const std::string& b) {
-        if (a != b)
-            differences.push_back({ rule, option, a, b });
-    };
+    const auto compare
+        = [&](const char* rule, const char* option, const std::string& a, const std::string& b) {
+              if (a != b)
+                  differences.push_back({ rule, option, a, b });
+          };
     compare("move limit", "--move-timeout", WithUnit(std::to_string(kept.moveLimitS), "s"),
         WithUnit(std::to_string(asked.moveLimitS), "s"));
     compare("tolerance", "--tolerance", WithUnit(std::to_string(kept.toleranceMs), "ms"),
         WithUnit(std::to_string(asked.toleranceMs), "ms"));
-    compare("game limit", "--game-timeout", WithUnit(LimitText(kept.gameLimitOn, kept.gameLimitS), "s"),
+    compare("game limit", "--game-timeout",
+        WithUnit(LimitText(kept.gameLimitOn, kept.gameLimitS), "s"),
         WithUnit(LimitText(asked.gameLimitOn, asked.gameLimitS), "s"));
-    compare("memory limit", "--memory", WithUnit(LimitText(kept.memoryLimitOn, kept.memoryLimitMB), "MB"),
+    compare("memory limit", "--memory",
+        WithUnit(LimitText(kept.memoryLimitOn, kept.memoryLimitMB), "MB"),
         WithUnit(LimitText(asked.memoryLimitOn, asked.memoryLimitMB), "MB"));
-    compare("games per pair", "--games", std::to_string(kept.gamesPerPair), std::to_string(asked.gamesPerPair));
+    compare("games per pair", "--games", std::to_string(kept.gamesPerPair),
+        std::to_string(asked.gamesPerPair));
     return differences;
 }
 
@@ -139,13 +147,17 @@ std::optional<TournamentRules> ParseRulesLines(
         error = StrFormat("%s=%s is not a valid value", key, found->second.c_str());
         return false;
     };
-    const bool ok = read("MoveTimeout", [&](const std::string& v) { return ParseNumber(v, 1, 10000, rules.moveLimitS); })
-        && read("Tolerance", [&](const std::string& v) { return ParseNumber(v, 0, 1000000, rules.toleranceMs); })
-        && read("GameTimeout",
-            [&](const std::string& v) { return ParseLimit(v, 1, 10000, rules.gameLimitOn, rules.gameLimitS); })
-        && read("Memory",
-            [&](const std::string& v) { return ParseLimit(v, 1, 1024, rules.memoryLimitOn, rules.memoryLimitMB); })
-        && read("Games", [&](const std::string& v) { return ParseNumber(v, 1, 10000, rules.gamesPerPair); });
+    const bool ok = read("MoveTimeout", [&](const std::string& v) {
+        return ParseNumber(v, 1, 10000, rules.moveLimitS);
+    }) && read("Tolerance", [&](const std::string& v) {
+        return ParseNumber(v, 0, 1000000, rules.toleranceMs);
+    }) && read("GameTimeout", [&](const std::string& v) {
+        return ParseLimit(v, 1, 10000, rules.gameLimitOn, rules.gameLimitS);
+    }) && read("Memory", [&](const std::string& v) {
+        return ParseLimit(v, 1, 1024, rules.memoryLimitOn, rules.memoryLimitMB);
+    }) && read("Games", [&](const std::string& v) {
+        return ParseNumber(v, 1, 10000, rules.gamesPerPair);
+    });
     if (!ok)
         return std::nullopt;
     return rules;

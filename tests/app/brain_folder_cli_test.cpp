@@ -28,7 +28,7 @@ TEST(BrainFolderCliTest, AFolderWithABlankIsToldAtStartAndTripsSuchABrain)
     CliResult run = RunCli({ "game", "pbrain-test-strict", "pbrain-test-instant" }, home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("\"" + home.file("brain data") + "\" contains a blank"), std::string::npos) << run.err;
-    EXPECT_EQ(LastLine(run.out).rfind("result: timeout winner=2", 0), 0u) << run.out;
+    EXPECT_EQ(LastLine(run.out).rfind("result: error winner=2", 0), 0u) << run.out;
 }
 
 } // namespace

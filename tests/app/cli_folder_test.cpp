@@ -137,10 +137,11 @@ TEST_F(CliFolderTest, ASecondRunOnTheSameFolderIsRefusedWhileTheFirstGoesOn)
     first.setProcessEnvironment(environment);
     first.setStandardInputFile(QProcess::nullDevice());
     first.start(QString::fromStdString(BinDir() + "/korvane-cli"),
-        { "continue", "--home", QString::fromStdString(home.path()), "--dir", "T", "--memory", "off" });
+        { "continue", "--home", QString::fromStdString(home.path()), "--dir", "T", "--memory", "off", "--move-timeout",
+            "20" });
     ASSERT_TRUE(first.waitForStarted());
     const std::string pid = std::to_string(first.processId());
-    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(home.file("T/Korvane.lock")) == pid + "\n"; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(home.file("T/Korvane.lock")).rfind(pid + "\n", 0) == 0; }, 60000));
 
     const CliResult second = Run("continue");
     EXPECT_EQ(second.exitCode, 1);

@@ -227,11 +227,10 @@ TEST(CliStartUpTest, WithRestartSetAPlainStartContinuesTheSavedTournament)
     EXPECT_NE(nothing.err.find("no saved tournament"), std::string::npos) << nothing.err;
 
     // A tournament stopped after its start: its state file holds the first pair before any game.
-    CliResult first
-        = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-lf,pbrain-test-crlf",
-                     "--games", "2", "--dir", "Saved", "--light" },
-            home.path());
-    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EnsureDirectory(home.file("Saved"));
+    WriteTextLines(home.file("Saved/Brondel.trn"),
+        { "[General]", "PCnt=3", "GCnt=2", "GamesPlayed=0", "GameFinished=1", "TournamentFinished=0", "[Hráč 1]",
+            "Name=pbrain-test-instant", "[Hráč 2]", "Name=pbrain-test-lf", "[Hráč 3]", "Name=pbrain-test-crlf" });
     CliResult restarted = RunCli({}, home.path());
     EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
     EXPECT_EQ(LastLine(restarted.out), "tournament finished: 6 games") << restarted.out;

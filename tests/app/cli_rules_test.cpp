@@ -16,11 +16,13 @@ namespace {
 #define HRAC "Hr\xE1\xE8"
 
 // A slow brain against an instant one, before their first game.
-const std::string FreshState = "[General]\r\nPCnt=2\r\nGCnt=2\r\nGamesPlayed=0\r\nGameFinished=1\r\n"
-                               "TournamentFinished=0\r\n[" HRAC " 1]\r\nName=pbrain-test-slow\r\n[" HRAC
-                               " 2]\r\nName=pbrain-test-instant\r\n";
+const std::string FreshState
+    = "[General]\r\nPCnt=2\r\nGCnt=2\r\nGamesPlayed=0\r\nGameFinished=1\r\n"
+      "TournamentFinished=0\r\n[" HRAC " 1]\r\nName=pbrain-test-slow\r\n[" HRAC
+      " 2]\r\nName=pbrain-test-instant\r\n";
 // The slow brain thinks longer than the kept move limit and far less than the default 30 s.
-const std::string KeptRules = "[Rules]\r\nMoveTimeout=1\r\nTolerance=0\r\nGameTimeout=off\r\nMemory=100\r\nGames=2\r\n";
+const std::string KeptRules
+    = "[Rules]\r\nMoveTimeout=1\r\nTolerance=0\r\nGameTimeout=off\r\nMemory=100\r\nGames=2\r\n";
 
 class CliRulesTest : public ::testing::Test {
 protected:
@@ -60,11 +62,13 @@ TEST_F(CliRulesTest, AContradictingOptionIsRefusedNamingBothValues)
 {
     const CliResult run = Continue({ "--move-timeout", "5", "--memory", "100" });
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("--move-timeout asks for a move limit of 5 s, but the tournament keeps 1 s"),
+    EXPECT_NE(
+        run.err.find("--move-timeout asks for a move limit of 5 s, but the tournament keeps 1 s"),
         std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("--change-rules"), std::string::npos);
-    EXPECT_EQ(run.err.find("memory"), std::string::npos) << "an agreeing option is no contradiction";
+    EXPECT_EQ(run.err.find("memory"), std::string::npos)
+        << "an agreeing option is no contradiction";
     EXPECT_EQ(ReadBytes(home.file("T/Brondel.trn")), FreshState);
 }
 
@@ -78,17 +82,20 @@ TEST_F(CliRulesTest, AnExplicitChangeIsKeptAndTheOtherRulesStay)
     ASSERT_TRUE(rules) << error;
     EXPECT_EQ(rules->memoryLimitMB, 200);
     EXPECT_EQ(rules->moveLimitS, 1);
-    EXPECT_NE(ReadBytes(home.file("T/KorvaneMsg.log")).find("memory limit 100 MB, asked 200 MB"), std::string::npos);
+    EXPECT_NE(ReadBytes(home.file("T/KorvaneMsg.log")).find("memory limit 100 MB, asked 200 MB"),
+        std::string::npos);
 }
 
 TEST_F(CliRulesTest, ATournamentKeepsTheRulesItStartedWith)
 {
-    const CliResult run = RunCli({ "tournament", "--dir", "N", "--brains", "pbrain-test-instant,pbrain-test-suggest",
-                                     "--games", "1", "--move-timeout", "7", "--tolerance", "300", "--memory", "off" },
+    const CliResult run = RunCli(
+        { "tournament", "--dir", "N", "--brains", "pbrain-test-instant,pbrain-test-suggest",
+            "--games", "1", "--move-timeout", "7", "--tolerance", "300", "--memory", "off" },
         home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadBytes(home.file("N/Rules.cfg")),
-        "[Rules]\r\nMoveTimeout=7\r\nTolerance=300\r\nGameTimeout=180\r\nMemory=off\r\nGames=1\r\n");
+        "[Rules]\r\nMoveTimeout=7\r\nTolerance=300\r\nGameTimeout=180\r\nMemory=off\r\nGames="
+        "1\r\n");
 }
 
 } // namespace

@@ -49,8 +49,7 @@ int SessionOf(int pid)
 {
     std::istringstream stat(ReadProc(pid, "stat"));
     std::string field;
-    for (int i = 0; i < 6 && stat >> field; ++i) {
-    }
+    for (int i = 0; i < 6 && stat >> field; ++i) { }
     return std::atoi(field.c_str());
 }
 
@@ -104,8 +103,10 @@ public:
     std::vector<int> BrainOffspring(const std::string& mark) const
     {
         std::vector<int> found;
+        // A brain in the moment between its start and its own session is in the organiser's.
+        const int own = SessionOf(Pid());
         for (const int pid : Marked(mark))
-            if (pid != Pid() && SessionOf(pid) != pid)
+            if (pid != Pid() && SessionOf(pid) != pid && SessionOf(pid) != own)
                 found.push_back(pid);
         return found;
     }
@@ -114,7 +115,10 @@ private:
     QProcess m_process;
 };
 
-std::string NewMark() { return std::to_string(::getpid()) + "-" + std::to_string(std::rand()); }
+std::string NewMark()
+{
+    return std::to_string(::getpid()) + "-" + std::to_string(std::rand());
+}
 
 TEST(KeeperTest, WhatABrainStartedDiesWithAKilledOrganiser)
 {
@@ -138,8 +142,8 @@ TEST(KeeperTest, TheNextRunOfTheFolderSweepsWhatAKilledKeeperLeft)
 {
     TempDir home;
     const std::string mark = NewMark();
-    const QStringList options { "--dir", "T", "--brains", "pbrain-test-daemon,pbrain-test-hang", "--games", "1",
-        "--move-timeout", "2", "--tolerance", "0", "--memory", "off" };
+    const QStringList options { "--dir", "T", "--brains", "pbrain-test-daemon,pbrain-test-hang",
+        "--games", "1", "--move-timeout", "2", "--tolerance", "0", "--memory", "off" };
     std::vector<int> left;
     {
         MarkedOrganiser organiser(home.path(), QStringList { "tournament" } + options, mark);

@@ -46,13 +46,13 @@ TEST(LossReasonCliTest, EveryFaultIsToldWithItsReasonInItsColumnAndTheDialogueLi
         EXPECT_NE(errors.find(" error: " + reason + ")"), std::string::npos) << errors;
         EXPECT_NE(messages.find(" error: " + reason + ")"), std::string::npos) << reason;
     }
-    // Side 1 moves first: the crash loses all four games, the hang all four, the garbage the
-    // three against later brains and the instant one, the flood the one it gets to move in.
+    // Side 1 (the earlier brain) moves first: the crash loses all four of its games, the hang
+    // the three it gets to move in, the garbage two, the flood one.
     const struct {
         int brain;
         int errors;
         int timeouts;
-    } columns[] = { { 1, 0, 0 }, { 2, 4, 0 }, { 3, 0, 4 }, { 4, 3, 0 }, { 5, 1, 0 } };
+    } columns[] = { { 1, 0, 0 }, { 2, 4, 0 }, { 3, 0, 3 }, { 4, 2, 0 }, { 5, 1, 0 } };
     for (const auto& c : columns) {
         EXPECT_EQ(Counter(home.file("T/Brondel.trn"), c.brain, "ErrCount"), c.errors) << c.brain;
         EXPECT_EQ(Counter(home.file("T/Brondel.trn"), c.brain, "TOCOunt"), c.timeouts) << c.brain;

@@ -20,13 +20,15 @@ TEST_F(WindowFolderTest, AFolderAnotherRunPlaysIsRefusedUntilItIsFree)
     c.mmTournament.setLines({ "pbrain-test-hang", "pbrain-test-instant" });
     c.bbTournament.click();
     ASSERT_FALSE(view.messages.empty());
-    EXPECT_NE(view.messages.back().find("is in use by another run"), std::string::npos) << view.messages.back();
+    EXPECT_NE(view.messages.back().find("is in use by another run"), std::string::npos)
+        << view.messages.back();
     EXPECT_TRUE(c.bbTournament.enabled());
     EXPECT_FALSE(FileExists(home.file("Test/Brondel.trn")));
 
     other.Release();
     c.bbTournament.click();
-    ASSERT_TRUE(WaitUntil([&] { return form->game().PlayerOf(1) && form->game().PlayerOf(1)->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return form->game().PlayerOf(1) && form->game().PlayerOf(1)->IsBusy(); }, 10000));
     // Now the window holds it: another run is refused.
     EXPECT_FALSE(other.Acquire(home.file("Test"), problem));
     c.bbStopTournament.click();
@@ -39,7 +41,8 @@ TEST_F(WindowFolderTest, ANameTheStateFileCannotKeepIsRefusedBeforeAnythingStart
     c.mmTournament.setLines({ "pbrain-ünïcødé€", "pbrain-test-instant" });
     c.bbTournament.click();
     ASSERT_FALSE(view.messages.empty());
-    EXPECT_NE(view.messages.back().find("cannot keep (ï ø)"), std::string::npos) << view.messages.back();
+    EXPECT_NE(view.messages.back().find("cannot keep (ï ø)"), std::string::npos)
+        << view.messages.back();
     EXPECT_TRUE(c.mmTournament.enabled());
     EXPECT_FALSE(FileExists(home.file("Test/Brondel.trn")));
 }
@@ -49,10 +52,12 @@ TEST_F(WindowFolderTest, LoadTakesTheKeptRulesIntoTheControls)
     auto& c = form->controls;
     EnsureDirectory(home.file("Test"));
     WriteFileAtomically(home.file("Test/Brondel.trn"),
-        "[General]\r\nPCnt=2\r\nGCnt=3\r\nGamesPlayed=0\r\nGameFinished=1\r\nTournamentFinished=0\r\n[Hr\xE1\xE8 1]\r\n"
+        "[General]\r\nPCnt=2\r\nGCnt=3\r\nGamesPlayed=0\r\nGameFinished=1\r\nTournamentFinished="
+        "0\r\n[Hr\xE1\xE8 1]\r\n"
         "Name=pbrain-test-instant\r\n[Hr\xE1\xE8 2]\r\nName=pbrain-test-suggest\r\n");
     WriteFileAtomically(home.file("Test/Rules.cfg"),
-        "[Rules]\r\nMoveTimeout=7\r\nTolerance=250\r\nGameTimeout=off\r\nMemory=100\r\nGames=3\r\n");
+        "[Rules]\r\nMoveTimeout=7\r\nTolerance=250\r\nGameTimeout=off\r\nMemory=100\r\nGames="
+        "3\r\n");
     c.edTournamentLoad.setText("Test");
     c.bbLoadTournament.click();
     EXPECT_EQ(c.se_TimeOut.value(), 7);

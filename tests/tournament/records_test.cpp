@@ -51,14 +51,20 @@ TEST_F(RecordsTest, EveryGameRecordHoldsEveryMoveWithoutPaintingAndInLightMode)
         const std::vector<std::string> logLines = log.TakeQueued();
         const bool logged = std::any_of(logLines.begin(), logLines.end(), IsGameLogLine);
         EXPECT_EQ(logged, !c.light) << "light mode keeps game lines out of the log";
-        // Light mode saves the state at the start only: the file still shows no pair.
+        // Light mode saves the state at the start and once at the end, never in between: the
+        // file shows no pair, but the finished tournament with every brain's counters.
         IniFile state(StatePath(c.name));
         ASSERT_TRUE(state.Load());
-        EXPECT_EQ(state.ReadBool("General", "TournamentFinished", false), !c.light);
+        EXPECT_TRUE(state.ReadBool("General", "TournamentFinished", false));
         EXPECT_EQ(state.ValueExists("General", "P1_idx"), !c.light);
-        if (c.light) {
-            EXPECT_EQ(ReadBytes(StatePath(c.name)), stateAtStart);
-        }
+        EXPECT_NE(ReadBytes(StatePath(c.name)), stateAtStart);
+        int movesCounted = 0;
+        for (int brain = 1; brain <= int(tournament->Roster.size()); ++brain)
+            movesCounted += state.ReadInteger("Hráč " + std::to_string(brain), "MovesCount", 0);
+        std::size_t movesPlayed = 0;
+        for (const PlayedGame& played : plays.games)
+            movesPlayed += played.stones.size();
+        EXPECT_EQ(std::size_t(movesCounted), movesPlayed);
     }
 }
 
