@@ -143,7 +143,7 @@ TEST(KeeperTest, TheNextRunOfTheFolderSweepsWhatAKilledKeeperLeft)
     TempDir home;
     const std::string mark = NewMark();
     const QStringList options { "--dir", "T", "--brains", "pbrain-test-daemon,pbrain-test-hang",
-        "--games", "1", "--move-timeout", "2", "--tolerance", "0", "--memory", "off" };
+        "--games", "1", "--move-timeout", "5", "--tolerance", "0", "--memory", "off" };
     std::vector<int> left;
     {
         MarkedOrganiser organiser(home.path(), QStringList { "tournament" } + options, mark);
