@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/brain_environment.h"
 #include "platform/process_tree.h"
 
 #include <algorithm>
@@ -203,7 +204,8 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts)
     return pointers;
 }
 
-// The organiser's environment with the child's tag and the options' own variables in place.
+// The organiser's environment without its secrets (see brain_environment.h), with the child's
+// tag and the options' own variables in place.
 std::vector<std::string> ChildEnvironment(const std::string& tag, const ProcessOptions& options)
 {
     std::vector<std::string> variables = options.environment;
@@ -215,9 +217,9 @@ std::vector<std::string> ChildEnvironment(const std::string& tag, const ProcessO
         });
     };
     std::vector<std::string> environment;
-    for (char** entry = environ; entry && *entry; ++entry)
-        if (!overridden(*entry))
-            environment.emplace_back(*entry);
+    for (std::string& entry : BrainEnvironment(environ))
+        if (!overridden(entry))
+            environment.push_back(std::move(entry));
     environment.insert(environment.end(), variables.begin(), variables.end());
     return environment;
 }

@@ -2,6 +2,7 @@
 #include "players/file_player.h"
 #include "players/protocol_files.h"
 #include "support/leak_guard.h"
+#include "support/secret_environment.h"
 #include "support/test_support.h"
 
 #include <QObject>
@@ -265,6 +266,17 @@ TEST_F(FilePlayerTest, WindowsExecutableRunsThroughTheRunnerInTheHomeFolder)
     EXPECT_EQ(PlayMove(*player), (Move { 3, 4 }));
     EXPECT_EQ(test::ReadBytes(m_home.file("runner-args.txt")),
         m_home.file("winbrain.exe") + "\n-level\n2\n");
+}
+
+TEST_F(FilePlayerTest, ABrainThatDumpsItsEnvironmentFindsNoSecret)
+{
+    test::SecretEnvironment secrets;
+    WriteScript("dumper", "env > environment.txt\nprintf '0,0\\r\\n' > tah.dat");
+    auto player = MakePlayer("dumper");
+    EXPECT_EQ(PlayMove(*player), (Move { 0, 0 }));
+    const std::string dump = test::ReadBytes(m_home.file("environment.txt"));
+    ASSERT_NE(dump.find("PATH="), std::string::npos) << dump;
+    EXPECT_TRUE(secrets.SecretsIn(dump).empty()) << dump;
 }
 
 TEST_F(FilePlayerTest, IdlePriorityReachesTheBrain)

@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "platform/process_tree.h"
 #include "players/brain_channel.h"
+#include "support/secret_environment.h"
 #include "support/test_support.h"
 
 #include <chrono>
@@ -110,6 +111,22 @@ TEST_F(WineBrainTest, WindowsBrainPlaysFromANewPrefixAndLeavesNothingBehind)
         p_stop(*next);
         EXPECT_TRUE(test::WaitUntil([&] { return ProcessesTagged(nextTag).empty(); }, 10000));
     }
+}
+
+TEST_F(WineBrainTest, NoSecretReachesAWindowsBrainOrWhatItStarts)
+{
+    test::SecretEnvironment secrets;
+    auto channel = p_start(PipeBrain, options, lastError);
+    ASSERT_NE(channel, nullptr) << lastError;
+    EXPECT_TRUE(AskMove(*channel));
+    const std::set<int> brain = ProcessesTagged(channel->process->Tag());
+    EXPECT_FALSE(brain.empty());
+    for (int pid : brain) {
+        const std::string environment = test::EnvironmentOfProcess(pid);
+        EXPECT_NE(environment.find("WINEPREFIX="), std::string::npos) << pid;
+        EXPECT_TRUE(secrets.SecretsIn(environment).empty()) << pid;
+    }
+    p_stop(*channel);
 }
 
 } // namespace
