@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A small FTP server for the tests: one user, one folder, optional TLS with a self-signed
-certificate made here, and a log of the command names every client sent (never arguments)."""
+certificate made here, and a log of the command names every client sent (never arguments, but
+the names files are renamed to, which tell the order in which uploads landed)."""
 
 import argparse
 import os
@@ -50,6 +51,7 @@ def main():
     parser.add_argument("--user", required=True)
     parser.add_argument("--password", required=True)
     parser.add_argument("--tls-dir")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
     base = handlers.TLS_FTPHandler if args.tls_dir else handlers.FTPHandler
@@ -59,16 +61,22 @@ def main():
         use_sendfile = False
 
         def pre_process_command(self, line, cmd, arg):
-            log.write(cmd + "\n")
+            log.write(cmd + (" " + arg if cmd == "RNTO" else "") + "\n")
             return super().pre_process_command(line, cmd, arg)
 
     if args.tls_dir:
-        Handler.certfile, Handler.keyfile = make_certificate(args.tls_dir)
+        cert = os.path.join(args.tls_dir, "server.crt")
+        key = os.path.join(args.tls_dir, "server.key")
+        # A restarted server keeps its certificate, which its clients trust already.
+        if os.path.exists(cert) and os.path.exists(key):
+            Handler.certfile, Handler.keyfile = cert, key
+        else:
+            Handler.certfile, Handler.keyfile = make_certificate(args.tls_dir)
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     Handler.authorizer = authorizer
     Handler.passive_ports = None
-    server = FTPServer(("127.0.0.1", 0), Handler)
+    server = FTPServer(("127.0.0.1", args.port), Handler)
     port = server.socket.getsockname()[1]
     with open(args.port_file + ".tmp", "w") as f:
         f.write(str(port))

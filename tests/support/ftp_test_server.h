@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <string>
+#include <vector>
 
 namespace korvane::test {
 
@@ -29,9 +30,13 @@ public:
     std::string file(const std::string& name) const { return m_files.file(name); }
     // The server's certificate, to be trusted by the client; empty without TLS.
     std::string caFile() const;
-    // The command names clients sent, one a line.
+    // The command names clients sent, one a line ("RNTO name" with the name).
     std::string commandLog() const;
+    // The names files were renamed to on the server, in order: the uploads that landed.
+    std::vector<std::string> landed() const;
     void stop();
+    // Starts a stopped server again on its port, serving the same folder; false when it fails.
+    bool start();
 
 private:
     TempDir m_files;
