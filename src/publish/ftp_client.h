@@ -19,8 +19,12 @@ constexpr const char* FtpPasswordVariable = "KORVANE_FTP_PASSWORD";
 
 struct FtpServer {
     std::string host; // "name" or "name:port"
+    // The folder below the login folder where the files are; empty: the login folder itself.
+    // Missing folders are made on upload.
+    std::string folder;
     std::string user;
-    // Kept in memory only. Empty: the password of ~/.netrc for this host, if any.
+    // Kept in memory only. Empty: the password of ~/.netrc for this host; without one there
+    // the login is not tried (except for anonymous FTP).
     std::string password;
     // The password may go in clear text when the server offers no TLS.
     bool plainAllowed = false;
@@ -34,6 +38,12 @@ struct FtpServer {
 class FtpError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A transfer that failed on this side: the downloaded file could not be written here.
+class FtpLocalError : public FtpError {
+public:
+    using FtpError::FtpError;
 };
 
 class FtpClient {
@@ -52,6 +62,8 @@ public:
 
     // Whether the last connection was protected by TLS.
     bool LastUsedTls() const { return m_tls; }
+    // Whether the server accepted the login of the last connection.
+    bool LastLoggedIn() const { return m_loggedIn; }
 
     // The state of one transfer, shared with libcurl's callbacks.
     struct Transfer;
@@ -63,9 +75,18 @@ private:
 
     LogFn m_log;
     bool m_tls = false;
+    bool m_loggedIn = false;
 };
 
 // The password of the environment variable above, or empty.
 std::string FtpPasswordFromEnvironment();
+
+// Whether the netrc file (~/.netrc) holds a password for the user on the host (its port
+// ignored); a "default" entry counts.
+bool NetrcHasPassword(
+    const std::string& netrcText, const std::string& host, const std::string& user);
+
+// "folder/name", or the name alone without a folder.
+std::string RemotePathOf(const FtpServer& server, const std::string& name);
 
 } // namespace korvane

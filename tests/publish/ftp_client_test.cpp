@@ -146,3 +146,104 @@ TEST(FtpClient, APasswordFromNetrcIsUsedWhenNoneIsGiven)
     log.client.Upload(s, home.file("a.rec"), "a.rec");
     EXPECT_EQ(ReadBytes(server.file("a.rec")), "abc");
 }
+
+TEST(FtpClient, ALoginIsCalledLoggedInOnlyOnceTheServerAcceptedIt)
+{
+    FtpTestServer server(true);
+    ASSERT_TRUE(server.running());
+    TempDir local;
+    WriteBytes(local.file("a.rec"), "x");
+    FtpServer wrong = ServerOf(server, false);
+    wrong.password = "wrong";
+    Logged log;
+    try {
+        log.client.Upload(wrong, local.file("a.rec"), "a.rec");
+        ADD_FAILURE() << "a wrong password uploaded";
+    } catch (const FtpError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("refused the login of korvane: 530"));
+    }
+    EXPECT_FALSE(log.has("logged in"));
+    EXPECT_FALSE(log.client.LastLoggedIn());
+    EXPECT_FALSE(FileExists(server.file("a.rec")));
+
+    // Without any password (none given, none in ~/.netrc) no login is tried at all.
+    TempDir emptyHome;
+    ScopedEnv home("HOME", emptyHome.path());
+    FtpServer none = ServerOf(server, false);
+    none.password.clear();
+    const std::size_t commandsBefore = server.commandLog().size();
+    try {
+        log.client.Upload(none, local.file("a.rec"), "a.rec");
+        ADD_FAILURE() << "uploaded without a password";
+    } catch (const FtpError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("no password for korvane"));
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("KORVANE_FTP_PASSWORD"));
+    }
+    EXPECT_EQ(server.commandLog().size(), commandsBefore);
+
+    log.client.Upload(ServerOf(server, false), local.file("a.rec"), "a.rec");
+    EXPECT_TRUE(log.client.LastLoggedIn());
+    EXPECT_TRUE(log.has("FTP logged in over TLS"));
+}
+
+TEST(FtpClient, FilesGoIntoTheServersFolderWhichIsMadeWhenMissing)
+{
+    FtpTestServer server(false);
+    ASSERT_TRUE(server.running());
+    TempDir local;
+    WriteBytes(local.file("0102pbpb01.rec"), "moves");
+    FtpServer s = ServerOf(server, true);
+    s.folder = "records/Cup 2026";
+    Logged log;
+    log.client.Upload(s, local.file("0102pbpb01.rec"), "0102pbpb01.rec");
+    EXPECT_EQ(ReadBytes(server.file("records/Cup 2026/0102pbpb01.rec")), "moves");
+    EXPECT_FALSE(FileExists(server.file("0102pbpb01.rec")));
+    log.client.Download(s, "0102pbpb01.rec", local.file("back.rec"));
+    EXPECT_EQ(ReadBytes(local.file("back.rec")), "moves");
+}
+
+TEST(FtpClient, FailuresAreToldInWords)
+{
+    FtpTestServer server(false);
+    ASSERT_TRUE(server.running());
+    TempDir local;
+    FtpServer down = ServerOf(server, true);
+    down.host = "127.0.0.1:1";
+    Logged log;
+    struct Case {
+        const char* what;
+        FtpServer server;
+        std::string remote;
+        const char* words;
+    };
+    for (const Case& c :
+        { Case { "server down", down, "a.rec", "cannot connect to the FTP server" },
+            Case { "missing file", ServerOf(server, true), "none.rec", "is not on the server" } }) {
+        SCOPED_TRACE(c.what);
+        try {
+            log.client.Download(c.server, c.remote, local.file("got.rec"));
+            ADD_FAILURE() << "no failure";
+        } catch (const FtpError& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(c.words));
+            EXPECT_THAT(error.what(), ::testing::Not(::testing::HasSubstr("errno")));
+        }
+    }
+    // A download that cannot be written here is a failure of this side, with its reason.
+    FtpServer up = ServerOf(server, true);
+    WriteBytes(server.file("a.rec"), "x");
+    EXPECT_THROW(
+        log.client.Download(up, "a.rec", local.file("no such folder/a.rec")), FtpLocalError);
+}
+
+TEST(FtpClient, NetrcEntriesAreFoundForTheirHostAndUser)
+{
+    const std::string netrc = "machine ftp.example.org login ann password one\n"
+                              "machine 127.0.0.1\n  login korvane\n  password two\n";
+    EXPECT_TRUE(NetrcHasPassword(netrc, "ftp.example.org", "ann"));
+    EXPECT_TRUE(NetrcHasPassword(netrc, "127.0.0.1:2121", "korvane"));
+    EXPECT_TRUE(NetrcHasPassword(netrc, "127.0.0.1:2121/dir", "korvane"));
+    EXPECT_FALSE(NetrcHasPassword(netrc, "ftp.example.org", "bob"));
+    EXPECT_FALSE(NetrcHasPassword(netrc, "other.org", "ann"));
+    EXPECT_TRUE(NetrcHasPassword("default login x password y", "other.org", "x"));
+    EXPECT_FALSE(NetrcHasPassword("", "other.org", "x"));
+}
