@@ -2,12 +2,16 @@
 
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/text_file.h"
 #include "tournament/results_text.h"
 #include "tournament/tournament.h"
 
 #include <QString>
+#include <QUrl>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace korvane {
 
@@ -101,8 +105,10 @@ std::string HtmlCrossCell(std::string cell)
     ReplaceFirst(cell, " ", ":");
     if (cell.front() == ':')
         cell.erase(0, 1);
-    // The match points after the second colon are not shown.
-    cell.resize(cell.size() >= 2 ? cell.size() - 2 : 0);
+    // The match points after the second colon are not shown, nor the colon before them.
+    const auto second = cell.find(':', cell.find(':') + 1);
+    if (second != std::string::npos)
+        cell.resize(second);
     return cell;
 }
 
@@ -132,47 +138,166 @@ std::string HtmlCellText(const HtmlPageData& data, int p, int j)
     return HtmlCrossCell(data.cross[column][row]);
 }
 
-std::vector<std::string> GenerateHtml(const HtmlPageData& data)
+namespace {
+
+std::vector<std::string> PageHead(const HtmlPageData& data)
 {
+    const std::string name = EscapeHtml(data.pageName);
     std::vector<std::string> lines {
-        "<HTML>",
+        "<!DOCTYPE html>",
+        "<html>",
         "<head>",
-        StrFormat("<link rel=\"stylesheet\" type=\"text/css\" href=\"%s\">",
+        StrFormat("<meta charset=\"%s\" />", EscapeHtml(data.encoding).c_str()),
+        "<meta http-equiv=\"refresh\" content=\"15\" />",
+        StrFormat("<title>%s</title>", name.c_str()),
+        StrFormat("<link rel=\"stylesheet\" type=\"text/css\" href=\"%s\" />",
             EscapeHtml(data.styleSheetAddress).c_str()),
-        "<meta http-equiv=\"refresh\" content=\"15\">",
         "</head>",
-        "<BODY>",
+        "<body>",
+        StrFormat("<h1>%s</h1>", name.c_str()),
         StrFormat("<p>Korvane %d%s Time %s</p>", data.progressPercent, "%",
             EscapeHtml(data.time).c_str()),
-        StrFormat("<p>%s %s : %s %s</p>", EscapeHtml(data.firstScore).c_str(),
-            EscapeHtml(data.firstName).c_str(), EscapeHtml(data.secondName).c_str(),
-            EscapeHtml(data.secondScore).c_str()),
-        "<TABLE border=1>",
-        "<TBODY>",
-        "  <TR>",
-        "    <TH>X. Turnaj</TH>",
     };
-    const int ranked = int(data.ranking.size());
-    for (const HtmlRankingRow& row : data.ranking) {
-        // A ranking that is not there yet ends the page right here, unclosed.
-        if (row.name.empty())
-            return lines;
-        lines.push_back(Cell("TH", CleanBrainName(row.name)));
-    }
-    lines.push_back("    <TH>RANK</TH>");
-    lines.push_back("    <TH>__POINTS__</TH></TR>");
-    for (int p = 1; p <= ranked; ++p) {
-        const HtmlRankingRow& row = data.ranking[p - 1];
-        lines.push_back("  <TR>");
-        lines.push_back(Cell("TH", CleanBrainName(row.name)));
-        for (int j = 1; j <= ranked; ++j)
-            lines.push_back(j == p ? "    <TD>-</TD>" : Cell("TD", HtmlCellText(data, p, j)));
-        lines.push_back(StrFormat("    <TD class=red>%d</TD>", p));
-        lines.push_back(Cell("TD", HtmlPointsCell(row.points, row.score)) + "</TR>");
-    }
-    lines.back() += "</TBODY></TABLE><BR>";
-    lines.push_back("</HTML>");
+    std::string facts = data.started.empty() ? std::string() : "Started " + data.started;
+    if (!data.limits.empty())
+        facts += (facts.empty() ? "" : "; ") + data.limits;
+    if (!facts.empty())
+        lines.push_back("<p>" + EscapeHtml(facts) + "</p>");
+    lines.push_back(StrFormat("<p>%s %s : %s %s</p>", EscapeHtml(data.firstScore).c_str(),
+        EscapeHtml(data.firstName).c_str(), EscapeHtml(data.secondName).c_str(),
+        EscapeHtml(data.secondScore).c_str()));
     return lines;
+}
+
+void AddCrossTable(const HtmlPageData& data, std::vector<std::string>& lines)
+{
+    lines.insert(
+        lines.end(), { "<table border=\"1\">", "<tbody>", "  <tr>", "    <th>X. Turnaj</th>" });
+    // No ranking yet (the grid before the first one): the table has its first cell only.
+    const bool ranked = !data.ranking.empty()
+        && std::none_of(data.ranking.begin(), data.ranking.end(),
+            [](const HtmlRankingRow& row) { return row.name.empty(); });
+    if (!ranked) {
+        lines.back() += "</tr>";
+        lines.push_back("</tbody></table>");
+        return;
+    }
+    const int count = int(data.ranking.size());
+    for (const HtmlRankingRow& row : data.ranking)
+        lines.push_back(Cell("th", CleanBrainName(row.name)));
+    lines.push_back("    <th>RANK</th>");
+    lines.push_back("    <th>POINTS</th></tr>");
+    for (int p = 1; p <= count; ++p) {
+        const HtmlRankingRow& row = data.ranking[p - 1];
+        lines.push_back("  <tr>");
+        lines.push_back(Cell("th", CleanBrainName(row.name)));
+        for (int j = 1; j <= count; ++j)
+            lines.push_back(j == p ? "    <td>-</td>" : Cell("td", HtmlCellText(data, p, j)));
+        lines.push_back(StrFormat("    <td class=\"red\">%d</td>", p));
+        lines.push_back(Cell("td", HtmlPointsCell(row.points, row.score)) + "</tr>");
+    }
+    lines.push_back("</tbody></table><br />");
+}
+
+// A table of rows of cells: the first row and the first column are headers. The names of
+// brains stand in the first column (and, with namesAbove, in the first row too), shown as
+// everywhere on the page.
+void AddTable(const char* title, const char* style, const HtmlTable& table, bool namesAbove,
+    std::vector<std::string>& lines)
+{
+    if (table.size() < 2)
+        return;
+    lines.push_back(StrFormat("<h2>%s</h2>", title));
+    lines.push_back(StrFormat("<table border=\"1\" class=\"%s\">", style));
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        std::string row = "  <tr>";
+        for (std::size_t c = 0; c < table[r].size(); ++c) {
+            const bool name = (r > 0 && c == 0) || (namesAbove && r == 0 && c > 0);
+            const std::string text = name ? CleanBrainName(table[r][c]) : table[r][c];
+            const bool header = r == 0 || c == 0;
+            row += StrFormat(header ? "<th>%s</th>" : "<td>%s</td>", EscapeHtml(text).c_str());
+        }
+        lines.push_back(row + "</tr>");
+    }
+    lines.push_back("</table>");
+}
+
+std::string PercentEncoded(const std::string& name)
+{
+    return QUrl::toPercentEncoding(QString::fromStdString(name)).toStdString();
+}
+
+void AddRecordLinks(const HtmlPageData& data, std::vector<std::string>& lines)
+{
+    if (data.records.empty())
+        return;
+    lines.push_back("<h2>Games</h2>");
+    lines.push_back("<ul class=\"games\">");
+    for (const std::string& name : data.records)
+        lines.push_back(StrFormat("  <li><a href=\"%s\">%s</a></li>",
+            EscapeHtml(PercentEncoded(name)).c_str(), EscapeHtml(name).c_str()));
+    lines.push_back("</ul>");
+}
+
+} // namespace
+
+std::vector<std::string> GenerateHtml(const HtmlPageData& data)
+{
+    std::vector<std::string> lines = PageHead(data);
+    AddCrossTable(data, lines);
+    AddTable("Elo", "elo", data.elo, false, lines);
+    AddTable("Likelihood of superiority", "los", data.superiority, true, lines);
+    AddRecordLinks(data, lines);
+    lines.push_back("</body>");
+    lines.push_back("</html>");
+    return lines;
+}
+
+std::string HtmlPageEncoding(const std::string& setting)
+{
+    const std::string word = ToLowerAscii(Trim(setting));
+    return word == "utf-8" || word == "utf8" ? Utf8PageEncoding : Cp1250PageEncoding;
+}
+
+std::string EncodeHtmlPage(const std::vector<std::string>& lines, const std::string& encoding)
+{
+    std::string utf8;
+    for (const std::string& line : lines)
+        utf8 += line + "\r\n";
+    if (encoding == Utf8PageEncoding)
+        return utf8;
+    // Character by character, so that what CP1250 lacks becomes a reference, not a '?'.
+    std::string bytes;
+    for (const char32_t c : QString::fromStdString(utf8).toStdU32String()) {
+        const std::string one = QString::fromStdU32String(std::u32string(1, c)).toStdString();
+        const std::string converted = Utf8ToCp1250(one);
+        if (converted == "?" && c != U'?')
+            bytes += "&#" + std::to_string(std::uint32_t(c)) + ";";
+        else
+            bytes += converted;
+    }
+    return bytes;
+}
+
+std::string HoursMinutesSeconds(long long seconds)
+{
+    seconds = std::max(0LL, seconds);
+    return StrFormat("%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::string DefaultStyleSheet()
+{
+    return "/* The results page of Korvane. Edit it to suit the site; the organiser writes it "
+           "only\r\n"
+           "   when there is none beside the page. */\r\n"
+           "body { font-family: sans-serif; margin: 1em; color: #222; background: #fff; }\r\n"
+           "h1 { font-size: 1.4em; }\r\n"
+           "h2 { font-size: 1.1em; margin-top: 1.5em; }\r\n"
+           "table { border-collapse: collapse; }\r\n"
+           "th, td { border: 1px solid #999; padding: 0.2em 0.5em; text-align: center; }\r\n"
+           "th { background: #eee; }\r\n"
+           "td.red { color: #b00; font-weight: bold; }\r\n"
+           "ul.games { columns: 4; }\r\n";
 }
 
 std::string HtmlPageName(const std::string& pageName)
@@ -185,8 +310,38 @@ std::string HtmlPagePath(const std::string& tournamentDir, const std::string& pa
     return JoinPath(tournamentDir, HtmlPageName(pageName) + ".html");
 }
 
-HtmlPageData HtmlPageDataOf(
-    const Tournament& tournament, double now, const std::string& styleSheetAddress)
+namespace {
+
+// Grid cells [column][row] as rows of cells.
+HtmlTable RowsOf(const TableCells& cells)
+{
+    HtmlTable rows;
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        for (std::size_t r = 0; r < cells[c].size(); ++r) {
+            if (rows.size() <= r)
+                rows.resize(r + 1);
+            rows[r].push_back(cells[c][r]);
+        }
+    return rows;
+}
+
+std::string LimitsText(const TournamentSettings& settings)
+{
+    const GameSettings& game = settings.game;
+    std::string text = std::to_string(settings.gamesPerPair)
+        + (settings.gamesPerPair == 1 ? " game" : " games") + " a pair, move "
+        + HoursMinutesSeconds(game.moveLimitS);
+    if (game.gameLimitOn)
+        text += ", game " + HoursMinutesSeconds(game.gameLimitS);
+    if (game.memoryLimitOn)
+        text += ", memory " + std::to_string(game.memoryLimitMB) + " MB";
+    return text;
+}
+
+} // namespace
+
+HtmlPageData HtmlPageDataOf(const Tournament& tournament, double now,
+    const std::string& styleSheetAddress, std::vector<std::string> records)
 {
     HtmlPageData data;
     data.styleSheetAddress = styleSheetAddress;
@@ -198,6 +353,10 @@ HtmlPageData HtmlPageDataOf(
         played = total;
     if (total > 0)
         data.progressPercent = std::clamp(int(std::lround(played * 100.0 / total)), 0, 100);
+    if (tournament.TournamentMode && tournament.TournamentStartTime > 0)
+        data.started = FormatDateTime(tournament.TournamentStartTime);
+    if (!tournament.Roster.empty())
+        data.limits = LimitsText(tournament.Settings());
     const Game& game = tournament.game();
     const auto& seats = game.PlayerSlots;
     const bool started = !tournament.Roster.empty() || !game.BrainName(1).empty();
@@ -205,6 +364,15 @@ HtmlPageData HtmlPageDataOf(
     data.secondScore = started ? ScorePanelText(seats[2].P1Win, seats[2].P2Win) : "---";
     data.firstName = game.BrainName(1);
     data.secondName = game.BrainName(2);
+    // A tournament loaded from its folder has no game on the board: its current pair is named.
+    const auto& roster = tournament.Roster;
+    const auto nameOf = [&roster](int index) {
+        return index >= 0 && index < int(roster.size()) ? roster[index]->Name : std::string();
+    };
+    if (data.firstName.empty() && data.secondName.empty()) {
+        data.firstName = nameOf(tournament.P1_idx);
+        data.secondName = nameOf(tournament.P2_idx);
+    }
     if (tournament.Roster.empty())
         data.ranking.push_back({});
     for (const TTournamentPlayer* player : tournament.Ranking())
@@ -219,6 +387,11 @@ HtmlPageData HtmlPageDataOf(
         for (int r = 0; r < n; ++r)
             data.cross[i][r] = cells[i + 1][r + 1];
     }
+    if (n > 1) {
+        data.elo = RowsOf(tournament.EloTableCells());
+        data.superiority = RowsOf(tournament.SuperiorityTableCells());
+    }
+    data.records = std::move(records);
     return data;
 }
 
