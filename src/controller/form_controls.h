@@ -217,7 +217,8 @@ struct FormControls {
     Timer tiTournamentRestart { "tiTournamentRestart", 10, false };
     Timer tiShutDownPC { "tiShutDownPC", 2000, false };
     Timer tiLogMess { "tiLogMess", 10, true };
-    Timer tiHtmpl { "tiHtmpl", 30000, false };
+    // The page follows a game by a few seconds; games ending meanwhile make one page.
+    Timer tiHtmpl { "tiHtmpl", 3000, false };
     Timer tiAftercheckError { "tiAftercheckError", 100, false };
     Timer tiFTPDelete { "tiFTPDelete", 60000, false };
 };

@@ -89,6 +89,8 @@ PublishSettings TForm_Ostrevan::FillPublishSettings() const
     p.recordUpload = c.chbxRecUpload.checked();
     p.recordServer = ServerOf(
         platformSettings, platformSettings.recordServerHost, platformSettings.recordServerUser, {});
+    p.recordServer.folder = platformSettings.recordServerDir;
+    p.pageEncoding = HtmlPageEncoding(platformSettings.pageEncoding);
     return p;
 }
 

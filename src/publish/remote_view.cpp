@@ -7,8 +7,6 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <chrono>
-#include <thread>
 
 namespace korvane {
 
@@ -30,11 +28,6 @@ std::string Upper(const std::string& text)
     return QString::fromStdString(text).toUpper().toStdString();
 }
 
-void Sleep(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 } // namespace
 
 RemoteTiming RemoteTimingOf(int tickMs, int retryMs)
@@ -43,8 +36,6 @@ RemoteTiming RemoteTimingOf(int tickMs, int retryMs)
     t.tickMs = tickMs;
     t.firstTryMs = std::max(1, tickMs / 10);
     t.retryMs = retryMs;
-    t.refetchWaitMs = tickMs;
-    t.gameStartWaitMs = tickMs;
     t.loadRetryMs = std::max(1, tickMs / 10);
     return t;
 }
@@ -77,64 +68,60 @@ void RemoteFileWait::FtpLog(const std::string& line)
 
 void RemoteFileWait::Wait(const std::string& path, std::function<void()> closed)
 {
-    if (FileExists(path))
-        RemoveFile(path);
     StopRequested = false;
     AwaitedFile = path;
     m_closed = std::move(closed);
-    m_ticks = 0;
     Timer1.start(m_timing.tickMs);
+    Timer2.setInterval(m_timing.retryMs);
     Timer2.start(m_timing.firstTryMs);
     if (onShow)
         onShow(FileNameOf(path));
 }
 
+// A file that arrived by other means (a copy by hand) ends the wait as well.
 void RemoteFileWait::Timer1Timer()
 {
-    if (!FileExists(AwaitedFile)) {
-        if (!Timer2.isActive())
-            Timer2.start();
-        return;
-    }
-    if (++m_ticks < m_timing.closeTicks)
-        return;
-    close();
+    if (FileExists(AwaitedFile))
+        close();
 }
 
 void RemoteFileWait::Timer2Timer()
 {
-    Timer1.stop();
     Timer2.stop();
-    Timer2.setInterval(m_timing.retryMs);
-    FtpDownload(FileNameOf(AwaitedFile));
-    m_ticks = 0;
+    const bool arrived = FtpDownload(FileNameOf(AwaitedFile));
     // The wait may have been stopped while the download ran.
-    if (m_closed)
-        Timer1.start(m_timing.tickMs);
+    if (!m_closed)
+        return;
+    if (arrived)
+        close();
+    else
+        Timer2.start(m_timing.retryMs);
 }
 
-void RemoteFileWait::FtpDownload(const std::string& fileName)
+bool RemoteFileWait::FtpDownload(const std::string& fileName)
 {
     const std::string folder = FolderOf(AwaitedFile);
     const std::string path = JoinPath(folder, fileName);
+    FtpServer server = m_server;
+    if (!m_remoteFolder.empty())
+        server.folder = RemotePathOf(m_server, m_remoteFolder);
+    bool arrived = false;
     try {
         EnsureDirectory(folder);
-        m_client.Download(m_server, fileName, path);
-        // A file caught while it was still being written on the server is fetched again.
-        Sleep(m_timing.refetchWaitMs / 10);
-        if (FileExists(path)) {
-            RemoveFile(path);
-            Sleep(m_timing.refetchWaitMs);
-            m_client.Download(m_server, fileName, path);
-            Sleep(m_timing.refetchWaitMs * 4 / 10);
-        }
+        m_client.Download(server, fileName, path);
+        arrived = true;
+    } catch (const FtpLocalError& error) {
+        // Trying again would fail the same way: the follower stops and says why.
+        if (onReport)
+            onReport("FTP DownLoad \"" + fileName + "\" " + error.what());
+        StopRequested = true;
+        close();
     } catch (const std::exception& error) {
-        if (FileExists(path))
-            RemoveFile(path);
         if (onReport)
             onReport("FTP DownLoad \"" + fileName + "\" " + error.what());
     }
     QCoreApplication::processEvents();
+    return arrived;
 }
 
 void RemoteFileWait::BitBtn1Click()
@@ -184,16 +171,38 @@ void RemoteView::WaitForRemoteFile(const std::string& path, std::function<void()
 
 void RemoteView::FetchSettings(const std::string& homeDir, std::function<void()> fetched)
 {
-    const std::string settings = JoinPath(homeDir, SettingsFileName);
-    const std::string list = JoinPath(homeDir, ListFileName);
+    const std::string stage = JoinPath(homeDir, FetchedSettingsFolder);
+    const std::string settings = JoinPath(stage, SettingsFileName);
+    const std::string list = JoinPath(stage, ListFileName);
+    // What an earlier connect left here is not this tournament's.
     RemoveFile(settings);
     RemoveFile(list);
-    WaitForRemoteFile(
-        settings, [this, list, fetched = std::move(fetched)] { WaitForRemoteFile(list, fetched); });
+    m_wait.SetRemoteFolder(m_followedFolder);
+    WaitForRemoteFile(settings, [this, homeDir, list, fetched = std::move(fetched)] {
+        WaitForRemoteFile(list, [this, homeDir, fetched] {
+            takeFetchedSettings(homeDir);
+            fetched();
+        });
+    });
+}
+
+// The brains and the folder of the followed tournament; the viewer keeps its own servers,
+// paths and everything else it set.
+void RemoteView::takeFetchedSettings(const std::string& homeDir)
+{
+    const std::string stage = JoinPath(homeDir, FetchedSettingsFolder);
+    const OrganiserSettings fetched = LoadOrganiserSettings(stage);
+    OrganiserSettings own = LoadOrganiserSettings(homeDir);
+    own.brains = fetched.brains;
+    own.brainListFound = fetched.brainListFound;
+    own.tournamentDir = m_followedFolder.empty() ? fetched.tournamentDir : m_followedFolder;
+    own.recFileName = fetched.recFileName;
+    SaveOrganiserSettings(homeDir, own);
 }
 
 void RemoteView::StartReplay()
 {
+    m_wait.SetRemoteFolder(m_tournament.Settings().folderName);
     m_tournament.SetReplayRecordAwaiter(
         [this](const std::string& path, std::function<void()> start) {
             awaitRecord(path, std::move(start));

@@ -23,6 +23,8 @@ constexpr PublishKey PublishKeys[] = {
     { "FtpUser", &OrganiserSettings::ftpUser },
     { "RecordServerHost", &OrganiserSettings::recordServerHost },
     { "RecordServerUser", &OrganiserSettings::recordServerUser },
+    { "RecordServerDir", &OrganiserSettings::recordServerDir },
+    { "PageEncoding", &OrganiserSettings::pageEncoding },
     { "PlainFtpHosts", &OrganiserSettings::plainFtpHosts },
     { "FtpCaFile", &OrganiserSettings::ftpCaFile },
 };

@@ -45,6 +45,11 @@ struct OrganiserSettings {
     std::string ftpUser;
     std::string recordServerHost;
     std::string recordServerUser;
+    // The folder on the record server below which each tournament has a folder of its own;
+    // empty: the login folder.
+    std::string recordServerDir;
+    // The results page's encoding: "windows-1250" as it has always been, or "UTF-8".
+    std::string pageEncoding = "windows-1250";
     std::string plainFtpHosts;
     std::string ftpCaFile;
     bool publishSettingsInFile = false;

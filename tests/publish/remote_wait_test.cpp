@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -61,28 +62,43 @@ protected:
 
 } // namespace
 
-TEST_F(RemoteWaitTest, AFileThatArrivesLaterIsFetchedAndTheWaitCloses)
+TEST_F(RemoteWaitTest, AFileThatArrivesLaterIsFetchedOnceAndTheWaitClosesAtOnce)
 {
-    // A stale local copy is deleted before the wait begins.
-    std::ofstream(local.file("0102pbpb01.rec")) << "stale";
     bool closed = false;
+    wait.SetRemoteFolder("Cup");
     wait.Wait(local.file("0102pbpb01.rec"), [&] { closed = true; });
     EXPECT_EQ(shown, std::vector<std::string> { "0102pbpb01.rec" });
     EXPECT_EQ(wait.AwaitedFile, local.file("0102pbpb01.rec"));
-    EXPECT_FALSE(FileExists(local.file("0102pbpb01.rec")));
     ASSERT_TRUE(WaitUntil([&] { return !reports.empty(); }, 10000))
         << "the first try comes at once";
     EXPECT_EQ(reports.front().rfind("FTP DownLoad \"0102pbpb01.rec\" ", 0), 0u) << reports.front();
     EXPECT_FALSE(closed);
 
-    PutOnServer("0102pbpb01.rec", "-1,-1\r\n");
+    std::filesystem::create_directory(server.file("Cup"));
+    PutOnServer("Cup/0102pbpb01.rec", "-1,-1\r\n");
     ASSERT_TRUE(WaitUntil([&] { return closed; }, 20000));
     EXPECT_FALSE(wait.StopRequested);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(ReadBytes(local.file("0102pbpb01.rec")), "-1,-1\r\n");
     EXPECT_FALSE(FileExists(local.file("0102pbpb01.rec.part")));
-    // After the failed try, the file that arrived is fetched twice.
-    EXPECT_GE(Count(server.commandLog(), "RETR"), 2);
+    // One download brought it, and none follows.
+    const int tries = Count(server.commandLog(), "RETR");
+    PumpEvents(700);
+    EXPECT_EQ(Count(server.commandLog(), "RETR"), tries);
+    EXPECT_EQ(Count(ReadBytes(local.file("0102pbpb01.rec")), "-1,-1"), 1);
+}
+
+TEST_F(RemoteWaitTest, ADownloadThatCannotBeWrittenHereStopsTheWaitWithItsReason)
+{
+    PutOnServer("List.cfg", "pbrain-a\r\n");
+    // The folder the file should go into is a plain file: nothing can be written there.
+    std::ofstream(local.file("blocked")) << "x";
+    bool closed = false;
+    wait.Wait(local.file("blocked/List.cfg"), [&] { closed = true; });
+    ASSERT_TRUE(WaitUntil([&] { return closed; }, 20000));
+    EXPECT_TRUE(wait.StopRequested);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_THAT(reports.back(), ::testing::HasSubstr("List.cfg"));
 }
 
 TEST_F(RemoteWaitTest, StopEndsTheWaitAndItsTries)
