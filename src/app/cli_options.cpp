@@ -123,8 +123,12 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--swap-marks", { nullptr, Flag(&CliOptions::swapMarks), "game: side 1 plays 'o', side 2 plays 'x'" } },
         { "--starts", { "1|2", Number(&CliOptions::starts, 1, 2), "game: the side that moves first" } },
         { "--html", { nullptr, Flag(&CliOptions::html), "tournament: write the results page as the window does" } },
-        { "--ftp-server", { "HOST", [](CliOptions& o, const std::string& v) { o.ftpServer = v; return !v.empty(); },
-                              "tournament, html: upload the results page to this FTP server" } },
+        { "--ftp-server", { "HOST[:PORT][/DIR]", [](CliOptions& o, const std::string& v) { o.ftpServer = v; return !v.empty(); },
+                              "tournament, html: upload the results page to this FTP server (port 21, its login folder)" } },
+        { "--page-name", { "NAME", [](CliOptions& o, const std::string& v) { o.pageName = v; return true; },
+                             "tournament, html: the results page's name without .html (\"Turnaj YEAR\")" } },
+        { "--upload-wait", { "S", Number(&CliOptions::uploadWait, 0, 86400),
+                               "tournament, html: at the end, wait this long for uploads still to land (120)" } },
         { "--ftp-user", { "USER", [](CliOptions& o, const std::string& v) { o.ftpUser = v; return !v.empty(); },
                             "the user name on the page's FTP server" } },
         { "--upload-records", { nullptr, Flag(&CliOptions::uploadRecords),
@@ -132,9 +136,9 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--continue", { nullptr, Flag(&CliOptions::remoteContinue),
                             "remote: follow with the settings files already here" } },
         { "--remote-tick", { "MS", Number(&CliOptions::remoteTick, 1, 60000),
-                               "remote: the wait's tick, also the pause before each game (1000)" } },
+                               "remote: the wait's tick (1000)" } },
         { "--remote-retry", { "MS", Number(&CliOptions::remoteRetry, 1, 600000),
-                                "remote: the wait between downloads of a missing file (15000)" } },
+                                "remote: the wait between downloads of a missing file (2000)" } },
         { "--brain", { "NAME", [](CliOptions& o, const std::string& v) {
                            o.brain = v;
                            return IsFolderBelowHome(v) && v.find('/') == std::string::npos;
@@ -239,14 +243,19 @@ std::string CliUsage()
              "being the first brain of the list (or --brain NAME). Tournaments learn into them when\n"
              "the edRecFileName key of Brondel.cfg holds the code word of the book mode.\n"
              "The FTP password comes from ~/.netrc or the variable KORVANE_FTP_PASSWORD, never\n"
-             "from an option. The record server is RecordServerHost and RecordServerUser of\n"
-             "Brondel.cfg; a host listed in its PlainFtpHosts may log in without TLS.\n"
+             "from an option; no brain ever sees it. An FTP server is HOST, HOST:PORT or\n"
+             "HOST:PORT/DIR. The record server is RecordServerHost (HOST or HOST:PORT) and\n"
+             "RecordServerUser of Brondel.cfg; each tournament's records go into a folder of its\n"
+             "name below RecordServerDir (default the login folder), and remote --dir NAME\n"
+             "follows that one. A host listed in PlainFtpHosts may log in without TLS.\n"
+             "PageEncoding=UTF-8 in Brondel.cfg writes the page in UTF-8 (else windows-1250).\n"
              "A continue plays by the rules the tournament was started with (its folder's Rules.cfg):\n"
              "a limit or games option that contradicts them is refused unless --change-rules is given.\n"
              "Exit status: 0 when the job ran (whatever the results), 1 when it could not go on (a\n"
              "file that cannot be written, the folder in use by another run, no progress), 2 on wrong\n"
-             "input, 130 after a stop signal (SIGINT, SIGTERM, SIGHUP); a stopped tournament keeps\n"
-             "every finished game and goes on with continue.\n";
+             "input, 3 when files did not reach their FTP server (named on standard error), 130\n"
+             "after a stop signal (SIGINT, SIGTERM, SIGHUP); a stopped tournament keeps every\n"
+             "finished game and goes on with continue.\n";
     return usage;
 }
 

@@ -40,6 +40,8 @@ struct CliOptions {
     bool html = false;
     std::optional<std::string> ftpServer;
     std::optional<std::string> ftpUser;
+    std::optional<std::string> pageName;
+    std::optional<int> uploadWait; // s
     bool uploadRecords = false;
     bool remoteContinue = false;
     std::optional<int> remoteTick; // ms

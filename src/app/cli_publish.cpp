@@ -5,6 +5,7 @@
 #include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
+#include "publish/html_page.h"
 #include "publish/publisher.h"
 #include "publish/remote_view.h"
 
@@ -15,9 +16,11 @@ namespace korvane {
 
 namespace {
 
-constexpr int UploadDeadlineMs = 120000;
+constexpr int DefaultUploadWaitS = 120;
 constexpr int DefaultRemoteTickMs = 1000;
-constexpr int DefaultRemoteRetryMs = 15000;
+constexpr int DefaultRemoteRetryMs = 2000;
+// The exit status when files did not reach their FTP server.
+constexpr int UploadsMissingStatus = 3;
 
 FtpServer ServerOf(const OrganiserSettings& saved, const std::string& host, const std::string& user)
 {
@@ -53,13 +56,15 @@ void CliRunner::StartPublishing()
     m_publisher = std::make_unique<Publisher>(*m_tournament);
     PublishSettings p;
     p.pageOn = page;
-    p.pageName = DefaultPageName();
+    p.pageName = m_options.pageName.value_or(DefaultPageName());
     p.styleSheetAddress = m_saved.styleSheetAddress;
+    p.pageEncoding = HtmlPageEncoding(m_saved.pageEncoding);
     p.pageUpload = m_options.ftpServer.has_value();
     if (p.pageUpload)
         p.pageServer = ServerOf(m_saved, *m_options.ftpServer, m_options.ftpUser.value_or(""));
     p.recordUpload = m_options.uploadRecords;
     p.recordServer = ServerOf(m_saved, m_saved.recordServerHost, m_saved.recordServerUser);
+    p.recordServer.folder = m_saved.recordServerDir;
     m_publisher->SetSettings(p);
     m_publisher->onFtpLog = [this](const std::string& line) {
         m_log.QueueLog(line);
@@ -76,7 +81,7 @@ int CliRunner::FinishPublishing(int status)
 {
     if (!m_publisher)
         return status;
-    // The last page is written now rather than half a minute after the end.
+    // The last page is written now rather than a few seconds after the end.
     if (m_publisher->Settings().pageOn && m_options.command != "html"
         && !m_tournament->Roster.empty()) {
         try {
@@ -86,10 +91,18 @@ int CliRunner::FinishPublishing(int status)
             status = status ? status : 1;
         }
     }
-    if (!m_publisher->WaitForUploads(UploadDeadlineMs))
-        std::fprintf(stderr, "korvane-cli: the uploads did not finish in time\n");
+    const bool landed
+        = m_publisher->WaitForUploads(m_options.uploadWait.value_or(DefaultUploadWaitS) * 1000);
     // The uploads' last log lines and failures reach the main thread's queue.
     QCoreApplication::processEvents();
+    if (!landed) {
+        for (const std::string& name : m_publisher->NotUploaded()) {
+            const std::string line = "FTP not uploaded: " + name;
+            std::fprintf(stderr, "korvane-cli: %s\n", line.c_str());
+            m_log.QueueLog(HeaderLine(ReportHeader, line));
+        }
+        status = status ? status : UploadsMissingStatus;
+    }
     return status;
 }
 
@@ -110,7 +123,11 @@ int CliRunner::RunRemote()
 {
     m_remoteWait = std::make_unique<RemoteFileWait>();
     m_remote = std::make_unique<RemoteView>(*m_tournament, *m_remoteWait);
-    m_remoteWait->SetServer(ServerOf(m_saved, m_saved.recordServerHost, m_saved.recordServerUser));
+    FtpServer recordServer = ServerOf(m_saved, m_saved.recordServerHost, m_saved.recordServerUser);
+    recordServer.folder = m_saved.recordServerDir;
+    m_remoteWait->SetServer(recordServer);
+    if (m_options.dir)
+        m_remote->SetFollowedFolder(*m_options.dir);
     m_remote->SetTiming(RemoteTimingOf(m_options.remoteTick.value_or(DefaultRemoteTickMs),
         m_options.remoteRetry.value_or(DefaultRemoteRetryMs)));
     m_remoteWait->onFtpLog = [this](const std::string& line) {
@@ -118,8 +135,16 @@ int CliRunner::RunRemote()
         m_lastActivity = HPNow();
         m_log.QueueLog(line);
     };
-    m_remoteWait->onReport
-        = [this](const std::string& text) { m_log.QueueLog(HeaderLine(ReportHeader, text)); };
+    m_remoteWait->onReport = [this](const std::string& text) {
+        m_log.QueueLog(HeaderLine(ReportHeader, text));
+        m_lastRemoteReport = text;
+    };
+    m_remote->onStopRequested = [this] {
+        std::fprintf(
+            stderr, "korvane-cli: the remote view stopped: %s\n", m_lastRemoteReport.c_str());
+        m_remoteStopped = true;
+        m_app.quit();
+    };
     m_remoteWait->onShow
         = [](const std::string& name) { std::fprintf(stderr, "waiting for %s\n", name.c_str()); };
     auto startReplay = [this] {

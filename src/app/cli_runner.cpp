@@ -379,7 +379,7 @@ bool CliRunner::Loop()
     m_app.exec();
     if (m_liveLine)
         std::fputs("\n", stdout);
-    return !m_stalled && !m_saveFailed && !StopRequested();
+    return !m_stalled && !m_saveFailed && !m_remoteStopped && !StopRequested();
 }
 
 void CliRunner::WatchProgress()

@@ -119,6 +119,9 @@ private:
     bool m_finished = false;
     bool m_stalled = false;
     bool m_saveFailed = false;
+    // The remote view stopped because a download cannot be written here; its last report.
+    bool m_remoteStopped = false;
+    std::string m_lastRemoteReport;
     double m_lastActivity = 0;
     double m_startTime = 0;
 };

@@ -9,11 +9,13 @@
 
 #include <QDate>
 #include <QProcess>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <regex>
+#include <tuple>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -74,6 +76,52 @@ std::vector<std::string> RecordsIn(const std::string& folder)
     return names;
 }
 
+int Count(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++n;
+    return n;
+}
+
+// A follower started as a separate process, as on a second PC.
+class Follower {
+public:
+    Follower(const TempDir& home, QStringList args)
+    {
+        // Its output is read through the event loop, which must exist before it starts.
+        EnsureQtApp();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.start(QString::fromStdString(BinDir() + "/korvane-cli"),
+            QStringList { "remote", "--home", QString::fromStdString(home.path()) } + args);
+    }
+    ~Follower()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool started() { return m_process.waitForStarted(10000); }
+    bool finished(int ms) { return m_process.waitForFinished(ms); }
+    QProcess& process() { return m_process; }
+    std::string out() { return m_out += m_process.readAllStandardOutput().toStdString(); }
+    std::string err() { return m_err += m_process.readAllStandardError().toStdString(); }
+
+private:
+    QProcess m_process;
+    std::string m_out;
+    std::string m_err;
+};
+
+std::string PageName()
+{
+    return "Turnaj " + std::to_string(QDate::currentDate().year()) + ".html";
+}
+
 } // namespace
 
 TEST(CliPublish, ATournamentUploadsItsPageAndRecordsByteForByte)
@@ -90,23 +138,31 @@ TEST(CliPublish, ATournamentUploadsItsPageAndRecordsByteForByte)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("FTP logged in over TLS"));
     EXPECT_THAT(run.err, Not(HasSubstr(FtpTestServer::Password)));
-    const std::string page = "Turnaj " + std::to_string(QDate::currentDate().year()) + ".html";
+    const std::string page = PageName();
     EXPECT_THAT(run.out, HasSubstr("page: " + home.file("Cup/" + page)));
     EXPECT_EQ(ReadBytes(server.file(page)), ReadBytes(home.file("Cup/" + page)));
-    EXPECT_THAT(ReadBytes(server.file(page)), HasSubstr("<TH>Test-instant</TH>"));
+    EXPECT_THAT(ReadBytes(server.file(page)), HasSubstr("<th>Test-instant</th>"));
+    // The style sheet the page links lies beside it.
+    EXPECT_THAT(ReadBytes(server.file("styl.css")), HasSubstr("td.red"));
+    EXPECT_EQ(ReadBytes(server.file("styl.css")), ReadBytes(home.file("Cup/styl.css")));
 
+    // The records in the tournament's own folder on the record server, with the brain list and
+    // the settings in effect, which are also where a follower naming no folder looks.
     const std::vector<std::string> records = RecordsIn(home.file("Cup"));
     ASSERT_EQ(records.size(), 6u);
     for (const std::string& name : records)
-        EXPECT_EQ(ReadBytes(server.file(name)), ReadBytes(home.file("Cup/" + name))) << name;
-    EXPECT_EQ(ReadBytes(server.file("List.cfg")), ReadBytes(home.file("List.cfg")));
-    EXPECT_EQ(ReadBytes(server.file("Brondel.cfg")), ReadBytes(home.file("Brondel.cfg")));
+        EXPECT_EQ(ReadBytes(server.file("Cup/" + name)), ReadBytes(home.file("Cup/" + name)))
+            << name;
+    for (const std::string& folder : { std::string("Cup/"), std::string() }) {
+        EXPECT_EQ(ReadBytes(server.file(folder + "List.cfg")), ReadBytes(home.file("List.cfg")));
+        EXPECT_THAT(ReadBytes(server.file(folder + "Brondel.cfg")), HasSubstr("TournamentDir=Cup"));
+    }
+    EXPECT_FALSE(FileExists(home.file("Cup/Uploads.pending")));
 
-    // The page of the saved tournament, made again by the html command.
-    std::filesystem::remove(home.file("Cup/" + page));
-    run = RunCli({ "html", "--dir", "Cup" }, home.path());
+    // The page of the saved tournament, made again by the html command under a name of its own.
+    run = RunCli({ "html", "--dir", "Cup", "--page-name", "Finale" }, home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(ReadBytes(home.file("Cup/" + page)), HasSubstr("<TD class=red>3</TD>"));
+    EXPECT_THAT(ReadBytes(home.file("Cup/Finale.html")), HasSubstr("<td class=\"red\">3</td>"));
 }
 
 TEST(CliPublish, FailingServersLeaveTheTournamentGoingAndNoPasswordInClear)
@@ -120,18 +176,26 @@ TEST(CliPublish, FailingServersLeaveTheTournamentGoingAndNoPasswordInClear)
         "RecordServerUser=korvane\r\n");
     WriteFile(home.file("List.cfg"), "pbrain-test-instant\r\npbrain-test-occupied\r\n");
     ScopedEnv password("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
-    CliResult run
-        = RunCli({ "tournament", "--games", "2", "--upload-records", "--ftp-server",
-                     QString::fromStdString(plain.host()), "--ftp-user", FtpTestServer::User },
-            home.path());
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    CliResult run = RunCli(
+        { "tournament", "--games", "2", "--upload-records", "--upload-wait", "2", "--ftp-server",
+            QString::fromStdString(plain.host()), "--ftp-user", FtpTestServer::User },
+        home.path());
+    // Every game was played, and the job says which files never reached their server.
+    EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_THAT(run.out, HasSubstr("tournament finished: 2 games"));
-    EXPECT_THAT(run.err, HasSubstr("FTO Upload \"0102pbpb01.rec\""));
+    EXPECT_THAT(run.err, HasSubstr("FTP Upload \"List.cfg\" cannot connect to the FTP server"));
     EXPECT_THAT(run.err, HasSubstr("offers no TLS"));
+    EXPECT_THAT(run.err, Not(HasSubstr("FTO")));
+    for (const std::string name : { "List.cfg", "0102pbpb01.rec", "0102pbpb02.rec", "styl.css" })
+        EXPECT_THAT(run.err, HasSubstr("korvane-cli: FTP not uploaded: " + name)) << name;
+    EXPECT_THAT(run.err, HasSubstr("korvane-cli: FTP not uploaded: " + PageName()));
     EXPECT_THAT(plain.commandLog(), HasSubstr("AUTH"));
     EXPECT_THAT(plain.commandLog(), Not(HasSubstr("PASS")));
     EXPECT_EQ(
         std::filesystem::directory_iterator(plain.root()), std::filesystem::directory_iterator());
+    // Each failure is in the message log once.
+    const std::string messages = ReadBytes(home.file("Cup/KorvaneMsg.log"));
+    EXPECT_EQ(Count(messages, "FTP Upload \"List.cfg\""), 1) << messages;
 
     // Allowed for this host, plain FTP logs in and says so.
     WriteFile(home.file("Brondel.cfg"),
@@ -144,48 +208,164 @@ TEST(CliPublish, FailingServersLeaveTheTournamentGoingAndNoPasswordInClear)
     EXPECT_THAT(plain.commandLog(), HasSubstr("PASS"));
 }
 
-TEST(CliPublish, TheRemoteViewFollowsATournamentGameByGame)
+TEST(CliPublish, UploadsThatCouldNotLandGoUpAtTheNextStartOfTheFolder)
+{
+    FtpTestServer server(true);
+    ASSERT_TRUE(server.running());
+    TempDir home;
+    PrepareHome(home, server, true);
+    ScopedEnv password("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
+    server.stop();
+    CliResult run = RunCli(
+        { "tournament", "--games", "1", "--upload-records", "--upload-wait", "1" }, home.path());
+    ASSERT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("FTP not uploaded: 0102pbpb01.rec"));
+    const std::string pending = ReadBytes(home.file("Cup/Uploads.pending"));
+    EXPECT_THAT(pending, HasSubstr("0102pbpb01.rec"));
+    EXPECT_THAT(pending, Not(HasSubstr(FtpTestServer::Password)));
+
+    // A page that cannot land makes the html command fail, naming it.
+    run = RunCli({ "html", "--dir", "Cup", "--ftp-server", "127.0.0.1:1", "--ftp-user", "korvane",
+                     "--upload-wait", "1" },
+        home.path());
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("FTP not uploaded: " + PageName()));
+
+    // The next start of the folder, with the server back, sends what was left, in its order.
+    ASSERT_TRUE(server.start());
+    run = RunCli({ "html", "--dir", "Cup", "--upload-records" }, home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& name : RecordsIn(home.file("Cup")))
+        EXPECT_EQ(ReadBytes(server.file("Cup/" + name)), ReadBytes(home.file("Cup/" + name)));
+    const std::vector<std::string> landed = server.landed();
+    ASSERT_FALSE(landed.empty());
+    EXPECT_EQ(landed.front(), "List.cfg");
+    // Only the page is still kept, for a run that uploads to its server again.
+    const std::string left = ReadBytes(home.file("Cup/Uploads.pending"));
+    EXPECT_THAT(left, Not(HasSubstr(".rec")));
+    EXPECT_THAT(left, HasSubstr(PageName()));
+}
+
+TEST(CliPublish, AFollowerKeepsUpWithATournamentPlayedWithOtherBrainsThanItsList)
 {
     FtpTestServer server(true);
     ASSERT_TRUE(server.running());
     TempDir playing;
     TempDir watching;
-    PrepareHome(playing, server, true);
-    PrepareHome(watching, server, false);
+    // The organiser names its brains on the command line: it has no List.cfg at all.
+    PrepareHome(playing, server, false);
+    // The watcher trusts the server's certificate through a copy of its own.
+    std::filesystem::copy_file(server.caFile(), watching.file("own-ca.crt"));
+    WriteFile(watching.file("Brondel.cfg"),
+        "[General]\r\nTournamentDir=Mine\r\nRecordServerHost=" + server.host()
+            + "\r\nRecordServerUser=" + FtpTestServer::User
+            + "\r\nFtpCaFile=" + watching.file("own-ca.crt") + "\r\n");
+    WriteFile(watching.file("List.cfg"), "pbrain-mine\r\n");
     ScopedEnv password("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
 
-    // The watcher starts first and waits for the settings, which are not on the server yet.
-    QProcess remote;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    remote.setProcessEnvironment(environment);
-    remote.setStandardInputFile(QProcess::nullDevice());
-    remote.start(QString::fromStdString(BinDir() + "/korvane-cli"),
-        { "remote", "--games", "2", "--remote-tick", "50", "--remote-retry", "300", "--home",
-            QString::fromStdString(watching.path()) });
-    ASSERT_TRUE(remote.waitForStarted(10000));
+    // The follower starts first, with its own timing, and waits for the settings.
+    Follower remote(watching, { "--games", "2" });
+    ASSERT_TRUE(remote.started());
     ASSERT_TRUE(WaitUntil(
-        [&] {
-            return remote.state() != QProcess::Running || !FileExists(watching.file("List.cfg"));
-        },
-        10000));
-    PumpEvents(500);
+        [&] { return remote.err().find("waiting for Brondel.cfg") != std::string::npos; }, 20000))
+        << remote.err();
 
-    CliResult run = RunCli({ "tournament", "--games", "2", "--upload-records" }, playing.path());
+    CliResult run = RunCli({ "tournament", "--games", "2", "--upload-records", "--brains",
+                               "pbrain-test-instant,pbrain-test-random,pbrain-test-occupied,"
+                               "pbrain-test-crlf" },
+        playing.path());
+    const auto organiserDone = std::chrono::steady_clock::now();
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    ASSERT_TRUE(remote.waitForFinished(90000)) << remote.readAllStandardError().toStdString();
-    const std::string out = remote.readAllStandardOutput().toStdString();
-    const std::string err = remote.readAllStandardError().toStdString();
-    EXPECT_EQ(remote.exitCode(), 0) << err;
-    EXPECT_THAT(err, HasSubstr("waiting for Brondel.cfg"));
-    EXPECT_THAT(err, HasSubstr("waiting for List.cfg"));
+    ASSERT_TRUE(remote.finished(120000)) << remote.err();
+    const double behindS
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - organiserDone).count();
+    const std::string out = remote.out();
+    EXPECT_EQ(remote.process().exitCode(), 0) << remote.err();
+    EXPECT_EQ(GameLines(out).size(), 12u);
     EXPECT_EQ(GameLines(out), GameLines(run.out));
-    EXPECT_EQ(GameLines(out).size(), 6u);
     EXPECT_EQ(Section(out, "ranking:"), Section(run.out, "ranking:"));
-    EXPECT_THAT(out, HasSubstr("tournament finished: 6 games"));
+    EXPECT_THAT(out, HasSubstr("tournament finished: 12 games"));
     EXPECT_EQ(RecordsIn(watching.file("Cup")), RecordsIn(playing.file("Cup")));
-    // The watcher writes nothing of its own into the tournament folder.
+    // A few seconds, with room for a loaded machine; it used to be more than a minute.
+    EXPECT_LT(behindS, 20.0);
+    // The watcher writes nothing of its own into the tournament folder, and took the brains and
+    // the folder of the tournament it follows while keeping its own record server settings.
     EXPECT_FALSE(FileExists(watching.file("Cup/Brondel.trn")));
+    EXPECT_THAT(ReadBytes(watching.file("List.cfg")), HasSubstr("pbrain-test-crlf"));
+    const std::string followerSettings = ReadBytes(watching.file("Brondel.cfg"));
+    EXPECT_THAT(followerSettings, HasSubstr("FtpCaFile=" + watching.file("own-ca.crt")));
+    EXPECT_THAT(followerSettings, HasSubstr("TournamentDir=Cup"));
+}
+
+TEST(CliPublish, AFollowerWhoseServerIsUnreachableKeepsItsOwnFiles)
+{
+    TempDir home;
+    WriteFile(home.file("Brondel.cfg"),
+        "[General]\r\nTournamentDir=Mine\r\nRecordServerHost=127.0.0.1:1\r\n"
+        "RecordServerUser=korvane\r\n");
+    WriteFile(home.file("List.cfg"), "pbrain-mine\r\n");
+    const std::string settings = ReadBytes(home.file("Brondel.cfg"));
+    ScopedEnv password("KORVANE_FTP_PASSWORD", "x");
+    {
+        Follower remote(home, { "--remote-retry", "100" });
+        ASSERT_TRUE(remote.started());
+        ASSERT_TRUE(WaitUntil(
+            [&] { return remote.err().find("waiting for") != std::string::npos; }, 20000));
+        PumpEvents(1500);
+    }
+    EXPECT_EQ(ReadBytes(home.file("Brondel.cfg")), settings);
+    EXPECT_EQ(ReadBytes(home.file("List.cfg")), "pbrain-mine\r\n");
+
+    // A follower that cannot write what it downloads stops and says why.
+    FtpTestServer server(true);
+    ASSERT_TRUE(server.running());
+    WriteFile(server.file("Brondel.cfg"), "[General]\r\nTournamentDir=Cup\r\n");
+    PrepareHome(home, server, false);
+    std::filesystem::remove_all(home.file("Remote settings"));
+    WriteFile(home.file("Remote settings"), "a file where the folder should be");
+    ScopedEnv realPassword("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
+    Follower blocked(home, {});
+    ASSERT_TRUE(blocked.finished(60000));
+    EXPECT_EQ(blocked.process().exitCode(), 1);
+    EXPECT_THAT(blocked.err(),
+        HasSubstr("the remote view stopped: FTP DownLoad \"Brondel.cfg\" Cannot create file"));
+}
+
+TEST(CliPublish, TwoTournamentsWithTheSameRecordNamesAreFollowedSeparately)
+{
+    FtpTestServer server(true);
+    ASSERT_TRUE(server.running());
+    ScopedEnv password("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
+    struct Played {
+        TempDir home;
+        CliResult run;
+    };
+    Played first;
+    Played second;
+    PrepareHome(first.home, server, false);
+    PrepareHome(second.home, server, false);
+    first.run = RunCli({ "tournament", "--dir", "CupA", "--games", "1", "--upload-records",
+                           "--brains", "pbrain-test-instant,pbrain-test-occupied" },
+        first.home.path());
+    second.run = RunCli({ "tournament", "--dir", "CupB", "--games", "2", "--upload-records",
+                            "--brains", "pbrain-test-random,pbrain-test-instant" },
+        second.home.path());
+    ASSERT_EQ(first.run.exitCode, 0) << first.run.err;
+    ASSERT_EQ(second.run.exitCode, 0) << second.run.err;
+    // The same record name in both folders.
+    ASSERT_TRUE(FileExists(server.file("CupA/0102pbpb01.rec")));
+    ASSERT_TRUE(FileExists(server.file("CupB/0102pbpb01.rec")));
+
+    for (const auto& [folder, played, games] :
+        { std::tuple { "CupA", &first, 1 }, std::tuple { "CupB", &second, 2 } }) {
+        SCOPED_TRACE(folder);
+        TempDir watching;
+        PrepareHome(watching, server, false);
+        Follower remote(watching, { "--dir", folder, "--games", QString::number(games) });
+        ASSERT_TRUE(remote.finished(60000)) << remote.err();
+        EXPECT_EQ(remote.process().exitCode(), 0) << remote.err();
+        EXPECT_EQ(GameLines(remote.out()), GameLines(played->run.out));
+    }
 }
 
 TEST(CliPublish, TheRemoteViewNeedsARecordServer)
