@@ -68,6 +68,7 @@ void RemoteFileWait::FtpLog(const std::string& line)
 
 void RemoteFileWait::Wait(const std::string& path, std::function<void()> closed)
 {
+    ++m_waitNumber;
     StopRequested = false;
     AwaitedFile = path;
     m_closed = std::move(closed);
@@ -87,15 +88,19 @@ void RemoteFileWait::Timer1Timer()
 
 void RemoteFileWait::Timer2Timer()
 {
+    Timer1.stop();
     Timer2.stop();
+    const int wait = m_waitNumber;
     const bool arrived = FtpDownload(FileNameOf(AwaitedFile));
-    // The wait may have been stopped while the download ran.
-    if (!m_closed)
+    // The wait may have been stopped, or have ended and another begun, while the download ran.
+    if (!m_closed || wait != m_waitNumber)
         return;
-    if (arrived)
+    if (arrived) {
         close();
-    else
-        Timer2.start(m_timing.retryMs);
+        return;
+    }
+    Timer1.start(m_timing.tickMs);
+    Timer2.start(m_timing.retryMs);
 }
 
 bool RemoteFileWait::FtpDownload(const std::string& fileName)
@@ -202,7 +207,6 @@ void RemoteView::takeFetchedSettings(const std::string& homeDir)
 
 void RemoteView::StartReplay()
 {
-    m_wait.SetRemoteFolder(m_tournament.Settings().folderName);
     m_tournament.SetReplayRecordAwaiter(
         [this](const std::string& path, std::function<void()> start) {
             awaitRecord(path, std::move(start));
@@ -212,6 +216,8 @@ void RemoteView::StartReplay()
 
 void RemoteView::awaitRecord(const std::string& path, std::function<void()> start)
 {
+    // The records come from the folder of the tournament being replayed.
+    m_wait.SetRemoteFolder(m_tournament.Settings().folderName);
     QTimer::singleShot(m_timing.gameStartWaitMs, this,
         [this, path, start = std::move(start)] { tryLoad(path, start); });
 }

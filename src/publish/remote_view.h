@@ -81,6 +81,7 @@ private:
     FtpClient m_client;
     QTimer Timer1;
     QTimer Timer2;
+    int m_waitNumber = 0;
     std::function<void()> m_closed;
 };
 

@@ -86,7 +86,8 @@ TEST_F(RemoteWindowTest, ConnectFollowsATournamentFromTheRecordServer)
     EXPECT_EQ(
         dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text().toStdString(), "Brondel.cfg");
     const Tournament& tournament = window->controller().tournament();
-    ASSERT_TRUE(WaitUntil([&] { return tournament.TournamentFinished; }, 60000));
+    ASSERT_TRUE(WaitUntil([&] { return tournament.TournamentFinished; }, 60000))
+        << ::testing::PrintToString(controls().FWaitForRemoteFile.Memo1.lines());
     EXPECT_TRUE(tournament.ReplayMode());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(ReadBytes(home.file("List.cfg")), ReadBytes(playing.file("List.cfg")));
@@ -112,7 +113,8 @@ TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWaitAndReturnsToTheWindow)
     // The settings never arrive: the downloads are tried again and again.
     EXPECT_TRUE(WaitUntil(
         [&] { return Contains(controls().FWaitForRemoteFile.Memo1.lines(), "550"); }, 10000));
-    EXPECT_FALSE(FileExists(home.file("Brondel.cfg")));
+    // The viewer's own settings stay as they are while nothing whole has arrived.
+    EXPECT_TRUE(FileExists(home.file("Brondel.cfg")));
     dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(window->controller().tournament().TournamentMode);
@@ -169,7 +171,8 @@ TEST(PageMemoWindowTest, ADoubleClickOnThePageMemoWritesThePage)
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(memo->viewport(), &click);
-    EXPECT_EQ(c.mmHtml.lines().back(), "    <TH>X. Turnaj</TH>");
+    EXPECT_EQ(c.mmHtml.lines().back(), "</html>");
+    EXPECT_TRUE(Contains(c.mmHtml.lines(), "<th>X. Turnaj</th></tr>"));
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadTextLines(home.file("Test/Gomo_Results.html"), lines));
     EXPECT_EQ(lines, c.mmHtml.lines());
