@@ -158,7 +158,7 @@ std::vector<std::string> PageHead(const HtmlPageData& data)
         StrFormat("<p>Korvane %d%s Time %s</p>", data.progressPercent, "%",
             EscapeHtml(data.time).c_str()),
     };
-    std::string facts = data.started.empty() ? std::string() : "Started " + data.started;
+    std::string facts = data.started.empty() ? std::string() : "First game " + data.started;
     if (!data.limits.empty())
         facts += (facts.empty() ? "" : "; ") + data.limits;
     if (!facts.empty())
@@ -353,8 +353,6 @@ HtmlPageData HtmlPageDataOf(const Tournament& tournament, double now,
         played = total;
     if (total > 0)
         data.progressPercent = std::clamp(int(std::lround(played * 100.0 / total)), 0, 100);
-    if (tournament.TournamentMode && tournament.TournamentStartTime > 0)
-        data.started = FormatDateTime(tournament.TournamentStartTime);
     if (!tournament.Roster.empty())
         data.limits = LimitsText(tournament.Settings());
     const Game& game = tournament.game();

@@ -37,7 +37,7 @@ struct HtmlPageData {
     std::string pageName = DefaultHtmlPageName; // the tournament's name in the title
     int progressPercent = 0;
     std::string time; // the short date and time of the publication
-    std::string started; // the date and time the tournament began; empty when unknown
+    std::string started; // the date and time of the first game's end; empty when unknown
     std::string limits; // "30 games a pair, move 0:00:30, game 0:03:00"
     std::string firstScore, firstName, secondName, secondScore; // the match in progress
     // Ranked brains, best first. A row with an empty name ends the page after its first header

@@ -7,6 +7,8 @@
 #include "tournament/organiser_settings.h"
 #include "tournament/tournament.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -47,6 +49,19 @@ std::vector<std::string> RecordsIn(const std::string& folder)
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// When the earliest record of the folder was written: the end of the tournament's first game.
+std::string FirstRecordTime(const std::string& folder, const std::vector<std::string>& records)
+{
+    QDateTime first;
+    for (const std::string& name : records) {
+        const QDateTime written
+            = QFileInfo(QString::fromStdString(JoinPath(folder, name))).lastModified();
+        if (written.isValid() && (!first.isValid() || written < first))
+            first = written;
+    }
+    return first.isValid() ? first.toString("yyyy-MM-dd hh:mm:ss").toStdString() : std::string();
 }
 
 std::vector<std::string> SplitTabs(const std::string& line)
@@ -116,8 +131,10 @@ std::string Publisher::PublishHtml()
 {
     const std::string path
         = m_tournament.TournamentFilePath(HtmlPageName(m_settings.pageName) + ".html");
-    HtmlPageData data = HtmlPageDataOf(
-        m_tournament, HPNow(), m_settings.styleSheetAddress, RecordsIn(FolderOf(path)));
+    const std::vector<std::string> records = RecordsIn(FolderOf(path));
+    HtmlPageData data
+        = HtmlPageDataOf(m_tournament, HPNow(), m_settings.styleSheetAddress, records);
+    data.started = FirstRecordTime(FolderOf(path), records);
     data.encoding = m_settings.pageEncoding;
     data.pageName = HtmlPageName(m_settings.pageName);
     const std::vector<std::string> lines = GenerateHtml(data);

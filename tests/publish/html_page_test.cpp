@@ -172,7 +172,6 @@ TEST_F(HtmlTournamentTest, ThePageOfAFinishedTournamentEqualsTheGoldenFile)
     // 2006-05-01 12:00:00
     const double stamp = 38838.5;
     HtmlPageData data = HtmlPageDataOf(*tournament, stamp, "styl.css", { "0102pbpb01.rec" });
-    ASSERT_FALSE(data.started.empty());
     data.started = "2006-05-01 10:00:00";
     const std::string bytes = EncodeHtmlPage(GenerateHtml(data), data.encoding);
     const std::string goldenPath = GoldenDir + "/finished_cup.html";
@@ -218,7 +217,7 @@ TEST_F(HtmlTournamentTest, ThePageIsWellFormedAndItsNamesSurviveBeingReadAsDecla
         EXPECT_THAT(parsed, HasSubstr("th POINTS\n"));
         EXPECT_THAT(parsed, HasSubstr("h2 Elo\n"));
         EXPECT_THAT(parsed, HasSubstr("h2 Likelihood of superiority\n"));
-        EXPECT_THAT(parsed, HasSubstr("p Started "));
+        EXPECT_THAT(parsed, HasSubstr("p First game "));
         EXPECT_THAT(parsed, HasSubstr("1 game a pair, move 0:00:05"));
         EXPECT_THAT(parsed, HasSubstr("a 0102pbpb01.rec\n"));
         EXPECT_THAT(parsed, Not(HasSubstr("__POINTS__")));
