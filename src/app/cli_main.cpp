@@ -2,6 +2,7 @@
 
 #include "app/cli_book.h"
 #include "app/cli_options.h"
+#include "app/cli_position.h"
 #include "app/cli_runner.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     }
     if (options->command == "book")
         return RunBookCommand(home, *options);
+    if (options->command == "position")
+        return RunPositionCommand(*options);
 
     // Before any thread exists: the keeper is forked from a process of one thread.
     StartProcessKeeper();
