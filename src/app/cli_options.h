@@ -5,7 +5,6 @@
 
 #include "core/game_rule.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,15 +51,10 @@ struct CliOptions {
     std::optional<std::string> ip; // client: the server's address
     std::optional<int> port; // server, client: the link's port
     std::optional<int> parallel; // tournament: matches played at once
-    // The league: the board's size and the rule.
+    // position: the board's size and the rule.
     std::optional<int> boardSize;
     std::optional<GameRule> rule;
     std::optional<std::string> moves; // position: the stones, in any opening notation
-    // Openings file: its path, random order (else sequential), its seed and the symmetries.
-    std::optional<std::string> openings;
-    std::optional<bool> openingsRandom;
-    std::optional<std::uint32_t> seed;
-    bool openingsSymmetry = false;
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.
