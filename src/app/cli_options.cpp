@@ -264,8 +264,8 @@ std::string CliUsage()
              "a limit or games option that contradicts them is refused unless --change-rules is given.\n"
              "Exit status: 0 when the job ran (whatever the results), 1 when it could not go on (a\n"
              "file that cannot be written, the folder in use by another run, no progress), 2 on wrong\n"
-             "input, 3 when files did not reach their FTP server (named on standard error), 130\n"
-             "after a stop signal (SIGINT, SIGTERM, SIGHUP); a stopped tournament keeps every\n"
+             "input, 3 when files did not reach their FTP server (named on standard error),\n"
+             "130 after a stop signal (SIGINT, SIGTERM, SIGHUP); a stopped tournament keeps every\n"
              "finished game and goes on with continue.\n";
     return usage;
 }

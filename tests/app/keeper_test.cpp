@@ -17,7 +17,7 @@
 namespace korvane::test {
 namespace {
 
-constexpr const char* MarkVariable = "KORVANE_KEEPER_TEST_MARK";
+constexpr const char* MarkVariable = "KORVANE_TEST_KEEPER_MARK";
 
 std::string ReadProc(int pid, const char* name)
 {

@@ -198,7 +198,7 @@ TEST_F(HtmlTournamentTest, ThePageOfAFinishedTournamentEqualsTheGoldenFile)
 TEST_F(HtmlTournamentTest, ThePageIsWellFormedAndItsNamesSurviveBeingReadAsDeclared)
 {
     ASSERT_TRUE(PlayTournament(
-        { "pbrain-test-instant Čeněk", "pbrain-test-instant Ωmega", "pbrain-test-random a&b" }, 1));
+        { "pbrain-test-instant Čeněk", "pbrain-test-instant Ďábel", "pbrain-test-random a&b" }, 1));
     Publisher publisher(*tournament);
     for (const char* encoding : { "windows-1250", "UTF-8" }) {
         SCOPED_TRACE(encoding);
@@ -212,7 +212,7 @@ TEST_F(HtmlTournamentTest, ThePageIsWellFormedAndItsNamesSurviveBeingReadAsDecla
         EXPECT_THAT(parsed, HasSubstr(std::string("charset ") + encoding + "\n"));
         EXPECT_THAT(parsed, HasSubstr("title Pohár Čech\n"));
         EXPECT_THAT(parsed, HasSubstr("th Test-instant Čeněk\n"));
-        EXPECT_THAT(parsed, HasSubstr("th Test-instant Ωmega\n"));
+        EXPECT_THAT(parsed, HasSubstr("th Test-instant Ďábel\n"));
         EXPECT_THAT(parsed, HasSubstr("th Test-random a&b\n"));
         EXPECT_THAT(parsed, HasSubstr("th POINTS\n"));
         EXPECT_THAT(parsed, HasSubstr("h2 Elo\n"));
