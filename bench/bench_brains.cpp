@@ -115,7 +115,7 @@ PlayerMatch::PlayerMatch(MainThreadInvoker& invoker)
     environment.invoker = &invoker;
     environment.homeDir = KORVANE_BIN_DIR;
     for (auto& player : m_players) {
-        player = LaunchPlayer<TGomoPlayer_Pipe>(1000, std::nullopt, false, environment);
+        player = LaunchPlayer<PipePlayer>(1000, std::nullopt, false, environment);
         player->SetGameLimit(NoGameLimit);
         player->OnMove = [this](int x, int y) {
             m_lastX = x;
@@ -131,7 +131,7 @@ PlayerMatch::PlayerMatch(MainThreadInvoker& invoker)
 
 void PlayerMatch::Move()
 {
-    TGomoPlayer& player = *m_players[std::size_t(m_side)];
+    Player& player = *m_players[std::size_t(m_side)];
     m_delivered = false;
     player.SetOpponentMove(m_lastX, m_lastY);
     player.RequestMove();

@@ -63,7 +63,7 @@ public:
     void Move();
 
 private:
-    std::array<std::shared_ptr<TGomoPlayer_Pipe>, 2> m_players;
+    std::array<std::shared_ptr<PipePlayer>, 2> m_players;
     int m_side = 0;
     int m_lastX = -1, m_lastY = -1;
     bool m_delivered = false;

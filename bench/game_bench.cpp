@@ -76,7 +76,7 @@ TournamentRun PlayTournament(const std::vector<std::string>& brains, int gamesPe
     {
         ConsoleView view;
         view.messageSink = [](const std::string&) {};
-        TForm_Ostrevan form(home.string(), view);
+        MainForm form(home.string(), view);
         form.FormCreate();
         auto& c = form.controls;
         c.chbxErrBitmap.setChecked(false);

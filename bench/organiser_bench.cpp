@@ -245,7 +245,7 @@ CpuWindow FormCpu()
     CpuWindow window;
     ConsoleView view;
     view.messageSink = [](const std::string&) {};
-    TForm_Ostrevan form(home.str(), view);
+    MainForm form(home.str(), view);
     form.FormCreate();
     auto& c = form.controls;
     c.chbxErrBitmap.setChecked(false);

@@ -97,7 +97,7 @@ struct GameEndCounter : GameObserver {
 
 bool TakePicture(MainWindow& window, const QString& out)
 {
-    TForm_Ostrevan& form = window.controller();
+    MainForm& form = window.controller();
     GameEndCounter ended;
     form.game().AddObserver(&ended);
     const int& gamesEnded = ended.count;

@@ -17,7 +17,7 @@
 
 namespace korvane {
 
-TForm_Ostrevan::TForm_Ostrevan(std::string appDir, View& view)
+MainForm::MainForm(std::string appDir, View& view)
     : m_appDir(std::move(appDir))
     , m_view(view)
     , m_invoker(this)
@@ -34,7 +34,7 @@ TForm_Ostrevan::TForm_Ostrevan(std::string appDir, View& view)
     wireNetTab();
 }
 
-TForm_Ostrevan::~TForm_Ostrevan()
+MainForm::~MainForm()
 {
     // Player threads waiting in a hand-over are released before anything they might touch goes;
     // then every brain is stopped and every player thread joined.
@@ -51,7 +51,7 @@ TForm_Ostrevan::~TForm_Ostrevan()
     m_game.reset();
 }
 
-void TForm_Ostrevan::wireControls()
+void MainForm::wireControls()
 {
     auto& c = controls;
     c.edP1.onChange = [this] { edP1Change(); };
@@ -67,14 +67,14 @@ void TForm_Ostrevan::wireControls()
     c.RadioGroup_Deformation.onClick = [this] {
         boardView.DeformationLevel = std::max(0, controls.RadioGroup_Deformation.itemIndex());
     };
-    c.SpeedButton2.onClick = [this] { controls.chbxChange.setChecked(!controls.chbxChange.checked()); };
+    c.changeBeginningButton.onClick = [this] { controls.chbxChange.setChecked(!controls.chbxChange.checked()); };
     c.rbP1.onClick = [this] { rbP1Click(); };
     c.rbP2.onClick = [this] { rbP1Click(); };
     c.sbPause.onClick = [this] { sbPauseClick(); };
     c.bbContinueGame.onClick = [this] { bbContinueGameClick(); };
     c.bbContinueGames.onClick = [this] { m_tournament->ContinueGamesReal(); };
     c.bbStopTournament.onClick = [this] { bbStopTournamentClick(); };
-    c.BitBtn1.onClick = [this] { bbStopTournamentClick(); };
+    c.stopGameButton.onClick = [this] { bbStopTournamentClick(); };
     c.bbStart.onClick = [this] { bbStartClick(); };
     c.bbTournament.onClick = [this] { bbTournamentClick(); };
     c.bbLoadTournament.onClick = [this] { bbLoadTournamentClick(); };
@@ -95,7 +95,7 @@ void TForm_Ostrevan::wireControls()
     c.tiMem.onTimer = [this] { tiMemTimer(); };
 }
 
-void TForm_Ostrevan::wireSettingsControls()
+void MainForm::wireSettingsControls()
 {
     auto& c = controls;
     // Controls whose change reaches a game in progress; the others are read when a start runs.
@@ -112,7 +112,7 @@ void TForm_Ostrevan::wireSettingsControls()
     c.seIdle.onClick = [this] { SettingsChanged(); };
 }
 
-void TForm_Ostrevan::FormCreate()
+void MainForm::FormCreate()
 {
     auto& c = controls;
     std::time_t now = std::time(nullptr);
@@ -147,7 +147,7 @@ void TForm_Ostrevan::FormCreate()
     QTimer::singleShot(0, this, [this] { offerUnfinishedTournament(); });
 }
 
-void TForm_Ostrevan::Timer1Timer()
+void MainForm::Timer1Timer()
 {
     auto& c = controls;
     c.Timer1.setEnabled(false);
@@ -160,7 +160,7 @@ void TForm_Ostrevan::Timer1Timer()
     }
 }
 
-void TForm_Ostrevan::FormClose()
+void MainForm::FormClose()
 {
     try {
         SaveSettings();
@@ -172,19 +172,19 @@ void TForm_Ostrevan::FormClose()
     RemoveRunFolder(m_appDir);
 }
 
-void TForm_Ostrevan::edP1Change()
+void MainForm::edP1Change()
 {
     if (!m_game->Running())
         m_game->PlayerSlots[1].Name = Utf8Prefix(controls.edP1.text(), MaxSlotNameLength);
 }
 
-void TForm_Ostrevan::edP2Change()
+void MainForm::edP2Change()
 {
     if (!m_game->Running())
         m_game->PlayerSlots[2].Name = Utf8Prefix(controls.edP2.text(), MaxSlotNameLength);
 }
 
-void TForm_Ostrevan::edTournamentDirChange()
+void MainForm::edTournamentDirChange()
 {
     SettingsChanged();
     // Other threads append to the message file through this copy; the folder itself is made
@@ -193,11 +193,11 @@ void TForm_Ostrevan::edTournamentDirChange()
     m_log.SetMessageFile(JoinPath(name.empty() ? m_appDir : JoinPath(m_appDir, name), MessageLogFileName));
 }
 
-void TForm_Ostrevan::rbP1Click() { m_tournament->StartSide = controls.rbP1.checked() ? 1 : 2; }
+void MainForm::rbP1Click() { m_tournament->StartSide = controls.rbP1.checked() ? 1 : 2; }
 
-void TForm_Ostrevan::PaintBoxBoardClick(int x, int y) { m_game->HumanClick(x, y); }
+void MainForm::PaintBoxBoardClick(int x, int y) { m_game->HumanClick(x, y); }
 
-void TForm_Ostrevan::Frame_Results1StringGrid1SelectCell(int row)
+void MainForm::Frame_Results1StringGrid1SelectCell(int row)
 {
     if (row < 1 || row > int(RankingList.size()))
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-// TForm_Ostrevan is the main window's presenter: it keeps the controls and the handlers the
+// MainForm is the main window's presenter: it keeps the controls and the handlers the
 // window calls, fills the game's and the tournament's settings from the controls, and starts,
 // pauses and stops the models. What the models report is painted by its FormPainter. Nothing
 // here is read back from a control as data. Main thread only, except QueueLog.
@@ -51,11 +51,11 @@ std::string ElapsedClockText(double days);
 // What CONNECT says when no record server is set in the settings file at the path.
 std::string NoRecordServerText(const std::string& settingsPath);
 
-class TForm_Ostrevan : public QObject {
+class MainForm : public QObject {
 public:
     // appDir is the organiser's home folder (the program directory of the files it keeps).
-    TForm_Ostrevan(std::string appDir, View& view);
-    ~TForm_Ostrevan() override;
+    MainForm(std::string appDir, View& view);
+    ~MainForm() override;
 
     FormControls controls;
 

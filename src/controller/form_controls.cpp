@@ -51,7 +51,7 @@ FormControls::FormControls()
     seContinueGamesPause.setHint(QT_TRANSLATE_NOOP("Korvane", "Pause between games"));
 
     Disable({ &bbContinueGame, &bbContinueGames, &bbContinueTournament, &bbReplay,
-        &seTOPartie, &seMem, &sbSimulateMess, &SpeedButton1 });
+        &seTOPartie, &seMem, &sbSimulateMess, &adjustBook2Button });
     Hide({ &mmMoves, &chbxChange, &rgbxRestart, &sbResults, &seMovePause,
         &seContinueGamesPause, &seRemoteMoveWait, &seTop, &sbTournament, &chbxRecUpload,
         &gbxOpenings, &mmFTPBat, &mmFTPSrc });

@@ -21,8 +21,8 @@ struct WaitForRemoteFileControls {
     Label Label1 { "Label1", QT_TRANSLATE_NOOP("Korvane", "File Name") };
     Label Label2 { "Label2" };
     Memo Memo1 { "Memo1" };
-    Button BitBtn1 { "BitBtn1", QT_TRANSLATE_NOOP("Korvane", "Leave the monitor") };
-    Button SpeedButton1 { "SpeedButton1", QT_TRANSLATE_NOOP("Korvane", "Refresh FTP") };
+    Button leaveMonitorButton { "leaveMonitorButton", QT_TRANSLATE_NOOP("Korvane", "Leave the monitor") };
+    Button refreshFtpButton { "refreshFtpButton", QT_TRANSLATE_NOOP("Korvane", "Refresh FTP") };
 };
 
 // The colours the window uses in several places.
@@ -72,7 +72,7 @@ struct FormControls {
     Button bbContinueGames { "bbContinueGames", "Continue" };
     Memo mmMoves { "mmMoves" };
     Button bbStart { "bbStart", QT_TRANSLATE_NOOP("Korvane", "Play game") };
-    Button BitBtn1 { "BitBtn1", "X" };
+    Button stopGameButton { "stopGameButton", "X" };
     CheckBox chbxChange { "chbxChange", QT_TRANSLATE_NOOP("Korvane", "Alternate starts"), true };
 
     // Tab "new"
@@ -127,7 +127,7 @@ struct FormControls {
         { QT_TRANSLATE_NOOP("Korvane", "exactly"), QT_TRANSLATE_NOOP("Korvane", "like a person"), QT_TRANSLATE_NOOP("Korvane", "roughly") }, 1 };
     CheckBox chbxPaint { "chbxPaint", QT_TRANSLATE_NOOP("Korvane", "Paint"), true };
     Button sbLight { "sbLight", QT_TRANSLATE_NOOP("Korvane", "Light"), true };
-    Button SpeedButton2 { "SpeedButton2", QT_TRANSLATE_NOOP("Korvane", "Change beginning") };
+    Button changeBeginningButton { "changeBeginningButton", QT_TRANSLATE_NOOP("Korvane", "Change beginning") };
     Button seIdle { "seIdle", QT_TRANSLATE_NOOP("Korvane", "Priority Idle"), true };
     CheckBox chbxShutDown { "chbxShutDown", QT_TRANSLATE_NOOP("Korvane", "Shut down PC") };
     CheckBox chbxBeep { "chbxBeep", QT_TRANSLATE_NOOP("Korvane", "Beep") };
@@ -162,7 +162,7 @@ struct FormControls {
     Button SpeedButton4 { "SpeedButton4", "AF" };
     Button SpeedButton5 { "SpeedButton5", "Shrink" };
     Button sbGenerateource { "sbGenerateource", "Source" };
-    Button SpeedButton1 { "SpeedButton1", "Adj 2" };
+    Button adjustBook2Button { "adjustBook2Button", "Adj 2" };
     // The list clicked last (1 or 2), for "T"; 0 before any click.
     int lastOpeningList = 0;
 
@@ -181,7 +181,7 @@ struct FormControls {
     SpinEdit seRemoteMoveWait { "seRemoteMoveWait", 0, 0, 0 };
     Memo mmBeep { "mmBeep" };
     CheckBox CheckBox1 { "CheckBox1", "Beep" };
-    CheckBox CheckBox2 { "CheckBox2", QT_TRANSLATE_NOOP("Korvane", "Wait for click") };
+    CheckBox waitForClickBox { "waitForClickBox", QT_TRANSLATE_NOOP("Korvane", "Wait for click") };
     Button bbTable { "bbTable", "TABLE" };
     // The FTP log until the remote view starts (group "HTML" of the tab "TMP").
     Memo Memo1 { "Memo1" };

@@ -8,7 +8,7 @@
 
 namespace korvane {
 
-void TForm_Ostrevan::bbStartClick()
+void MainForm::bbStartClick()
 {
     if (IsBlankListLine(controls.edP1.text()) || IsBlankListLine(controls.edP2.text())) {
         m_view.ShowMessage("A game needs a player on each side: type a brain's name (or a person's "
@@ -37,15 +37,15 @@ std::string SeatedPlayer(const std::string& name, bool brain)
     return PersonPrefix + name;
 }
 
-void TForm_Ostrevan::sbPauseClick() { m_game->SetPaused(controls.sbPause.down()); }
+void MainForm::sbPauseClick() { m_game->SetPaused(controls.sbPause.down()); }
 
-void TForm_Ostrevan::bbContinueGameClick()
+void MainForm::bbContinueGameClick()
 {
     controls.bbContinueGame.setEnabled(false);
     m_game->ContinueAfterPause();
 }
 
-void TForm_Ostrevan::lockTournamentControls(bool running)
+void MainForm::lockTournamentControls(bool running)
 {
     auto& c = controls;
     for (Control* control : std::initializer_list<Control*> { &c.ChBxRandom, &c.chbxDontPlazPats, &c.tbshRecord,
@@ -54,7 +54,7 @@ void TForm_Ostrevan::lockTournamentControls(bool running)
     c.bgctTournament.setTabEnabled(tabs::Rec, !running);
 }
 
-void TForm_Ostrevan::bbStopTournamentClick()
+void MainForm::bbStopTournamentClick()
 {
     auto& c = controls;
     lockTournamentControls(false);
@@ -74,7 +74,7 @@ void TForm_Ostrevan::bbStopTournamentClick()
     m_folderLock.Release();
 }
 
-void TForm_Ostrevan::BitBtn2Click()
+void MainForm::BitBtn2Click()
 {
     auto& c = controls;
     // The game's number in the file name tells who moves first: odd games start with side 1.
@@ -98,6 +98,6 @@ void TForm_Ostrevan::BitBtn2Click()
     c.edP2.setText(m_game->Record().SecondName());
 }
 
-void TForm_Ostrevan::BitBtn3Click() { m_game->StepRecordMove(); }
+void MainForm::BitBtn3Click() { m_game->StepRecordMove(); }
 
 } // namespace korvane

@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-void TForm_Ostrevan::wireNetTab()
+void MainForm::wireNetTab()
 {
     auto& c = controls;
     m_link = std::make_unique<TournamentLink>(*m_tournament);
@@ -49,7 +49,7 @@ void TForm_Ostrevan::wireNetTab()
     c.sbSimulateMess.setEnabled(!c.chbxServer.checked());
 }
 
-void TForm_Ostrevan::SetupSockets()
+void MainForm::SetupSockets()
 {
     const auto& c = controls;
     LinkSettings settings = LoadLinkSettings(m_appDir);
@@ -60,7 +60,7 @@ void TForm_Ostrevan::SetupSockets()
     m_link->SetupSockets(settings);
 }
 
-void TForm_Ostrevan::buConnectClick()
+void MainForm::buConnectClick()
 {
     try {
         SetupSockets();
@@ -76,13 +76,13 @@ void TForm_Ostrevan::buConnectClick()
     }
 }
 
-void TForm_Ostrevan::chbxServerClick()
+void MainForm::chbxServerClick()
 {
     controls.sbSimulateMess.setEnabled(!controls.chbxServer.checked());
     SettingsChanged();
 }
 
-void TForm_Ostrevan::sbSimulateMessClick()
+void MainForm::sbSimulateMessClick()
 {
     if (controls.chbxServer.checked())
         return;
@@ -91,7 +91,7 @@ void TForm_Ostrevan::sbSimulateMessClick()
         m_link->ReceivePair(*text);
 }
 
-void TForm_Ostrevan::StartParallelGames()
+void MainForm::StartParallelGames()
 {
     const int parallel = controls.seParallel.value();
     if (parallel <= 1 || !controls.chbxServer.checked())

@@ -6,7 +6,7 @@
 
 namespace korvane {
 
-void TForm_Ostrevan::wireOpeningsPanel()
+void MainForm::wireOpeningsPanel()
 {
     auto& c = controls;
     c.bRefreshOpennings.onClick = [this] { bRefreshOpenningsClick(); };
@@ -19,12 +19,12 @@ void TForm_Ostrevan::wireOpeningsPanel()
     c.SpeedButton4.onClick = [this] { SpeedButton4Click(); };
     c.SpeedButton5.onClick = [this] { SpeedButton5Click(); };
     c.sbGenerateource.onClick = [this] { sbGenerateourceClick(); };
-    c.SpeedButton1.setEnabled(false);
+    c.adjustBook2Button.setEnabled(false);
     c.chbxAutoAdj.onClick = [this] { SettingsChanged(); };
     c.seCleanOpLevel.onChange = [this] { SettingsChanged(); };
 }
 
-void TForm_Ostrevan::refillOpeningLists()
+void MainForm::refillOpeningLists()
 {
     OpeningBooks* books = m_tournament->Books();
     if (!books)
@@ -37,7 +37,7 @@ void TForm_Ostrevan::refillOpeningLists()
     }
 }
 
-TOpenning* TForm_Ostrevan::selectedOpening(int list)
+TOpenning* MainForm::selectedOpening(int list)
 {
     OpeningBooks* books = m_tournament->Books();
     if (!books || (list != 1 && list != 2))
@@ -48,26 +48,26 @@ TOpenning* TForm_Ostrevan::selectedOpening(int list)
     return index >= 0 && index < book.Count() ? &book[index] : nullptr;
 }
 
-void TForm_Ostrevan::bRefreshOpenningsClick()
+void MainForm::bRefreshOpenningsClick()
 {
     refillOpeningLists();
 }
 
-void TForm_Ostrevan::lbOp1Click()
+void MainForm::lbOp1Click()
 {
     controls.lastOpeningList = 1;
     if (TOpenning* opening = selectedOpening(1))
         ShowBookEntry(*opening, 1, true);
 }
 
-void TForm_Ostrevan::lbOp2Click()
+void MainForm::lbOp2Click()
 {
     controls.lastOpeningList = 2;
     if (TOpenning* opening = selectedOpening(2))
         ShowBookEntry(*opening, 2, false);
 }
 
-void TForm_Ostrevan::SpeedButton3Click()
+void MainForm::SpeedButton3Click()
 {
     const int list = controls.lastOpeningList;
     TOpenning* opening = selectedOpening(list);
@@ -79,7 +79,7 @@ void TForm_Ostrevan::SpeedButton3Click()
     refillOpeningLists();
 }
 
-void TForm_Ostrevan::bTestFindClick()
+void MainForm::bTestFindClick()
 {
     TOpenning* opening = selectedOpening(1);
     if (!opening)
@@ -90,7 +90,7 @@ void TForm_Ostrevan::bTestFindClick()
     refillOpeningLists();
 }
 
-void TForm_Ostrevan::buCleanOpClick()
+void MainForm::buCleanOpClick()
 {
     if (OpeningBooks* books = m_tournament->Books()) {
         CleanBook(books->Book1, controls.seCleanOpLevel.value());
@@ -99,7 +99,7 @@ void TForm_Ostrevan::buCleanOpClick()
     }
 }
 
-void TForm_Ostrevan::sbAdjustOpClick()
+void MainForm::sbAdjustOpClick()
 {
     if (OpeningBooks* books = m_tournament->Books()) {
         books->AdjustBoth(controls.seCleanOpLevel.value());
@@ -107,12 +107,12 @@ void TForm_Ostrevan::sbAdjustOpClick()
     }
 }
 
-void TForm_Ostrevan::SpeedButton4Click()
+void MainForm::SpeedButton4Click()
 {
     sbAdjustOpClick();
 }
 
-void TForm_Ostrevan::SpeedButton5Click()
+void MainForm::SpeedButton5Click()
 {
     if (OpeningBooks* books = m_tournament->Books()) {
         Shrink(books->Book1);
@@ -120,7 +120,7 @@ void TForm_Ostrevan::SpeedButton5Click()
     }
 }
 
-void TForm_Ostrevan::sbGenerateourceClick()
+void MainForm::sbGenerateourceClick()
 {
     OpeningBooks* books = m_tournament->Books();
     if (!books)
@@ -133,7 +133,7 @@ void TForm_Ostrevan::sbGenerateourceClick()
     }
 }
 
-void TForm_Ostrevan::ShowBookEntry(const TOpenning& opening, int list, bool sideOneStarts)
+void MainForm::ShowBookEntry(const TOpenning& opening, int list, bool sideOneStarts)
 {
     auto& c = controls;
     // The board of a game in progress is the one its moves are judged on.

@@ -63,7 +63,7 @@ void ShowCells(StringGrid& grid, const TableCells& cells)
             grid.setCell(col, row, cells[col][row]);
 }
 
-FormPainter::FormPainter(TForm_Ostrevan& form)
+FormPainter::FormPainter(MainForm& form)
     : m_form(form)
     , m_random(static_cast<std::mt19937::result_type>(HPNow() * MsPerDay))
 {

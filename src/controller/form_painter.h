@@ -14,14 +14,14 @@
 namespace korvane {
 
 class StringGrid;
-class TForm_Ostrevan;
+class MainForm;
 
 // Copies a table's cells into a grid of the same size.
 void ShowCells(StringGrid& grid, const TableCells& cells);
 
 class FormPainter : public GameObserver, public TournamentObserver {
 public:
-    explicit FormPainter(TForm_Ostrevan& form);
+    explicit FormPainter(MainForm& form);
 
     // Game events.
     void onReport(const std::string& text) override;
@@ -60,7 +60,7 @@ private:
     void drawCell(int x, int y, Rgb frame, Rgb markColor, int markType);
     void showScores();
 
-    TForm_Ostrevan& m_form;
+    MainForm& m_form;
     std::mt19937 m_random;
 };
 

@@ -30,7 +30,7 @@ FtpServer ServerOf(const OrganiserSettings& s, const std::string& host, const st
 
 } // namespace
 
-void TForm_Ostrevan::wirePublishing()
+void MainForm::wirePublishing()
 {
     auto& c = controls;
     auto& w = c.FWaitForRemoteFile;
@@ -61,8 +61,8 @@ void TForm_Ostrevan::wirePublishing()
     c.SpeedButton6.onClick = [this] { SpeedButton6Click(); };
     c.seRemoteMoveWait.onChange = [this] { seRemoteMoveWaitChange(); };
     w.Memo1.readOnly = true;
-    w.BitBtn1.onClick = [this] { m_remoteWait->BitBtn1Click(); };
-    w.SpeedButton1.onClick = [this] { m_remoteWait->SpeedButton1Click(); };
+    w.leaveMonitorButton.onClick = [this] { m_remoteWait->onLeaveMonitorClicked(); };
+    w.refreshFtpButton.onClick = [this] { m_remoteWait->onRefreshClicked(); };
     for (Edit* edit : { &c.edHtmlFile, &c.edFTPSer, &c.edFTPUser, &c.meFTPPassw })
         edit->onChange = [this] { SettingsChanged(); };
     for (Button* button : { &c.sbFTP, &c.sbFTPVisible })
@@ -75,7 +75,7 @@ void TForm_Ostrevan::wirePublishing()
     m_publisher->SetSettings(FillPublishSettings());
 }
 
-PublishSettings TForm_Ostrevan::FillPublishSettings() const
+PublishSettings MainForm::FillPublishSettings() const
 {
     const auto& c = controls;
     PublishSettings p;
@@ -94,13 +94,13 @@ PublishSettings TForm_Ostrevan::FillPublishSettings() const
     return p;
 }
 
-void TForm_Ostrevan::tiHtmplTimer()
+void MainForm::tiHtmplTimer()
 {
     controls.tiHtmpl.setEnabled(false);
     mmHtmlDblClick();
 }
 
-void TForm_Ostrevan::mmHtmlDblClick()
+void MainForm::mmHtmlDblClick()
 {
     try {
         PublishHtml();
@@ -109,13 +109,13 @@ void TForm_Ostrevan::mmHtmlDblClick()
     }
 }
 
-std::string TForm_Ostrevan::PublishHtml()
+std::string MainForm::PublishHtml()
 {
     m_publisher->SetSettings(FillPublishSettings());
     return m_publisher->PublishHtml();
 }
 
-void TForm_Ostrevan::FtpLog(const std::string& text)
+void MainForm::FtpLog(const std::string& text)
 {
     Memo& memo = m_ftpLogInWaitWindow ? controls.FWaitForRemoteFile.Memo1 : controls.Memo1;
     while (memo.count() > FtpLogKeep)
@@ -123,7 +123,7 @@ void TForm_Ostrevan::FtpLog(const std::string& text)
     memo.add(text);
 }
 
-void TForm_Ostrevan::seRemoteMoveWaitChange()
+void MainForm::seRemoteMoveWaitChange()
 {
     auto& c = controls;
     m_ftpLogInWaitWindow = true;
@@ -132,7 +132,7 @@ void TForm_Ostrevan::seRemoteMoveWaitChange()
     SettingsChanged();
 }
 
-void TForm_Ostrevan::BitBtn4Click()
+void MainForm::BitBtn4Click()
 {
     auto& c = controls;
     // Without a record server nothing could be fetched: say what to set before anything moves.
@@ -156,7 +156,7 @@ void TForm_Ostrevan::BitBtn4Click()
     });
 }
 
-void TForm_Ostrevan::SpeedButton6Click()
+void MainForm::SpeedButton6Click()
 {
     auto& c = controls;
     if (platformSettings.recordServerHost.empty()) {
@@ -172,7 +172,7 @@ void TForm_Ostrevan::SpeedButton6Click()
     startRemoteView();
 }
 
-void TForm_Ostrevan::startRemoteView()
+void MainForm::startRemoteView()
 {
     auto& c = controls;
     seRemoteMoveWaitChange();
@@ -185,13 +185,13 @@ void TForm_Ostrevan::startRemoteView()
     m_remote->StartReplay();
 }
 
-void TForm_Ostrevan::rememberWindowBeforeRemoteView()
+void MainForm::rememberWindowBeforeRemoteView()
 {
     m_beforeRemoteView.tournamentDir = controls.edTournamentDir.text();
     m_beforeRemoteView.errorPictures = controls.chbxErrBitmap.checked();
 }
 
-void TForm_Ostrevan::leaveRemoteView()
+void MainForm::leaveRemoteView()
 {
     auto& c = controls;
     m_tournament->Stop();
@@ -213,7 +213,7 @@ std::string NoRecordServerText(const std::string& settingsPath)
         + "\"; the password comes from KORVANE_FTP_PASSWORD or ~/.netrc. Nothing was changed.";
 }
 
-void TForm_Ostrevan::announceFavourites(const std::string& first, const std::string& second)
+void MainForm::announceFavourites(const std::string& first, const std::string& second)
 {
     auto& c = controls;
     if (!IsFavouriteGame(c.mmBeep.lines(), first, second))
@@ -221,7 +221,7 @@ void TForm_Ostrevan::announceFavourites(const std::string& first, const std::str
     if (c.CheckBox1.checked())
         for (int hz : { 440, 220, 440 })
             m_view.Beep(hz, 10);
-    if (c.CheckBox2.checked())
+    if (c.waitForClickBox.checked())
         m_view.ShowMessage("Pres OK to continue");
 }
 

@@ -7,7 +7,7 @@
 
 namespace korvane {
 
-GameSettings TForm_Ostrevan::FillGameSettings() const
+GameSettings MainForm::FillGameSettings() const
 {
     const auto& c = controls;
     GameSettings s;
@@ -39,7 +39,7 @@ GameSettings TForm_Ostrevan::FillGameSettings() const
     return s;
 }
 
-TournamentSettings TForm_Ostrevan::FillTournamentSettings() const
+TournamentSettings MainForm::FillTournamentSettings() const
 {
     const auto& c = controls;
     TournamentSettings s;
@@ -64,7 +64,7 @@ TournamentSettings TForm_Ostrevan::FillTournamentSettings() const
     return s;
 }
 
-void TForm_Ostrevan::SettingsChanged()
+void MainForm::SettingsChanged()
 {
     if (m_tournament)
         m_tournament->SetSettings(FillTournamentSettings());
@@ -72,7 +72,7 @@ void TForm_Ostrevan::SettingsChanged()
         m_publisher->SetSettings(FillPublishSettings());
 }
 
-void TForm_Ostrevan::LoadSettings()
+void MainForm::LoadSettings()
 {
     auto& c = controls;
     OrganiserSettings defaults;
@@ -102,7 +102,7 @@ void TForm_Ostrevan::LoadSettings()
     SettingsChanged();
 }
 
-void TForm_Ostrevan::SaveSettings()
+void MainForm::SaveSettings()
 {
     const auto& c = controls;
     OrganiserSettings s = platformSettings;
@@ -118,13 +118,13 @@ void TForm_Ostrevan::SaveSettings()
     SaveOrganiserSettings(m_appDir, s);
 }
 
-void TForm_Ostrevan::seTopClick()
+void MainForm::seTopClick()
 {
     controls.stayOnTop = controls.seTop.down();
     m_view.SetStayOnTop(controls.stayOnTop);
 }
 
-void TForm_Ostrevan::edRecFileNameChange()
+void MainForm::edRecFileNameChange()
 {
     auto& c = controls;
     const std::string& text = c.edRecFileName.text();

@@ -24,7 +24,7 @@ std::string FolderShown(const std::string& name) { return name.empty() ? "the ho
 
 } // namespace
 
-bool TForm_Ostrevan::tournamentMayStart()
+bool MainForm::tournamentMayStart()
 {
     const int brains = BrainsInList(controls.mmTournament.lines());
     if (brains < 2) {
@@ -43,7 +43,7 @@ bool TForm_Ostrevan::tournamentMayStart()
         FolderShown(controls.edTournamentDir.text()).c_str(), saved));
 }
 
-void TForm_Ostrevan::offerUnfinishedTournament()
+void MainForm::offerUnfinishedTournament()
 {
     auto& c = controls;
     if (c.rgbxRestart.itemIndex() > 0 || !c.bbTournament.enabled() || m_game->Running())
@@ -60,7 +60,7 @@ void TForm_Ostrevan::offerUnfinishedTournament()
         bbContinueTournamentClick();
 }
 
-void TForm_Ostrevan::bbTournamentClick()
+void MainForm::bbTournamentClick()
 {
     auto& c = controls;
     // A name the state file cannot keep is refused before anything is locked or started.
@@ -87,7 +87,7 @@ void TForm_Ostrevan::bbTournamentClick()
     StartParallelGames();
 }
 
-void TForm_Ostrevan::bbLoadTournamentClick()
+void MainForm::bbLoadTournamentClick()
 {
     controls.edTournamentDir.setText(controls.edTournamentLoad.text());
     SettingsChanged();
@@ -96,7 +96,7 @@ void TForm_Ostrevan::bbLoadTournamentClick()
         m_loadedFolder = controls.edTournamentLoad.text();
 }
 
-void TForm_Ostrevan::bbContinueTournamentClick()
+void MainForm::bbContinueTournamentClick()
 {
     auto& c = controls;
     // Continue loads the folder's tournament itself when it is not the one loaded.
@@ -116,7 +116,7 @@ void TForm_Ostrevan::bbContinueTournamentClick()
     m_tournament->ContinueTournament();
 }
 
-void TForm_Ostrevan::bbReplayClick()
+void MainForm::bbReplayClick()
 {
     auto& c = controls;
     if (!takeTournamentFolder())
@@ -128,7 +128,7 @@ void TForm_Ostrevan::bbReplayClick()
     m_tournament->Replay();
 }
 
-bool TForm_Ostrevan::takeTournamentFolder()
+bool MainForm::takeTournamentFolder()
 {
     const std::string& name = controls.edTournamentDir.text();
     const std::string folder = name.empty() ? m_appDir : JoinPath(m_appDir, name);
@@ -144,7 +144,7 @@ bool TForm_Ostrevan::takeTournamentFolder()
     return true;
 }
 
-void TForm_Ostrevan::tiTournamentRestartTimer()
+void MainForm::tiTournamentRestartTimer()
 {
     controls.tiTournamentRestart.setEnabled(false);
     bbLoadTournamentClick();
@@ -152,7 +152,7 @@ void TForm_Ostrevan::tiTournamentRestartTimer()
         bbContinueTournamentClick();
 }
 
-void TForm_Ostrevan::tiShutDownPCTimer()
+void MainForm::tiShutDownPCTimer()
 {
     controls.tiShutDownPC.setEnabled(false);
     PowerOff(platformSettings.powerOffCommand);

@@ -10,7 +10,7 @@
 
 namespace korvane {
 
-void TForm_Ostrevan::se_TimeOutChange()
+void MainForm::se_TimeOutChange()
 {
     auto& c = controls;
     const int maximum = c.se_TimeOut.value() * 1000 + c.seToler.value();
@@ -19,7 +19,7 @@ void TForm_Ostrevan::se_TimeOutChange()
     SettingsChanged();
 }
 
-void TForm_Ostrevan::seTOPartieChange()
+void MainForm::seTOPartieChange()
 {
     auto& c = controls;
     const int maximum = c.seTOPartie.value() * 1000;
@@ -28,13 +28,13 @@ void TForm_Ostrevan::seTOPartieChange()
     SettingsChanged();
 }
 
-void TForm_Ostrevan::chbxTOPartieClick()
+void MainForm::chbxTOPartieClick()
 {
     controls.seTOPartie.setEnabled(controls.chbxTOPartie.checked());
     SettingsChanged();
 }
 
-void TForm_Ostrevan::seMemChange()
+void MainForm::seMemChange()
 {
     auto& c = controls;
     const int maximum = c.seMem.value() * 1024;
@@ -43,7 +43,7 @@ void TForm_Ostrevan::seMemChange()
     SettingsChanged();
 }
 
-void TForm_Ostrevan::chbxMemClick()
+void MainForm::chbxMemClick()
 {
     controls.seMem.setEnabled(controls.chbxMem.checked());
     seMemChange();
@@ -71,7 +71,7 @@ std::string ElapsedClockText(double days)
     return StrFormat("%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
-void TForm_Ostrevan::tiMemTimer()
+void MainForm::tiMemTimer()
 {
     auto& c = controls;
     if (!c.chbxPaint.checked()) {

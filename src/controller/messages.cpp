@@ -6,7 +6,7 @@
 
 namespace korvane {
 
-void TForm_Ostrevan::ReportMessage(const std::string& text)
+void MainForm::ReportMessage(const std::string& text)
 {
     try {
         auto& log = controls.mmLog;
@@ -26,14 +26,14 @@ void TForm_Ostrevan::ReportMessage(const std::string& text)
     }
 }
 
-void TForm_Ostrevan::QueueLog(const std::string& line)
+void MainForm::QueueLog(const std::string& line)
 {
     // On the main thread the tournament folder is made on first use before the file is written.
     m_tournament->GetTournamentDir();
     m_log.QueueLog(line);
 }
 
-void TForm_Ostrevan::tiLogMessTimer()
+void MainForm::tiLogMessTimer()
 {
     // Idle until the next line is queued, or until light mode is switched off again.
     controls.tiLogMess.setEnabled(false);
@@ -48,7 +48,7 @@ void TForm_Ostrevan::tiLogMessTimer()
     }
 }
 
-std::string TForm_Ostrevan::SaveErrorBitmap()
+std::string MainForm::SaveErrorBitmap()
 {
     std::string name;
     try {
@@ -60,7 +60,7 @@ std::string TForm_Ostrevan::SaveErrorBitmap()
     return name;
 }
 
-void TForm_Ostrevan::sbLightClick()
+void MainForm::sbLightClick()
 {
     auto& c = controls;
     m_log.SetLightMode(c.sbLight.down());

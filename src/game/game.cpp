@@ -114,7 +114,7 @@ void Game::queueLog(const std::string& line) { m_log.QueueLog(line); }
 
 TMark Game::MarkOfSide(int side) const { return m_playerMark.at(side); }
 
-TGomoPlayer* Game::PlayerOf(int side) const
+Player* Game::PlayerOf(int side) const
 {
     if (side < 1 || side > 2)
         throw std::out_of_range("Range check error");
@@ -205,13 +205,13 @@ void Game::maybeSwapSecondBrain()
     notify([&](GameObserver& o) { o.onSecondBrainChanged(m_brainNames[2]); });
 }
 
-void Game::askPlayer(TGomoPlayer& player)
+void Game::askPlayer(Player& player)
 {
     WriteBoardFiles();
     WriteSideFile();
     player.SetOpponentMove(LastMove.x, LastMove.y);
     // The record's lines are made only for brains that are told them.
-    if (auto* pipe = dynamic_cast<TGomoPlayer_Pipe*>(&player); pipe && m_settings.tellPipeBrainsTheRecord)
+    if (auto* pipe = dynamic_cast<PipePlayer*>(&player); pipe && m_settings.tellPipeBrainsTheRecord)
         pipe->UpdateBoardLines(m_record.Lines());
     if (!m_pendingOpening.empty()) {
         const Move forced = TakeOpeningMove(m_pendingOpening);
@@ -239,7 +239,7 @@ void Game::StartPlayer()
             m_replayStep.start(std::max(1, m_settings.movePauseMs) + std::max(0, m_settings.replayMoveWaitMs));
             return;
         }
-        TGomoPlayer* player = PlayerOf(CurPlayerIndex);
+        Player* player = PlayerOf(CurPlayerIndex);
         if (!player)
             throw std::runtime_error("No player on move");
         askPlayer(*player);
@@ -314,17 +314,17 @@ void Game::CreatePlayer(int side, const std::string& name)
 {
     const int tolerance = m_settings.toleranceMs;
     const bool idle = m_settings.idlePriority;
-    std::shared_ptr<TGomoPlayer> player;
+    std::shared_ptr<Player> player;
     if (StartsWithNoCase(name, "HOMO-")) {
-        player = LaunchPlayer<TGomoPlayer_Homo>(tolerance, idle, playerEnvironment(side, name));
+        player = LaunchPlayer<HumanPlayer>(tolerance, idle, playerEnvironment(side, name));
         HumanInGame = true;
     } else if (StartsWithNoCase(name, "PBRAIN-")) {
         std::optional<std::vector<std::string>> boardLines;
         if (m_settings.tellPipeBrainsTheRecord)
             boardLines = m_record.Lines();
-        player = LaunchPlayer<TGomoPlayer_Pipe>(tolerance, boardLines, idle, playerEnvironment(side, name));
+        player = LaunchPlayer<PipePlayer>(tolerance, boardLines, idle, playerEnvironment(side, name));
     } else {
-        player = LaunchPlayer<TGomoPlayer_File>(tolerance, idle, playerEnvironment(side, name), "");
+        player = LaunchPlayer<FilePlayer>(tolerance, idle, playerEnvironment(side, name), "");
     }
     m_players.at(side) = player;
     player->SetGameLimit(m_settings.GameLimitMs());
@@ -339,7 +339,7 @@ void Game::CreatePlayer(int side, const std::string& name)
 void Game::FreePlayers()
 {
     for (int side = 1; side <= 2; ++side) {
-        std::shared_ptr<TGomoPlayer> player = std::move(m_players[side]);
+        std::shared_ptr<Player> player = std::move(m_players[side]);
         if (!player)
             continue;
         player->StopBrain();
@@ -355,7 +355,7 @@ void Game::FreePlayers()
 
 void Game::ReapRetiredPlayers(bool waitForAll)
 {
-    std::vector<std::shared_ptr<TGomoPlayer>> keep;
+    std::vector<std::shared_ptr<Player>> keep;
     for (auto& player : m_retiredPlayers) {
         if (waitForAll) {
             player->Terminate();
@@ -419,8 +419,8 @@ void Game::StepRecordMove()
 
 void Game::keepProtocolFilesOpenWithoutFileBrains()
 {
-    const auto isFileBrain = [](const std::shared_ptr<TGomoPlayer>& player) {
-        return dynamic_cast<const TGomoPlayer_File*>(player.get()) != nullptr;
+    const auto isFileBrain = [](const std::shared_ptr<Player>& player) {
+        return dynamic_cast<const FilePlayer*>(player.get()) != nullptr;
     };
     m_protocolFiles.SetKeptOpen(!isFileBrain(m_players[1]) && !isFileBrain(m_players[2]));
 }

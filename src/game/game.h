@@ -81,7 +81,7 @@ public:
     void FreePlayers();
     std::size_t RetiredPlayerCount() const { return m_retiredPlayers.size(); }
     void ReapRetiredPlayers(bool waitForAll);
-    TGomoPlayer* PlayerOf(int side) const;
+    Player* PlayerOf(int side) const;
 
     // Board and record outside a game: clear, load a record and step through it.
     void ClearBoard();
@@ -130,7 +130,7 @@ private:
     void setSeat(int side, const std::string& brain);
     void resetForStart(const GameStart& start);
     void maybeSwapSecondBrain();
-    void askPlayer(TGomoPlayer& player);
+    void askPlayer(Player& player);
     // Steps of the move check.
     void checkMoveSteps(int x, int y);
     std::string illegalMoveText(int x, int y);
@@ -139,12 +139,12 @@ private:
     void rejectMove(const std::string& errorText);
     void endGame(GameOutcome::Kind kind);
     // Looks at the brain's memory, shows it and stops a brain over its limit; the peak in kB.
-    std::uint32_t memoryTick(TGomoPlayer& player, int side);
+    std::uint32_t memoryTick(Player& player, int side);
     // The memory watch (memory_watch.cpp): from each request until the move arrives.
     void startMemoryWatch();
     void memoryWatchTick();
-    void slowDownIdleClock(TGomoPlayer& player);
-    void catchUpMemoryTick(TGomoPlayer& player, int side, double thinkDays);
+    void slowDownIdleClock(Player& player);
+    void catchUpMemoryTick(Player& player, int side, double thinkDays);
     PlayerEnvironment playerEnvironment(int side, const std::string& name) const;
     // Why the side to move lost, in words.
     std::string lossReason(int x, int y);
@@ -154,9 +154,9 @@ private:
     MessageLog& m_log;
     GameSettings m_settings;
     ObserverList<GameObserver> m_observers;
-    std::array<std::shared_ptr<TGomoPlayer>, 3> m_players; // [1], [2]
+    std::array<std::shared_ptr<Player>, 3> m_players; // [1], [2]
     std::array<std::string, 3> m_brainNames;
-    std::vector<std::shared_ptr<TGomoPlayer>> m_retiredPlayers;
+    std::vector<std::shared_ptr<Player>> m_retiredPlayers;
     std::array<TMark, 3> m_playerMark { 0, 1, 2 };
     std::array<SideStats, 3> m_sideStats {};
     double m_totalThinkTime = 0;

@@ -32,7 +32,7 @@ void Game::startMemoryWatch()
 
 void Game::memoryWatchTick()
 {
-    TGomoPlayer* player
+    Player* player
         = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
     if (!m_running || m_pausedAfterMove || !player || !(player->IsBusy() || player->IsStarting()))
         return;

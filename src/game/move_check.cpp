@@ -11,7 +11,7 @@ void Game::ChckMove(int x, int y)
 {
     try {
         m_pendingMove = Move { x, y };
-        TGomoPlayer* player = PlayerOf(CurPlayerIndex);
+        Player* player = PlayerOf(CurPlayerIndex);
         if (!player || !m_running)
             return;
         runMoveClock();
@@ -35,7 +35,7 @@ void Game::ChckMove(int x, int y)
 
 void Game::checkMoveSteps(int x, int y)
 {
-    TGomoPlayer* player = PlayerOf(CurPlayerIndex);
+    Player* player = PlayerOf(CurPlayerIndex);
     std::int32_t recordedMs = 0;
     if (m_replay) {
         m_replayStep.stop();
@@ -71,7 +71,7 @@ void Game::checkMoveSteps(int x, int y)
 std::string Game::illegalMoveText(int x, int y)
 {
     const int mover = CurPlayerIndex;
-    TGomoPlayer* player = PlayerOf(mover);
+    Player* player = PlayerOf(mover);
     std::string text = StrFormat("Err AI \"%s\"   Hra %d,%d  Proti AI \"%s\"  Partie č. %d  ",
         PlayerSlots[mover].Name.c_str(), m_labels.firstIndex, m_labels.secondIndex,
         PlayerSlots[3 - mover].Name.c_str(), m_labels.gamesPlayed);
@@ -97,7 +97,7 @@ std::string Game::illegalMoveText(int x, int y)
 
 std::string Game::lossReason(int x, int y)
 {
-    TGomoPlayer* player = PlayerOf(CurPlayerIndex);
+    Player* player = PlayerOf(CurPlayerIndex);
     if (!player)
         return {};
     if (player->MemoryExceeded())
@@ -115,7 +115,7 @@ std::string Game::lossReason(int x, int y)
 void Game::chargeThinkTime(double t)
 {
     const int side = CurPlayerIndex;
-    TGomoPlayer* player = PlayerOf(side);
+    Player* player = PlayerOf(side);
     PlayerSlots[side].GameTime = player->GetTimeUsed() / MsPerDay;
     if (m_settings.gameLimitOn) {
         const std::int32_t usedMs = DaysToMs(PlayerSlots[side].GameTime);

@@ -23,7 +23,7 @@ bool MemoryOverLimit(std::uint32_t peakKB, int limitMB) { return peakKB > std::u
 void Game::tiTOTimer()
 {
     m_moveClock.setInterval(TickMs);
-    TGomoPlayer* player = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
+    Player* player = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
     if (m_pausedAfterMove || !player || !player->IsBusy() || player->GetThinkStart() == 0)
         return;
     const int side = CurPlayerIndex;
@@ -52,10 +52,10 @@ void Game::tiTOTimer()
 // right after the moment the player's own check would find it out of time, and never later
 // than the 100 ms clock would have found it. Other players keep the 100 ms tick: a human is
 // told at every tick, and a file brain's memory can only be read while its run lasts.
-void Game::slowDownIdleClock(TGomoPlayer& player)
+void Game::slowDownIdleClock(Player& player)
 {
     if (m_settings.thinkGaugesShown || !m_moveClock.isActive() || player.IsStarting()
-        || !dynamic_cast<TGomoPlayer_Pipe*>(&player))
+        || !dynamic_cast<PipePlayer*>(&player))
         return;
     const double elapsedMs = (HPNow() - player.GetThinkStart()) * MsPerDay;
     const double toDeadlineMs = player.GetWaitLimit() - elapsedMs + PastDeadlineMs;
@@ -68,13 +68,13 @@ void Game::slowDownIdleClock(TGomoPlayer& player)
 
 // The memory is looked at again when the move arrives: the kernel keeps the peak, so a brain
 // that grew between two ticks, at its start, or answered before the first tick is caught.
-void Game::catchUpMemoryTick(TGomoPlayer& player, int side, double /*thinkDays*/)
+void Game::catchUpMemoryTick(Player& player, int side, double /*thinkDays*/)
 {
     if (m_settings.memoryLimitOn)
         memoryTick(player, side);
 }
 
-std::uint32_t Game::memoryTick(TGomoPlayer& player, int side)
+std::uint32_t Game::memoryTick(Player& player, int side)
 {
     const std::uint32_t peakKB = player.QueryMemory() / 1024;
     // A brain stopped for its memory can no longer be measured: the gauges keep the figure it
@@ -99,14 +99,14 @@ void Game::OnTimeoutEvent()
 {
     report("OnTimeoutEvent");
     const int other = 3 - CurPlayerIndex;
-    if (other >= 1 && other <= 2 && dynamic_cast<TGomoPlayer_Pipe*>(m_players[other].get()))
+    if (other >= 1 && other <= 2 && dynamic_cast<PipePlayer*>(m_players[other].get()))
         m_players[other]->StopBrain();
     m_timeoutFlag = true;
 }
 
 std::int32_t Game::GameTimeLeft() const
 {
-    TGomoPlayer* player = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
+    Player* player = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
     if (!player)
         return 0;
     if (!m_settings.gameLimitOn)

@@ -50,20 +50,20 @@ std::uint32_t ClampToUInt32(std::uint64_t bytes)
 
 } // namespace
 
-TGomoPlayer_File::TGomoPlayer_File(std::int32_t tolerance, bool idlePriority,
+FilePlayer::FilePlayer(std::int32_t tolerance, bool idlePriority,
     PlayerEnvironment environment, std::string brainParams)
-    : TGomoPlayer(tolerance, idlePriority, std::move(environment))
+    : Player(tolerance, idlePriority, std::move(environment))
     , m_brainParams(std::move(brainParams))
 {
 }
 
-std::string TGomoPlayer_File::CommandLine() const
+std::string FilePlayer::CommandLine() const
 {
     std::lock_guard guard(m_lock);
     return FileBrainCommandLine(m_brainName, m_brainParams);
 }
 
-void TGomoPlayer_File::ComputeMove()
+void FilePlayer::ComputeMove()
 {
     // Nothing may escape: a file player has no time check of its own, so a lost move would
     // leave the game waiting for ever.
@@ -95,13 +95,13 @@ void TGomoPlayer_File::ComputeMove()
     m_failure = failure;
 }
 
-std::string TGomoPlayer_File::GetErrorText()
+std::string FilePlayer::GetErrorText()
 {
     std::lock_guard guard(m_lock);
     return m_failure;
 }
 
-std::string TGomoPlayer_File::RunBrain(bool& timedOut)
+std::string FilePlayer::RunBrain(bool& timedOut)
 {
     std::string why;
     const std::shared_ptr<ChildProcess> process = StartProcess(why);
@@ -141,7 +141,7 @@ std::string TGomoPlayer_File::RunBrain(bool& timedOut)
 
 // A Windows brain's wine is made ready before the brain runs, outside the lock: a new prefix
 // takes long, and the main thread must not wait for it.
-void TGomoPlayer_File::PrepareWindowsRunner()
+void FilePlayer::PrepareWindowsRunner()
 {
     const std::string& runner = Environment().windowsRunner;
     if (runner.empty())
@@ -153,7 +153,7 @@ void TGomoPlayer_File::PrepareWindowsRunner()
         PrepareWine(runner, [this] { return Terminated(); });
 }
 
-std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess(std::string& why)
+std::shared_ptr<ChildProcess> FilePlayer::StartProcess(std::string& why)
 {
     // Without this, a brain that writes nothing would deliver its previous move.
     RemoveOldAnswers(ProtocolDir());
@@ -197,7 +197,7 @@ std::shared_ptr<ChildProcess> TGomoPlayer_File::StartProcess(std::string& why)
     return m_process;
 }
 
-std::string TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& message) const
+std::string FilePlayer::ReadBrainFiles(int& x, int& y, std::string& message) const
 {
     x = -1;
     y = -1;
@@ -216,7 +216,7 @@ std::string TGomoPlayer_File::ReadBrainFiles(int& x, int& y, std::string& messag
     return answer;
 }
 
-void TGomoPlayer_File::KillBrain(bool)
+void FilePlayer::KillBrain(bool)
 {
     std::lock_guard guard(m_lock);
     if (!m_process)
@@ -225,7 +225,7 @@ void TGomoPlayer_File::KillBrain(bool)
     m_process.reset();
 }
 
-std::uint32_t TGomoPlayer_File::QueryMemory()
+std::uint32_t FilePlayer::QueryMemory()
 {
     std::lock_guard guard(m_lock);
     // With no brain running, or one that is already gone, the counters read 0.
@@ -237,12 +237,12 @@ std::uint32_t TGomoPlayer_File::QueryMemory()
     return m_peakMemory;
 }
 
-std::string TGomoPlayer_File::HomeFile(const char* name) const
+std::string FilePlayer::HomeFile(const char* name) const
 {
     return JoinPath(ProtocolDir(), name);
 }
 
-const std::string& TGomoPlayer_File::ProtocolDir() const
+const std::string& FilePlayer::ProtocolDir() const
 {
     const PlayerEnvironment& environment = Environment();
     return environment.protocolDir.empty() ? environment.homeDir : environment.protocolDir;

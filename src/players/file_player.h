@@ -1,6 +1,6 @@
 #pragma once
 
-// TGomoPlayer_File plays a file brain: for every move it runs the brain once in the home folder,
+// FilePlayer plays a file brain: for every move it runs the brain once in the home folder,
 // waits for it to exit within the wait limit, and reads its answer from "tah.dat" and its
 // message from "msg.dat". ComputeMove runs on the player's thread; KillBrain and QueryMemory run
 // on the main thread, also while the brain runs.
@@ -14,12 +14,12 @@ namespace korvane {
 
 class ChildProcess;
 
-class TGomoPlayer_File : public TGomoPlayer {
+class FilePlayer : public Player {
 public:
-    TGomoPlayer_File(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment,
+    FilePlayer(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment,
         std::string brainParams);
 
-    const char* ClassName() const override { return "TGomoPlayer_File"; }
+    const char* ClassName() const override { return "FilePlayer"; }
     void ComputeMove() override;
     void KillBrain(bool keepReader) override;
     std::uint32_t QueryMemory() override;

@@ -9,20 +9,20 @@
 
 namespace korvane {
 
-TGomoPlayer::TGomoPlayer(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment)
+Player::Player(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment)
     : m_idlePriority(idlePriority)
     , m_tolerance(tolerance)
     , m_environment(std::move(environment))
 {
 }
 
-void TGomoPlayer::StartThread()
+void Player::StartThread()
 {
     // The thread starts asleep: it waits for a start, a request or the end.
     m_thread = std::thread([this] { Execute(); });
 }
 
-void TGomoPlayer::Release(TGomoPlayer* player)
+void Player::Release(Player* player)
 {
     // A think blocked on its brain ends only once the brain is gone.
     player->Terminate();
@@ -43,7 +43,7 @@ void TGomoPlayer::Release(TGomoPlayer* player)
     delete player;
 }
 
-void TGomoPlayer::Execute()
+void Player::Execute()
 {
     for (;;) {
         bool start;
@@ -73,7 +73,7 @@ void TGomoPlayer::Execute()
         delete this;
 }
 
-void TGomoPlayer::RunStartCycle()
+void Player::RunStartCycle()
 {
     RunStart();
     std::lock_guard guard(m_lock);
@@ -87,14 +87,14 @@ void TGomoPlayer::RunStartCycle()
     m_thinkStart = now;
 }
 
-void TGomoPlayer::ScheduleStartLocked()
+void Player::ScheduleStartLocked()
 {
     m_thinkStart = HPNow();
     m_start = StartState::Pending;
     m_wake.notify_all();
 }
 
-void TGomoPlayer::ThinkCycle()
+void Player::ThinkCycle()
 {
     bool forced;
     {
@@ -129,7 +129,7 @@ void TGomoPlayer::ThinkCycle()
     });
 }
 
-bool TGomoPlayer::OverTimeAfterThinkLocked(std::int32_t thinkMs)
+bool Player::OverTimeAfterThinkLocked(std::int32_t thinkMs)
 {
     const std::int64_t gameUsed = std::int64_t(m_timeUsed) - m_tolerance;
     if (thinkMs - std::int64_t(m_tolerance) > m_moveLimit)
@@ -144,13 +144,13 @@ bool TGomoPlayer::OverTimeAfterThinkLocked(std::int32_t thinkMs)
     return true;
 }
 
-std::string TGomoPlayer::OverTimeText() const
+std::string Player::OverTimeText() const
 {
     std::lock_guard guard(m_lock);
     return m_overTimeText;
 }
 
-void TGomoPlayer::HandOver(const std::function<void()>& fn)
+void Player::HandOver(const std::function<void()>& fn)
 {
     // The check runs on the main thread, where players are released: a released player never
     // delivers into a later game.
@@ -168,7 +168,7 @@ void TGomoPlayer::HandOver(const std::function<void()>& fn)
         guarded();
 }
 
-void TGomoPlayer::RunCallback(const std::function<void()>& fn)
+void Player::RunCallback(const std::function<void()>& fn)
 {
     {
         std::lock_guard guard(m_lock);
@@ -179,16 +179,16 @@ void TGomoPlayer::RunCallback(const std::function<void()>& fn)
     --m_callbackDepth;
 }
 
-void TGomoPlayer::KillBrain(bool)
+void Player::KillBrain(bool)
 {
     std::lock_guard guard(m_lock);
 }
 
-void TGomoPlayer::HumanMove(int, int) {}
+void Player::HumanMove(int, int) {}
 
-std::string TGomoPlayer::GetErrorText() { return {}; }
+std::string Player::GetErrorText() { return {}; }
 
-bool TGomoPlayer::StartBrain(const std::string& name)
+bool Player::StartBrain(const std::string& name)
 {
     std::lock_guard guard(m_lock);
     m_timeUsed = 0;
@@ -196,16 +196,16 @@ bool TGomoPlayer::StartBrain(const std::string& name)
     return true;
 }
 
-bool TGomoPlayer::StopBrain() { return true; }
+bool Player::StopBrain() { return true; }
 
-void TGomoPlayer::SetOpponentMove(int x, int y)
+void Player::SetOpponentMove(int x, int y)
 {
     std::lock_guard guard(m_lock);
     m_oppX = x;
     m_oppY = y;
 }
 
-bool TGomoPlayer::RequestMove()
+bool Player::RequestMove()
 {
     {
         std::lock_guard guard(m_lock);
@@ -216,7 +216,7 @@ bool TGomoPlayer::RequestMove()
     return false;
 }
 
-bool TGomoPlayer::PlayForcedMove(int x, int y)
+bool Player::PlayForcedMove(int x, int y)
 {
     {
         std::lock_guard guard(m_lock);
@@ -229,32 +229,32 @@ bool TGomoPlayer::PlayForcedMove(int x, int y)
     return false;
 }
 
-std::uint32_t TGomoPlayer::QueryMemory()
+std::uint32_t Player::QueryMemory()
 {
     std::lock_guard guard(m_lock);
     m_currentMemory = 0;
     return 0;
 }
 
-void TGomoPlayer::SetMoveLimit(std::int32_t ms)
+void Player::SetMoveLimit(std::int32_t ms)
 {
     std::lock_guard guard(m_lock);
     m_moveLimit = ms;
 }
 
-void TGomoPlayer::SetGameLimit(std::int32_t ms)
+void Player::SetGameLimit(std::int32_t ms)
 {
     std::lock_guard guard(m_lock);
     m_gameLimit = ms;
 }
 
-std::int32_t TGomoPlayer::GetGameLimit() const
+std::int32_t Player::GetGameLimit() const
 {
     std::lock_guard guard(m_lock);
     return m_gameLimit;
 }
 
-std::int32_t TGomoPlayer::GetTimeUsed() const
+std::int32_t Player::GetTimeUsed() const
 {
     std::lock_guard guard(m_lock);
     // A start under way counts like a think: its time is the brain's.
@@ -263,44 +263,44 @@ std::int32_t TGomoPlayer::GetTimeUsed() const
     return m_timeUsed + DaysToMs(HPNow() - m_thinkStart);
 }
 
-double TGomoPlayer::GetThinkStart() const
+double Player::GetThinkStart() const
 {
     std::lock_guard guard(m_lock);
     return m_thinkStart;
 }
 
-std::string TGomoPlayer::GetBrainName() const
+std::string Player::GetBrainName() const
 {
     std::lock_guard guard(m_lock);
     return m_brainName;
 }
 
-void TGomoPlayer::SetBrainName(const std::string& name)
+void Player::SetBrainName(const std::string& name)
 {
     std::lock_guard guard(m_lock);
     m_brainName = name;
 }
 
-bool TGomoPlayer::IsBusy() const
+bool Player::IsBusy() const
 {
     std::lock_guard guard(m_lock);
     return m_busy;
 }
 
-bool TGomoPlayer::IsStarting() const
+bool Player::IsStarting() const
 {
     std::lock_guard guard(m_lock);
     return m_start != StartState::None;
 }
 
-std::int32_t TGomoPlayer::GetWaitLimit() const
+std::int32_t Player::GetWaitLimit() const
 {
     std::lock_guard guard(m_lock);
     const std::int64_t left = std::min<std::int64_t>(m_moveLimit, std::int64_t(m_gameLimit) - m_timeUsed);
     return std::int32_t(std::clamp<std::int64_t>(left + m_tolerance, 1, NoGameLimit));
 }
 
-bool TGomoPlayer::OutOfTimeLocked() const
+bool Player::OutOfTimeLocked() const
 {
     if (m_start != StartState::None)
         return false;
@@ -308,7 +308,7 @@ bool TGomoPlayer::OutOfTimeLocked() const
     return elapsed > m_moveLimit || m_timeUsed + elapsed > m_gameLimit;
 }
 
-std::string TGomoPlayer::NoAnswerTextLocked() const
+std::string Player::NoAnswerTextLocked() const
 {
     // The limit that stopped the brain, and the tolerance it was given on top.
     const std::int64_t gameLeft = std::max<std::int64_t>(std::int64_t(m_gameLimit) - m_timeUsed, 0);
@@ -319,51 +319,51 @@ std::string TGomoPlayer::NoAnswerTextLocked() const
         static_cast<long long>(limit), int(m_tolerance));
 }
 
-void TGomoPlayer::NoteEvent(const std::string& text) const
+void Player::NoteEvent(const std::string& text) const
 {
     if (m_environment.dialogue)
         m_environment.dialogue->Add(m_environment.speaker, BrainDialogue::Kind::Event, text);
 }
 
-std::string TGomoPlayer::BrainMessage() const
+std::string Player::BrainMessage() const
 {
     std::lock_guard guard(m_lock);
     return m_brainMessage;
 }
 
-std::uint32_t TGomoPlayer::PeakMemory() const
+std::uint32_t Player::PeakMemory() const
 {
     std::lock_guard guard(m_lock);
     return m_peakMemory;
 }
 
-void TGomoPlayer::SetPeakMemory(std::uint32_t value)
+void Player::SetPeakMemory(std::uint32_t value)
 {
     std::lock_guard guard(m_lock);
     m_peakMemory = value;
 }
 
-std::uint32_t TGomoPlayer::CurrentMemory() const
+std::uint32_t Player::CurrentMemory() const
 {
     std::lock_guard guard(m_lock);
     return m_currentMemory;
 }
 
-bool TGomoPlayer::MemoryExceeded() const
+bool Player::MemoryExceeded() const
 {
     std::lock_guard guard(m_lock);
     return m_memoryExceeded;
 }
 
-void TGomoPlayer::SetMemoryExceeded(bool on)
+void Player::SetMemoryExceeded(bool on)
 {
     std::lock_guard guard(m_lock);
     m_memoryExceeded = on;
 }
 
-void TGomoPlayer::Resume() { m_wake.notify_all(); }
+void Player::Resume() { m_wake.notify_all(); }
 
-void TGomoPlayer::Terminate()
+void Player::Terminate()
 {
     {
         std::lock_guard guard(m_lock);
@@ -375,19 +375,19 @@ void TGomoPlayer::Terminate()
         m_environment.invoker->WakeWaiters();
 }
 
-bool TGomoPlayer::Terminated() const
+bool Player::Terminated() const
 {
     std::lock_guard guard(m_lock);
     return m_terminated;
 }
 
-bool TGomoPlayer::Finished() const
+bool Player::Finished() const
 {
     std::lock_guard guard(m_lock);
     return m_finished;
 }
 
-void TGomoPlayer::Join()
+void Player::Join()
 {
     if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
         m_thread.join();

@@ -1,6 +1,6 @@
 #pragma once
 
-// TGomoPlayer plays one side of one game in a worker thread of its own: it obtains a move when
+// Player plays one side of one game in a worker thread of its own: it obtains a move when
 // asked (ComputeMove of a subclass), keeps the side's game time, and hands the move over to the
 // main thread synchronously. The main thread creates, asks, checks, stops and releases players;
 // the worker thread runs only the brain's start and the think. Every field is guarded by the
@@ -53,13 +53,13 @@ constexpr std::int32_t NoGameLimit = 2147483647;
 constexpr std::int32_t DefaultMoveLimit = 30000;
 constexpr std::int32_t DefaultGameLimit = 180000;
 
-class TGomoPlayer {
+class Player {
 public:
     // Starts no thread; see LaunchPlayer.
-    TGomoPlayer(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment);
-    virtual ~TGomoPlayer() = default;
-    TGomoPlayer(const TGomoPlayer&) = delete;
-    TGomoPlayer& operator=(const TGomoPlayer&) = delete;
+    Player(std::int32_t tolerance, bool idlePriority, PlayerEnvironment environment);
+    virtual ~Player() = default;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
 
     // The class name that error texts carry.
     virtual const char* ClassName() const = 0;
@@ -168,7 +168,7 @@ private:
 
     void StartThread();
     // The deleter of every launched player.
-    static void Release(TGomoPlayer* player);
+    static void Release(Player* player);
     void Execute();
     void RunStartCycle();
 
@@ -192,9 +192,9 @@ private:
 template <class T, class... Args>
 std::shared_ptr<T> LaunchPlayer(Args&&... args)
 {
-    static_assert(std::is_base_of_v<TGomoPlayer, T>, "LaunchPlayer makes players only");
+    static_assert(std::is_base_of_v<Player, T>, "LaunchPlayer makes players only");
     // Owned before the thread exists, so that a failure to start it frees the player.
-    std::shared_ptr<T> player(new T(std::forward<Args>(args)...), &TGomoPlayer::Release);
+    std::shared_ptr<T> player(new T(std::forward<Args>(args)...), &Player::Release);
     player->StartThread();
     return player;
 }

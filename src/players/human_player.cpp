@@ -11,7 +11,7 @@ constexpr auto ClickPollInterval = std::chrono::milliseconds(10);
 
 } // namespace
 
-void TGomoPlayer_Homo::ComputeMove()
+void HumanPlayer::ComputeMove()
 {
     {
         std::lock_guard guard(m_lock);
@@ -25,7 +25,7 @@ void TGomoPlayer_Homo::ComputeMove()
     }
 }
 
-void TGomoPlayer_Homo::HumanMove(int x, int y)
+void HumanPlayer::HumanMove(int x, int y)
 {
     std::lock_guard guard(m_lock);
     m_moveX = x;
@@ -33,14 +33,14 @@ void TGomoPlayer_Homo::HumanMove(int x, int y)
     m_waitingForClick = false;
 }
 
-void TGomoPlayer_Homo::ExternalCheckTO()
+void HumanPlayer::ExternalCheckTO()
 {
     std::lock_guard guard(m_lock);
     if (OutOfTimeLocked() && OnTimeout)
         RunCallback(OnTimeout);
 }
 
-bool TGomoPlayer_Homo::WaitingForClick() const
+bool HumanPlayer::WaitingForClick() const
 {
     std::lock_guard guard(m_lock);
     return m_waitingForClick;

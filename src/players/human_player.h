@@ -1,6 +1,6 @@
 #pragma once
 
-// TGomoPlayer_Homo lets a person play one side by clicking the board: its thread waits for a
+// HumanPlayer lets a person play one side by clicking the board: its thread waits for a
 // click, polling every 10 ms; the clock and the time check are those of every player. HumanMove
 // and ExternalCheckTO run on the main thread, ComputeMove on the player's thread.
 
@@ -8,11 +8,11 @@
 
 namespace korvane {
 
-class TGomoPlayer_Homo : public TGomoPlayer {
+class HumanPlayer : public Player {
 public:
-    using TGomoPlayer::TGomoPlayer;
+    using Player::Player;
 
-    const char* ClassName() const override { return "TGomoPlayer_Homo"; }
+    const char* ClassName() const override { return "HumanPlayer"; }
     void ComputeMove() override;
     void KillBrain(bool) override {}
     void ExternalCheckTO() override;

@@ -22,17 +22,17 @@ std::uint32_t ClampToUint32(std::uint64_t bytes)
 
 } // namespace
 
-TGomoPlayer_Pipe::TGomoPlayer_Pipe(std::int32_t tolerance,
+PipePlayer::PipePlayer(std::int32_t tolerance,
     std::optional<std::vector<std::string>> boardLines, bool idlePriority,
     PlayerEnvironment environment)
-    : TGomoPlayer(tolerance, idlePriority, std::move(environment))
+    : Player(tolerance, idlePriority, std::move(environment))
     , m_boardLines(std::move(boardLines))
 {
 }
 
-bool TGomoPlayer_Pipe::StartBrain(const std::string& name)
+bool PipePlayer::StartBrain(const std::string& name)
 {
-    TGomoPlayer::StartBrain(name);
+    Player::StartBrain(name);
     std::lock_guard guard(m_lock);
     StopChannelLocked(false);
     if (m_startCancel)
@@ -45,7 +45,7 @@ bool TGomoPlayer_Pipe::StartBrain(const std::string& name)
     return true;
 }
 
-void TGomoPlayer_Pipe::RunStart()
+void PipePlayer::RunStart()
 {
     std::string name;
     BrainStartOptions options;
@@ -87,14 +87,14 @@ void TGomoPlayer_Pipe::RunStart()
     m_lastError = std::move(error);
 }
 
-void TGomoPlayer_Pipe::CancelStart()
+void PipePlayer::CancelStart()
 {
     std::lock_guard guard(m_lock);
     if (m_startCancel)
         m_startCancel->Cancel();
 }
 
-void TGomoPlayer_Pipe::ComputeMove()
+void PipePlayer::ComputeMove()
 {
     int x, y;
     bool sendBoard;
@@ -137,7 +137,7 @@ void TGomoPlayer_Pipe::ComputeMove()
 // error with its reason. When the time check has stopped the brain meanwhile, it has called
 // OnTimeout already; the test runs on the main thread, where the time check runs, so the two
 // cannot both call it.
-void TGomoPlayer_Pipe::ReportFailure(const std::shared_ptr<TBrainChannel>& channel)
+void PipePlayer::ReportFailure(const std::shared_ptr<TBrainChannel>& channel)
 {
     {
         std::lock_guard guard(m_lock);
@@ -151,7 +151,7 @@ void TGomoPlayer_Pipe::ReportFailure(const std::shared_ptr<TBrainChannel>& chann
     });
 }
 
-void TGomoPlayer_Pipe::KillBrain(bool keepReader)
+void PipePlayer::KillBrain(bool keepReader)
 {
     std::lock_guard guard(m_lock);
     if (m_startCancel)
@@ -159,7 +159,7 @@ void TGomoPlayer_Pipe::KillBrain(bool keepReader)
     StopChannelLocked(keepReader);
 }
 
-void TGomoPlayer_Pipe::StopChannelLocked(bool takeOutReader)
+void PipePlayer::StopChannelLocked(bool takeOutReader)
 {
     if (!m_channel)
         return;
@@ -169,7 +169,7 @@ void TGomoPlayer_Pipe::StopChannelLocked(bool takeOutReader)
     m_channel.reset();
 }
 
-void TGomoPlayer_Pipe::ExternalCheckTO()
+void PipePlayer::ExternalCheckTO()
 {
     std::lock_guard guard(m_lock);
     if (!m_channel || !OutOfTimeLocked())
@@ -183,19 +183,19 @@ void TGomoPlayer_Pipe::ExternalCheckTO()
         RunCallback(OnTimeout);
 }
 
-std::string TGomoPlayer_Pipe::GetErrorText()
+std::string PipePlayer::GetErrorText()
 {
     std::lock_guard guard(m_lock);
     return m_lastError.empty() ? m_failure : m_lastError;
 }
 
-bool TGomoPlayer_Pipe::StopBrain()
+bool PipePlayer::StopBrain()
 {
     KillBrain(false);
     return false;
 }
 
-std::uint32_t TGomoPlayer_Pipe::QueryMemory()
+std::uint32_t PipePlayer::QueryMemory()
 {
     std::lock_guard guard(m_lock);
     // A brain still starting counts as well: its memory at START is the brain's.
@@ -210,7 +210,7 @@ std::uint32_t TGomoPlayer_Pipe::QueryMemory()
     return m_peakMemory;
 }
 
-void TGomoPlayer_Pipe::UpdateBoardLines(const std::vector<std::string>& lines)
+void PipePlayer::UpdateBoardLines(const std::vector<std::string>& lines)
 {
     std::lock_guard guard(m_lock);
     // Only the first request sends them; later calls copy nothing.

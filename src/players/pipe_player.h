@@ -1,6 +1,6 @@
 #pragma once
 
-// TGomoPlayer_Pipe plays one side with a brain of the pipe protocol: it starts the brain once
+// PipePlayer plays one side with a brain of the pipe protocol: it starts the brain once
 // per game, asks it for every move from the player's thread, and stops it when the main thread's
 // time check finds it out of time or when the player is released. StartBrain, ExternalCheckTO,
 // StopBrain, GetErrorText and QueryMemory run on the main thread; the brain's start and
@@ -16,14 +16,14 @@
 
 namespace korvane {
 
-class TGomoPlayer_Pipe : public TGomoPlayer {
+class PipePlayer : public Player {
 public:
     // boardLines: the game record's lines (two name lines, then 'x,y,t' per stone), sent with
     // the first move request; none: the game starts from the empty board.
-    TGomoPlayer_Pipe(std::int32_t tolerance, std::optional<std::vector<std::string>> boardLines,
+    PipePlayer(std::int32_t tolerance, std::optional<std::vector<std::string>> boardLines,
         bool idlePriority, PlayerEnvironment environment);
 
-    const char* ClassName() const override { return "TGomoPlayer_Pipe"; }
+    const char* ClassName() const override { return "PipePlayer"; }
     void ComputeMove() override;
     void KillBrain(bool keepReader) override;
     void ExternalCheckTO() override;

@@ -129,7 +129,7 @@ bool RemoteFileWait::FtpDownload(const std::string& fileName)
     return arrived;
 }
 
-void RemoteFileWait::BitBtn1Click()
+void RemoteFileWait::onLeaveMonitorClicked()
 {
     StopRequested = true;
     close();

@@ -60,9 +60,9 @@ public:
     void Wait(const std::string& path, std::function<void()> closed);
     bool Waiting() const { return bool(m_closed); }
     // "Stop Tournmt. monitor".
-    void BitBtn1Click();
+    void onLeaveMonitorClicked();
     // "Refresh FTP": the next transfer connects afresh (each transfer has its own connection).
-    void SpeedButton1Click() { FtpLog("FTP disconnected"); }
+    void onRefreshClicked() { FtpLog("FTP disconnected"); }
     // Fetches the file of the awaited file's folder from the record server; true when it came.
     bool FtpDownload(const std::string& fileName);
 

@@ -8,7 +8,7 @@
 
 namespace korvane {
 
-BoardWidget::BoardWidget(TForm_Ostrevan& form, QWidget* parent)
+BoardWidget::BoardWidget(MainForm& form, QWidget* parent)
     : QWidget(parent)
     , m_form(form)
     , m_picture(BoardPixelWidth, BoardPixelHeight, QImage::Format_RGB32)
@@ -50,7 +50,7 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void PaintBoxBoardMouseUp(TForm_Ostrevan& form, double X, double Y)
+void PaintBoxBoardMouseUp(MainForm& form, double X, double Y)
 {
     const auto cell = BoardCellAt(X, Y);
     if (!cell)

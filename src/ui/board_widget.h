@@ -11,33 +11,33 @@
 
 namespace korvane {
 
-class TForm_Ostrevan;
+class MainForm;
 
 class BoardWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BoardWidget(TForm_Ostrevan& form, QWidget* parent = nullptr);
+    explicit BoardWidget(MainForm& form, QWidget* parent = nullptr);
 
     // Draws one cell into the picture and refreshes only that cell on screen.
     void drawCell(const CellDrawing& cell);
     // Draws the whole board from the controller's state.
     void repaintBoard();
     const QImage& picture() const { return m_picture; }
-    TForm_Ostrevan& form() { return m_form; }
+    MainForm& form() { return m_form; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    TForm_Ostrevan& m_form;
+    MainForm& m_form;
     QImage m_picture;
 };
 
 // A mouse button released over the board at (X, Y): an occupied cell only beeps three times; an
 // empty one beeps once and goes to the player on move, which takes it if it is a human.
 // Positions outside the cells are ignored.
-void PaintBoxBoardMouseUp(TForm_Ostrevan& form, double X, double Y);
+void PaintBoxBoardMouseUp(MainForm& form, double X, double Y);
 
 } // namespace korvane

@@ -62,7 +62,7 @@ bool DesktopView::SaveScreenBitmap(const std::string& path)
         return SavePicture(picture.toImage(), path);
     if (!m_board)
         return false;
-    const TForm_Ostrevan& form = m_board->form();
+    const MainForm& form = m_board->form();
     return SaveBoardPicture(form.game().board, form.boardView, form.game().LastMove, path);
 }
 

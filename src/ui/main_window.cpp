@@ -26,7 +26,7 @@ constexpr int MinimumHeight = 600;
 MainWindow::MainWindow(const std::string& home, QWidget* parent)
     : QMainWindow(parent)
     , m_view(this)
-    , m_controller(std::make_unique<TForm_Ostrevan>(home, m_view))
+    , m_controller(std::make_unique<MainForm>(home, m_view))
 {
     setWindowTitle(Translated(m_controller->controls.caption));
     QFont small = font();

@@ -22,7 +22,7 @@ public:
     explicit MainWindow(const std::string& home, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    TForm_Ostrevan& controller() { return *m_controller; }
+    MainForm& controller() { return *m_controller; }
     BoardWidget* board() { return m_board; }
 
     // The results tab "Remote" and back to "Table".
@@ -40,7 +40,7 @@ private:
     void showHint(QWidget* hovered);
 
     DesktopView m_view;
-    std::unique_ptr<TForm_Ostrevan> m_controller;
+    std::unique_ptr<MainForm> m_controller;
     BoardWidget* m_board = nullptr;
     QString m_lastHint;
 };

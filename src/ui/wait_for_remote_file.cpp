@@ -36,10 +36,10 @@ WaitForRemoteFileWindow::WaitForRemoteFileWindow(
     log->setReadOnly(true);
     log->setStyleSheet(QStringLiteral("QPlainTextEdit { color: white; background: gray; }"));
     column->addWidget(log, 1);
-    QPushButton* stop = MakeWidget(controls.BitBtn1);
+    QPushButton* stop = MakeWidget(controls.leaveMonitorButton);
     stop->setAutoDefault(false);
     column->addWidget(stop);
-    QPushButton* refresh = MakeWidget(controls.SpeedButton1);
+    QPushButton* refresh = MakeWidget(controls.refreshFtpButton);
     refresh->setAutoDefault(false);
     column->addWidget(refresh);
     BindCommon(controls.window, this);
@@ -48,7 +48,7 @@ WaitForRemoteFileWindow::WaitForRemoteFileWindow(
 void WaitForRemoteFileWindow::reject()
 {
     if (isVisible())
-        m_controls.BitBtn1.click();
+        m_controls.leaveMonitorButton.click();
 }
 
 } // namespace korvane

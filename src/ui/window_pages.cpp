@@ -127,7 +127,7 @@ QWidget* RecordPage(FormControls& c)
     return page;
 }
 
-QWidget* RankingPage(TForm_Ostrevan& form)
+QWidget* RankingPage(MainForm& form)
 {
     auto& c = form.controls;
     auto* page = new QWidget;
@@ -170,7 +170,7 @@ QWidget* OtherPage(FormControls& c)
     auto* left = new QVBoxLayout;
     left->addWidget(MakeWidget(c.RadioGroup_Deformation));
     left->addWidget(MakeWidget(c.chbxPaint));
-    for (Button* button : { &c.sbLight, &c.SpeedButton2, &c.seIdle })
+    for (Button* button : { &c.sbLight, &c.changeBeginningButton, &c.seIdle })
         left->addWidget(MakeWidget(*button));
     for (CheckBox* box : { &c.chbxShutDown, &c.chbxBeep, &c.chbxErrBitmap, &c.chbxRecUpload })
         left->addWidget(MakeWidget(*box));
@@ -253,7 +253,7 @@ QWidget* RemotePage(FormControls& c)
     QGroupBox* favourites
         = Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Favourite brains"), MakeWidget(c.mmBeep));
     favourites->layout()->addWidget(MakeWidget(c.CheckBox1));
-    favourites->layout()->addWidget(MakeWidget(c.CheckBox2));
+    favourites->layout()->addWidget(MakeWidget(c.waitForClickBox));
     row->addWidget(favourites, 1);
     return page;
 }
@@ -275,7 +275,7 @@ QWidget* OpeningsPage(FormControls& c)
 
 } // namespace
 
-QGroupBox* BuildTournamentGroup(TForm_Ostrevan& form)
+QGroupBox* BuildTournamentGroup(MainForm& form)
 {
     auto& c = form.controls;
     auto* group = new QGroupBox(Translated(QT_TRANSLATE_NOOP("Korvane", "Tournament")));
@@ -295,7 +295,7 @@ QGroupBox* BuildTournamentGroup(TForm_Ostrevan& form)
     return group;
 }
 
-QTabWidget* BuildResultsPages(TForm_Ostrevan& form)
+QTabWidget* BuildResultsPages(MainForm& form)
 {
     auto& c = form.controls;
     auto* tabs = new QTabWidget;

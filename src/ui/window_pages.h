@@ -9,9 +9,9 @@ class QTabWidget;
 
 namespace korvane {
 
-class TForm_Ostrevan;
+class MainForm;
 
-QGroupBox* BuildTournamentGroup(TForm_Ostrevan& form);
-QTabWidget* BuildResultsPages(TForm_Ostrevan& form);
+QGroupBox* BuildTournamentGroup(MainForm& form);
+QTabWidget* BuildResultsPages(MainForm& form);
 
 } // namespace korvane

@@ -175,7 +175,7 @@ QGroupBox* BuildGameGroup(FormControls& c)
     // One game of the two seats, outside any tournament.
     auto* single = new QHBoxLayout;
     single->addWidget(MakeWidget(c.bbStart), 1);
-    single->addWidget(MakeWidget(c.BitBtn1));
+    single->addWidget(MakeWidget(c.stopGameButton));
     column->addLayout(single);
     column->addStretch();
     return group;
@@ -207,7 +207,7 @@ QGroupBox* BuildOpeningsGroup(FormControls& c)
     grid->addWidget(MakeWidget(c.laOpLose), row++, 1);
     const std::initializer_list<Button*> buttons { &c.bRefreshOpennings, &c.SpeedButton3,
         &c.bTestFind, &c.buCleanOp, &c.sbAdjustOp, &c.SpeedButton4, &c.SpeedButton5,
-        &c.sbGenerateource, &c.SpeedButton1 };
+        &c.sbGenerateource, &c.adjustBook2Button };
     i = 0;
     for (Button* button : buttons)
         grid->addWidget(MakeWidget(*button), row + i / 2, i % 2), ++i;

@@ -139,7 +139,7 @@ TEST_F(StartUpTest, SettingsGoToTheFilesAndComeBackIntoTheControlsAndTheModels)
     ASSERT_TRUE(ini.Load());
     ini.WriteString("General", "PowerOffCommand", "/sbin/poweroff -f");
     ini.Save();
-    TForm_Ostrevan second(home.path(), view);
+    MainForm second(home.path(), view);
     second.FormCreate();
     const auto& d = second.controls;
     EXPECT_EQ(d.edTournamentDir.text(), "Cup2");

@@ -132,7 +132,7 @@ TEST_F(GameTimeTest, HumanOutOfTimeIsTimedOutAtEveryTickAndLosesOnTheClick)
     EXPECT_EQ(outcome.kind, GameOutcome::Kind::Timeout);
     EXPECT_EQ(outcome.mover, 1);
     EXPECT_EQ(outcome.winner, 2);
-    EXPECT_EQ(outcome.errorText.rfind("TGomoPlayer_Homo (Err AI \"HOMO-first\"", 0), 0u)
+    EXPECT_EQ(outcome.errorText.rfind("HumanPlayer (Err AI \"HOMO-first\"", 0), 0u)
         << outcome.errorText;
     EXPECT_NE(outcome.errorText.find("  TIMEOUT "), std::string::npos) << outcome.errorText;
     EXPECT_EQ(recorder.notices.back(), "HOMO-first Time Expired");
@@ -144,7 +144,7 @@ TEST_F(GameTimeTest, HumanClickInTimeIsPlayed)
 {
     Start(Between("HOMO-first", "pbrain-test-instant"));
     // A click before the wait begins is not a move.
-    const auto* human = dynamic_cast<TGomoPlayer_Homo*>(game->PlayerOf(1));
+    const auto* human = dynamic_cast<HumanPlayer*>(game->PlayerOf(1));
     ASSERT_NE(human, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return human->WaitingForClick(); }, 5000));
     game->HumanClick(10, 10);

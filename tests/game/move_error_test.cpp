@@ -30,7 +30,7 @@ TEST_F(MoveErrorTest, OccupiedCellLosesWithTheWholeErrorText)
     ASSERT_EQ(recorder.stones.size(), 1u);
     const PlacedStone& taken = recorder.stones[0];
     EXPECT_EQ(outcome.errorText,
-        "TGomoPlayer_Pipe (Err AI \"pbrain-test-occupied\"   Hra 3,5  Proti AI "
+        "PipePlayer (Err AI \"pbrain-test-occupied\"   Hra 3,5  Proti AI "
         "\"pbrain-test-instant\"  "
         "Partie č. 2   error: move ["
             + std::to_string(taken.x) + "," + std::to_string(taken.y) + "] is on a taken cell)  TAH ["
@@ -59,7 +59,7 @@ TEST_F(MoveErrorTest, EveryWrongAnswerLosesTheGame)
 {
     const ErrorCase cases[] = {
         { Plan("0,19;25,3"), "pbrain-test-instant", Kind::Error, 1,
-            { "TGomoPlayer_Pipe (Err AI \"pbrain-plan moves:0,19;25,3\"", "  TAH [25,3]" },
+            { "PipePlayer (Err AI \"pbrain-plan moves:0,19;25,3\"", "  TAH [25,3]" },
             "move [25,3] is off the board" },
         { "pbrain-test-instant", Plan("4,4;-3,5"), Kind::Error, 2,
             { "Hra 0,1  Proti AI \"pbrain-test-instant\"", "  TAH [-3,5]" }, "move [-3,5] is off the board" },
@@ -67,12 +67,12 @@ TEST_F(MoveErrorTest, EveryWrongAnswerLosesTheGame)
             { "Err AI \"pbrain-test-nomove\"", "  TAH [-1,-1]" }, "move [-1,-1] is off the board" },
         // A brain that never started has nothing to answer; the reason is the start's.
         { "pbrain-test-instant", "pbrain-test-refuse-start", Kind::Error, 2,
-            { "TGomoPlayer_Pipe (Err AI \"pbrain-test-refuse-start\"", "  TAH [-1,-1]" },
+            { "PipePlayer (Err AI \"pbrain-test-refuse-start\"", "  TAH [-1,-1]" },
             "Brain error at start: \"ERROR no\"" },
         { "pbrain-test-instant", "pbrain-missing", Kind::Error, 2, { "  TAH [-1,-1]" },
             "could not be started: 'pbrain-missing' is not in " + home.path() + " nor on the PATH" },
         { "filetest-noanswer", "pbrain-test-instant", Kind::Error, 1,
-            { "TGomoPlayer_File (Err AI \"filetest-noanswer\"", "  TAH [-1,-1]" }, "wrote no answer" },
+            { "FilePlayer (Err AI \"filetest-noanswer\"", "  TAH [-1,-1]" }, "wrote no answer" },
         { "filetest-bad", "pbrain-test-instant", Kind::Error, 1, { "  TAH [-1,-1]" },
             "answer \"10;10\" is not a move" },
         // A brain that breaks the dialogue has erred, with its reason: only silence is a time-out.

@@ -71,7 +71,7 @@ protected:
         std::ofstream(m_home.file(name), std::ios::binary) << bytes;
     }
 
-    std::shared_ptr<TGomoPlayer_File> MakePlayer(const std::string& brain,
+    std::shared_ptr<FilePlayer> MakePlayer(const std::string& brain,
         std::int32_t tolerance = 1000, bool idle = false, const std::string& params = "",
         const std::string& windowsRunner = "")
     {
@@ -79,7 +79,7 @@ protected:
         environment.invoker = &m_invoker;
         environment.homeDir = m_home.path();
         environment.windowsRunner = windowsRunner;
-        auto player = LaunchPlayer<TGomoPlayer_File>(tolerance, idle, environment, params);
+        auto player = LaunchPlayer<FilePlayer>(tolerance, idle, environment, params);
         const auto mainThread = std::this_thread::get_id();
         player->OnMove = [this, mainThread](int x, int y) {
             m_calls.allOnMainThread &= std::this_thread::get_id() == mainThread;
@@ -96,7 +96,7 @@ protected:
     }
 
     // Asks for one move and runs the event loop until it has been handed over.
-    Move PlayMove(TGomoPlayer& player)
+    Move PlayMove(Player& player)
     {
         const std::size_t before = m_calls.moves.size();
         player.RequestMove();

@@ -89,7 +89,7 @@ TEST(MainThreadInvokerTest, ReleasedPlayerWaitingInAHandOverCanBeJoined)
     for (const bool controllerRelease : { true, false }) {
         SCOPED_TRACE(controllerRelease ? "Terminate and Join" : "last copy let go");
         auto delivered = std::make_shared<std::atomic<bool>>(false);
-        auto human = LaunchPlayer<TGomoPlayer_Homo>(0, false, environment);
+        auto human = LaunchPlayer<HumanPlayer>(0, false, environment);
         human->OnMove = [delivered](int, int) { *delivered = true; };
         human->RequestMove();
         ASSERT_TRUE(WaitUntil([&] { return human->WaitingForClick(); }, 2000));

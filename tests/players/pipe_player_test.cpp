@@ -28,7 +28,7 @@ using test::ScopedEnv;
 
 // One player and what its callbacks delivered, in order: "timeout" or "move x,y".
 struct Side {
-    std::shared_ptr<TGomoPlayer_Pipe> player;
+    std::shared_ptr<PipePlayer> player;
     std::shared_ptr<std::vector<std::string>> events = std::make_shared<std::vector<std::string>>();
 
     std::size_t Moves() const
@@ -77,7 +77,7 @@ protected:
         environment.homeDir = m_home.path();
         environment.limits = limits;
         Side& side = *m_sides.emplace_back(std::make_unique<Side>());
-        side.player = LaunchPlayer<TGomoPlayer_Pipe>(
+        side.player = LaunchPlayer<PipePlayer>(
             tolerance, std::move(boardLines), false, environment);
         side.player->OnMove = [events = side.events](int x, int y) {
             events->push_back("move " + std::to_string(x) + "," + std::to_string(y));

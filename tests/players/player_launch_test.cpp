@@ -69,20 +69,20 @@ TEST_F(PlayerLaunchTest, PlayerLetGoRightAfterItsLaunchEndsItsThread)
     // A brain that never answers its start: the start may be anywhere between asked for and
     // waiting for the brain when the player goes.
     fs::create_symlink(test::BinDir() + "/fixture-scripted_brain", m_home.file("pbrain-mute"));
-    const std::pair<const char*, std::function<std::shared_ptr<TGomoPlayer>()>> launches[] = {
-        { "pipe", [&] { return LaunchPlayer<TGomoPlayer_Pipe>(0, std::nullopt, false, Environment()); } },
+    const std::pair<const char*, std::function<std::shared_ptr<Player>()>> launches[] = {
+        { "pipe", [&] { return LaunchPlayer<PipePlayer>(0, std::nullopt, false, Environment()); } },
         { "pipe starting",
             [&] {
-                auto player = LaunchPlayer<TGomoPlayer_Pipe>(0, std::nullopt, false, Environment());
+                auto player = LaunchPlayer<PipePlayer>(0, std::nullopt, false, Environment());
                 player->StartBrain("pbrain-mute");
                 return player;
             } },
-        { "file", [&] { return LaunchPlayer<TGomoPlayer_File>(0, false, Environment(), ""); } },
-        { "human", [&] { return LaunchPlayer<TGomoPlayer_Homo>(0, false, Environment()); } },
+        { "file", [&] { return LaunchPlayer<FilePlayer>(0, false, Environment(), ""); } },
+        { "human", [&] { return LaunchPlayer<HumanPlayer>(0, false, Environment()); } },
     };
     for (const auto& [name, launch] : launches) {
         SCOPED_TRACE(name);
-        std::shared_ptr<TGomoPlayer> player = launch();
+        std::shared_ptr<Player> player = launch();
         bool called = false;
         player->OnMove = [&](int, int) { called = true; };
         player->OnTimeout = [&] { called = true; };
@@ -103,9 +103,9 @@ TEST_F(PlayerLaunchTest, LastCopyLetGoInsideItsOwnCallbackIsFreedByItsThread)
         if (!handOver)
             environment.invoker = nullptr;
         auto destroyed = std::make_shared<std::atomic<bool>>(false);
-        auto owner = std::make_shared<std::shared_ptr<TGomoPlayer_Homo>>(
-            LaunchPlayer<Tracked<TGomoPlayer_Homo>>(destroyed, 0, false, environment));
-        TGomoPlayer_Homo* human = owner->get();
+        auto owner = std::make_shared<std::shared_ptr<HumanPlayer>>(
+            LaunchPlayer<Tracked<HumanPlayer>>(destroyed, 0, false, environment));
+        HumanPlayer* human = owner->get();
         human->OnMove = [owner](int, int) { owner->reset(); };
         human->RequestMove();
         ASSERT_TRUE(test::WaitUntil([&] { return human->WaitingForClick(); }, 5000));
@@ -120,9 +120,9 @@ TEST_F(PlayerLaunchTest, LastCopyLetGoInsideTheTimeCheckIsFreedByItsThread)
     // player's thread is still blocked on its brain.
     fs::create_symlink(test::BinDir() + "/pbrain-test-hang", m_home.file("pbrain-test-hang"));
     auto destroyed = std::make_shared<std::atomic<bool>>(false);
-    auto owner = std::make_shared<std::shared_ptr<TGomoPlayer_Pipe>>(
-        LaunchPlayer<Tracked<TGomoPlayer_Pipe>>(destroyed, 0, std::nullopt, false, Environment()));
-    TGomoPlayer_Pipe* player = owner->get();
+    auto owner = std::make_shared<std::shared_ptr<PipePlayer>>(
+        LaunchPlayer<Tracked<PipePlayer>>(destroyed, 0, std::nullopt, false, Environment()));
+    PipePlayer* player = owner->get();
     auto timedOut = std::make_shared<bool>(false);
     player->OnTimeout = [owner, timedOut] {
         *timedOut = true;

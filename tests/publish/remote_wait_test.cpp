@@ -106,7 +106,7 @@ TEST_F(RemoteWaitTest, StopEndsTheWaitAndItsTries)
     bool closed = false;
     wait.Wait(local.file("Brondel.cfg"), [&] { closed = true; });
     ASSERT_TRUE(WaitUntil([&] { return !reports.empty(); }, 10000));
-    wait.BitBtn1Click();
+    wait.onLeaveMonitorClicked();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(wait.StopRequested);
     EXPECT_FALSE(wait.Waiting());
@@ -151,5 +151,5 @@ TEST_F(RemoteViewTest, ContinueReplaysRecordsHereAtFullSpeedUntilTheFirstWait)
     view.WaitForRemoteFile(home.file("missing.rec"), [] {});
     EXPECT_EQ(restored, std::vector<int> { 1500 });
     EXPECT_EQ(view.SavedReplayDelay, -1);
-    wait.BitBtn1Click();
+    wait.onLeaveMonitorClicked();
 }

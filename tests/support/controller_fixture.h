@@ -17,7 +17,7 @@ protected:
     {
         EnsureQtApp();
         BeforeStartUp();
-        form = std::make_unique<TForm_Ostrevan>(home.path(), view);
+        form = std::make_unique<MainForm>(home.path(), view);
         form->FormCreate();
     }
 
@@ -29,7 +29,7 @@ protected:
 
     TempDir home;
     RecordingView view;
-    std::unique_ptr<TForm_Ostrevan> form;
+    std::unique_ptr<MainForm> form;
 };
 
 } // namespace korvane::test

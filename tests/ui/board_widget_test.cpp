@@ -42,7 +42,7 @@ TEST_F(MouseUpTest, BeepsByCellAndIgnoresTheMargins)
 class BoardWidgetTest : public ::testing::Test {
 protected:
     QImage picture() { return window.board()->picture(); }
-    TForm_Ostrevan& form() { return window.controller(); }
+    MainForm& form() { return window.controller(); }
     Game& game() { return form().game(); }
     // The board as the game holds it, rendered afresh.
     QImage rendered() { return BoardPicture(game().board, form().boardView, game().LastMove); }
@@ -117,7 +117,7 @@ TEST_F(BoardWidgetTest, ClickOnAnEmptyCellIsTheHumanPlayersMove)
 {
     window.show();
     game().CreatePlayer(1, "HOMO-you");
-    auto* human = dynamic_cast<TGomoPlayer_Homo*>(game().PlayerOf(1));
+    auto* human = dynamic_cast<HumanPlayer*>(game().PlayerOf(1));
     ASSERT_TRUE(human);
     // Set before the first request; the move comes back through the main-thread hand-over.
     std::optional<Move> delivered;

@@ -75,7 +75,7 @@ TEST_F(OpeningsPanel, TheCodeWordShowsThePanelInAnyCase)
     EXPECT_TRUE(window->controller().BookMode);
     controls().edRecFileName.setText("QUOTA ");
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_FALSE(widget<QPushButton>("SpeedButton1")->isEnabled());
+    EXPECT_FALSE(widget<QPushButton>("adjustBook2Button")->isEnabled());
 }
 
 TEST_F(OpeningsPanel, AnEntryIsShownOnTheBoardAndTheButtonsChangeTheBooks)

@@ -115,7 +115,7 @@ TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWaitAndReturnsToTheWindow)
         [&] { return Contains(controls().FWaitForRemoteFile.Memo1.lines(), "550"); }, 10000));
     // The viewer's own settings stay as they are while nothing whole has arrived.
     EXPECT_TRUE(FileExists(home.file("Brondel.cfg")));
-    dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    dialog->findChild<QPushButton*>(QStringLiteral("leaveMonitorButton"))->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(window->controller().tournament().TournamentMode);
     // The window is back as it was: its folder, and START ready.

@@ -102,7 +102,7 @@ protected:
             << "a brain was left running";
     }
 
-    TForm_Ostrevan& form() { return window->controller(); }
+    MainForm& form() { return window->controller(); }
     Game& game() { return form().game(); }
     bool finished() { return form().tournament().TournamentFinished; }
 
@@ -125,7 +125,7 @@ protected:
     // The person of the side is on move and its thread waits for the click.
     bool humanWaits(int side = 1)
     {
-        auto* human = dynamic_cast<TGomoPlayer_Homo*>(game().PlayerOf(side));
+        auto* human = dynamic_cast<HumanPlayer*>(game().PlayerOf(side));
         return game().CurPlayerIndex == side && human && human->WaitingForClick();
     }
 
@@ -285,7 +285,7 @@ TEST_F(WindowEndToEndTest, StopEndsTheGameAtOnceAndLoadAndContinuePlayTheTournam
     ScopedEnv delay("KORVANE_TEST_DELAY_MS", "700");
     const std::vector<std::pair<std::string, std::function<void()>>> stopButtons {
         { "bbStopTournament", [&] { widget<QPushButton>("bbStopTournament")->click(); } },
-        { "BitBtn1", [&] { form().controls.BitBtn1.click(); } },
+        { "stopGameButton", [&] { form().controls.stopGameButton.click(); } },
     };
     // The second START goes over the unfinished tournament the first one left: asked, and yes.
     answerer.answerYes = true;
