@@ -21,7 +21,6 @@ namespace {
 // A process that SIGKILL cannot end is stuck in the kernel; the keeper gives up on it then.
 constexpr auto SweepDeadline = std::chrono::seconds(5);
 constexpr auto SweepPollStep = std::chrono::milliseconds(5);
-constexpr std::size_t MaxEnvironmentRead = 256 * 1024;
 // The descriptor the keeper waits on.
 constexpr int KeeperPipeFd = 3;
 
@@ -33,36 +32,6 @@ std::string MakeRunId()
     char id[64];
     std::snprintf(id, sizeof id, "%d-%08x", int(getpid()), unsigned(device()));
     return id;
-}
-
-// The tag in /proc/PID/environ, or empty.
-std::string TagOfProcess(const char* pid)
-{
-    const std::string path = std::string("/proc/") + pid + "/environ";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string environment;
-    char buf[4096];
-    while (environment.size() < MaxEnvironmentRead) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        environment.append(buf, std::size_t(n));
-    }
-    close(fd);
-    const std::string key = std::string(ProcessTagVariable) + "=";
-    for (std::size_t at = 0; at < environment.size();) {
-        std::size_t end = environment.find('\0', at);
-        if (end == std::string::npos)
-            end = environment.size();
-        if (environment.compare(at, key.size(), key) == 0)
-            return environment.substr(at + key.size(), end - at - key.size());
-        at = end + 1;
-    }
-    return {};
 }
 
 // Sends SIGKILL to every live process of the run; how many there were.
@@ -78,7 +47,7 @@ int KillRound(const std::string& prefix)
         const long pid = std::strtol(item->d_name, &end, 10);
         if (pid <= 0 || *end != '\0' || pid == self)
             continue;
-        if (TagOfProcess(item->d_name).rfind(prefix, 0) != 0)
+        if (ProcessTagOf(int(pid)).rfind(prefix, 0) != 0)
             continue;
         if (kill(pid_t(pid), SIGKILL) == 0)
             ++found;

@@ -91,23 +91,6 @@ std::vector<ProcEntry> ListProcesses()
     return entries;
 }
 
-// The tag in a process's environment: empty when it has none or cannot be read.
-std::string TagOf(int pid)
-{
-    const std::string environment
-        = ReadProcFile("/proc/" + std::to_string(pid) + "/environ", MaxEnvironmentRead);
-    const std::string key = std::string(ProcessTagVariable) + "=";
-    for (std::size_t at = 0; at < environment.size();) {
-        std::size_t end = environment.find('\0', at);
-        if (end == std::string::npos)
-            end = environment.size();
-        if (environment.compare(at, key.size(), key) == 0)
-            return environment.substr(at + key.size(), end - at - key.size());
-        at = end + 1;
-    }
-    return {};
-}
-
 bool IsOwnChildLocked(int pid) { return g_ownChildren.count(pid) != 0; }
 
 // A child of the organiser that it did not start through ChildProcess: one that came to it when
@@ -124,7 +107,7 @@ bool IsAdoptedLocked(const ProcEntry& entry)
 // Whether an adopted process belongs to the child of this tag.
 bool AdoptedBelongs(int pid, const std::string& tag, bool untagged)
 {
-    const std::string found = TagOf(pid);
+    const std::string found = ProcessTagOf(pid);
     if (found == HelperTag)
         return false;
     return found == tag || (untagged && found.empty());
@@ -167,6 +150,22 @@ void ReapAdoptedLocked(const std::vector<ProcEntry>& all)
 }
 
 } // namespace
+
+std::string ProcessTagOf(int pid)
+{
+    const std::string environment
+        = ReadProcFile("/proc/" + std::to_string(pid) + "/environ", MaxEnvironmentRead);
+    const std::string key = std::string(ProcessTagVariable) + "=";
+    for (std::size_t at = 0; at < environment.size();) {
+        std::size_t end = environment.find('\0', at);
+        if (end == std::string::npos)
+            end = environment.size();
+        if (environment.compare(at, key.size(), key) == 0)
+            return environment.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return {};
+}
 
 void BecomeSubreaper()
 {

@@ -18,6 +18,9 @@ inline constexpr const char* ProcessTagVariable = "KORVANE_PROCESS_TAG";
 // process that carries it is never killed with a brain.
 inline constexpr const char* HelperTag = "helper";
 
+// The tag in a process's environment: empty when it has none or cannot be read. Any thread.
+std::string ProcessTagOf(int pid);
+
 // Makes the organiser the subreaper of everything it starts. Idempotent; any thread.
 void BecomeSubreaper();
 

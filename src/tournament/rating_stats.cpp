@@ -10,18 +10,6 @@ namespace korvane {
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
-// Two-sided 95 % of the normal distribution.
-constexpr double Z95 = 1.959963984540054;
-
-// The Elo difference that gives an expected score p.
-double EloOfScore(double p)
-{
-    if (p <= 0)
-        return -Infinity;
-    if (p >= 1)
-        return Infinity;
-    return -400.0 * std::log10(1.0 / p - 1.0);
-}
 
 std::string SignedWhole(double value)
 {
@@ -32,6 +20,15 @@ std::string SignedWhole(double value)
 }
 
 } // namespace
+
+double EloOfScore(double p)
+{
+    if (p <= 0)
+        return -Infinity;
+    if (p >= 1)
+        return Infinity;
+    return -400.0 * std::log10(1.0 / p - 1.0);
+}
 
 EloFigures EloToField(const GameResults& games, int brain)
 {
@@ -53,10 +50,11 @@ EloFigures EloToField(const GameResults& games, int brain)
     figures.elo = EloOfScore(p);
     // The standard deviation of one game's score (1, 0.5 or 0) about the mean, and so the
     // standard error of the mean.
-    const double variance = (wins * (1 - p) * (1 - p) + draws * (0.5 - p) * (0.5 - p) + losses * p * p) / n;
+    const double variance
+        = (wins * (1 - p) * (1 - p) + draws * (0.5 - p) * (0.5 - p) + losses * p * p) / n;
     const double error = std::sqrt(variance / n);
-    const double low = p - Z95 * error;
-    const double high = p + Z95 * error;
+    const double low = p - Normal95 * error;
+    const double high = p + Normal95 * error;
     figures.margin = low <= 0 || high >= 1 ? Infinity : (EloOfScore(high) - EloOfScore(low)) / 2;
     return figures;
 }
@@ -74,7 +72,8 @@ std::string EloText(const EloFigures& figures)
         return "-";
     if (std::isinf(figures.elo))
         return SignedWhole(figures.elo);
-    const std::string margin = std::isinf(figures.margin) ? "inf" : StrFormat("%lld", std::llround(figures.margin));
+    const std::string margin
+        = std::isinf(figures.margin) ? "inf" : StrFormat("%lld", std::llround(figures.margin));
     return SignedWhole(figures.elo) + " ± " + margin;
 }
 

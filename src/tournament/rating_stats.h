@@ -10,6 +10,12 @@
 
 namespace korvane {
 
+// Two-sided 95 % of the normal distribution.
+inline constexpr double Normal95 = 1.959963984540054;
+
+// The Elo difference that gives an expected score p (0..1); infinite at 0 and 1.
+double EloOfScore(double p);
+
 // One brain's games against another.
 struct PairGames {
     int wins = 0;

@@ -2,6 +2,7 @@
 
 #include "core/json_text.h"
 #include "core/text_util.h"
+#include "tournament/rating_stats.h"
 
 #include <cmath>
 #include <limits>
@@ -12,8 +13,6 @@ namespace korvane {
 
 namespace {
 
-constexpr double Infinity = std::numeric_limits<double>::infinity();
-constexpr double Z95 = 1.959963984540054;
 // An outcome never seen still gets this much weight, so that a hypothesis can always be met
 // (a brain that won every game is not infinitely likely to be exactly elo0 stronger).
 constexpr double UnseenWeight = 1e-3;
@@ -74,15 +73,6 @@ double Llr(std::vector<Outcome> outcomes, const SprtBounds& bounds)
     return likelihood(ExpectedScore(bounds.elo1)) - likelihood(ExpectedScore(bounds.elo0));
 }
 
-double EloOfScore(double p)
-{
-    if (p <= 0)
-        return -Infinity;
-    if (p >= 1)
-        return Infinity;
-    return -400.0 * std::log10(1.0 / p - 1.0);
-}
-
 EloEstimate Estimate(const std::vector<Outcome>& outcomes)
 {
     double n = 0, sum = 0;
@@ -98,7 +88,8 @@ EloEstimate Estimate(const std::vector<Outcome>& outcomes)
         variance += o.count * (o.score - mean) * (o.score - mean);
     variance /= n;
     const double error = std::sqrt(variance / n);
-    return { EloOfScore(mean), EloOfScore(mean - Z95 * error), EloOfScore(mean + Z95 * error) };
+    return { EloOfScore(mean), EloOfScore(mean - Normal95 * error),
+        EloOfScore(mean + Normal95 * error) };
 }
 
 std::string Number(double value)
