@@ -31,12 +31,8 @@ std::string SomeBytes()
 
 FtpServer ServerOf(const FtpTestServer& server, bool plainAllowed)
 {
-    FtpServer s;
-    s.host = server.host();
-    s.user = FtpTestServer::User;
-    s.password = FtpTestServer::Password;
+    FtpServer s = server.account();
     s.plainAllowed = plainAllowed;
-    s.caFile = server.caFile();
     s.stallTimeoutS = 5;
     return s;
 }

@@ -27,11 +27,7 @@ TEST(FtpUploader, WhatWasQueuedWhileTheServerWasDownArrivesInOrder)
     EnsureQtApp();
     FtpTestServer server(true);
     ASSERT_TRUE(server.running());
-    FtpServer s;
-    s.host = server.host();
-    s.user = FtpTestServer::User;
-    s.password = FtpTestServer::Password;
-    s.caFile = server.caFile();
+    FtpServer s = server.account();
     s.folder = "Cup";
     s.connectTimeoutS = 2;
     TempDir local;
@@ -85,11 +81,7 @@ TEST(FtpUploader, AFileThatIsGoneHoldsUpNothing)
     EnsureQtApp();
     FtpTestServer server(false);
     ASSERT_TRUE(server.running());
-    FtpServer s;
-    s.host = server.host();
-    s.user = FtpTestServer::User;
-    s.password = FtpTestServer::Password;
-    s.plainAllowed = true;
+    const FtpServer s = server.account();
     TempDir local;
     FtpUploader uploader;
     std::vector<std::string> failures;

@@ -32,12 +32,7 @@ protected:
     {
         EnsureQtApp();
         ASSERT_TRUE(server.running());
-        FtpServer s;
-        s.host = server.host();
-        s.user = FtpTestServer::User;
-        s.password = FtpTestServer::Password;
-        s.plainAllowed = true;
-        wait.SetServer(s);
+        wait.SetServer(server.account());
         wait.SetTiming(RemoteTimingOf(50, 300));
         wait.onFtpLog = [this](const std::string& line) { log.push_back(line); };
         wait.onReport = [this](const std::string& text) { reports.push_back(text); };

@@ -78,6 +78,17 @@ std::string FtpTestServer::caFile() const
     return m_tls ? m_work.file("server.crt") : std::string();
 }
 
+FtpServer FtpTestServer::account() const
+{
+    FtpServer s;
+    s.host = host();
+    s.user = User;
+    s.password = Password;
+    s.caFile = caFile();
+    s.plainAllowed = !m_tls;
+    return s;
+}
+
 std::string FtpTestServer::commandLog() const
 {
     return ReadBytes(m_work.file("commands.log"));

@@ -4,6 +4,7 @@
 // without TLS, serving a temporary folder to one user. It logs the names of the commands its
 // clients sent, so a test can tell whether a password was sent. Stopped by the destructor.
 
+#include "publish/ftp_client.h"
 #include "support/test_support.h"
 
 #include <QProcess>
@@ -30,6 +31,9 @@ public:
     std::string file(const std::string& name) const { return m_files.file(name); }
     // The server's certificate, to be trusted by the client; empty without TLS.
     std::string caFile() const;
+    // The test user's account on this server: its certificate trusted with TLS, a plain login
+    // allowed without.
+    FtpServer account() const;
     // The command names clients sent, one a line ("RNTO name" with the name).
     std::string commandLog() const;
     // The names files were renamed to on the server, in order: the uploads that landed.
