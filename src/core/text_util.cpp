@@ -76,6 +76,14 @@ std::string HeaderLine(std::string_view header, std::string_view text)
     return line;
 }
 
+std::string Trimmed(std::string_view text, std::string_view blanks)
+{
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
 std::string ToLowerAscii(std::string_view text)
 {
     std::string lower(text);

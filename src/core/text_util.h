@@ -22,6 +22,9 @@ std::string PadLeft(std::string_view text, std::size_t width);
 // "%-20s %s": the header padded to 20 characters, a blank, the text.
 std::string HeaderLine(std::string_view header, std::string_view text);
 
+// The text without the given characters (blanks by default) at either end.
+std::string Trimmed(std::string_view text, std::string_view blanks = " ");
+
 std::string ToLowerAscii(std::string_view text);
 std::string ToUpperAscii(std::string_view text);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);

@@ -17,14 +17,6 @@ namespace korvane {
 
 namespace {
 
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
 {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -114,10 +106,10 @@ std::string HtmlCrossCell(std::string cell)
 
 std::string HtmlPointsCell(const std::string& points, const std::string& score)
 {
-    std::string s = "(" + Trim(score) + ")";
+    std::string s = "(" + Trimmed(score) + ")";
     if (!ReplaceFirst(s, "   ", ":") && !ReplaceFirst(s, "  ", ":"))
         ReplaceFirst(s, " ", ":");
-    return Trim(points) + s;
+    return Trimmed(points) + s;
 }
 
 std::string HtmlCellText(const HtmlPageData& data, int p, int j)
@@ -255,7 +247,7 @@ std::vector<std::string> GenerateHtml(const HtmlPageData& data)
 
 std::string HtmlPageEncoding(const std::string& setting)
 {
-    const std::string word = ToLowerAscii(Trim(setting));
+    const std::string word = ToLowerAscii(Trimmed(setting));
     return word == "utf-8" || word == "utf8" ? Utf8PageEncoding : Cp1250PageEncoding;
 }
 
@@ -302,7 +294,7 @@ std::string DefaultStyleSheet()
 
 std::string HtmlPageName(const std::string& pageName)
 {
-    return Trim(pageName).empty() ? std::string(DefaultHtmlPageName) : pageName;
+    return Trimmed(pageName).empty() ? std::string(DefaultHtmlPageName) : pageName;
 }
 
 std::string HtmlPagePath(const std::string& tournamentDir, const std::string& pageName)

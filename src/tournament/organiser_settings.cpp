@@ -1,5 +1,6 @@
 #include "tournament/organiser_settings.h"
 
+#include "core/text_util.h"
 #include "platform/command_line.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
@@ -29,11 +30,6 @@ constexpr PublishKey PublishKeys[] = {
     { "FtpCaFile", &OrganiserSettings::ftpCaFile },
 };
 
-std::string TrimBlanks(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 } // namespace
 
@@ -101,7 +97,7 @@ bool PlainFtpAllowed(const std::string& plainFtpHosts, const std::string& host)
     std::size_t start = 0;
     while (start <= plainFtpHosts.size()) {
         const std::size_t end = std::min(plainFtpHosts.find(',', start), plainFtpHosts.size());
-        const std::string item = TrimBlanks(plainFtpHosts.substr(start, end - start));
+        const std::string item = Trimmed(plainFtpHosts.substr(start, end - start));
         if (!item.empty() && (item == host || item == name))
             return true;
         start = end + 1;

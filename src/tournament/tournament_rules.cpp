@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* RulesSection = "[Rules]";
 constexpr const char* OffValue = "off";
+// A rules file edited by hand may indent with tabs.
+constexpr std::string_view Blanks = " \t";
 
 // A limit that may be switched off: the number, or "off".
 std::string LimitText(bool on, int value)
@@ -43,14 +45,6 @@ bool ParseLimit(const std::string& text, int low, int high, bool& on, int& value
         return false;
     on = true;
     return true;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 } // namespace
@@ -129,7 +123,7 @@ std::optional<TournamentRules> ParseRulesLines(
 {
     std::map<std::string, std::string> values;
     for (const std::string& line : lines) {
-        const std::string text = Trimmed(line);
+        const std::string text = Trimmed(line, Blanks);
         if (text.empty() || text.front() == '[' || text.front() == ';')
             continue;
         const auto equals = text.find('=');
@@ -137,7 +131,7 @@ std::optional<TournamentRules> ParseRulesLines(
             error = "'" + text + "' is no rule (KEY=VALUE)";
             return std::nullopt;
         }
-        values[Trimmed(text.substr(0, equals))] = Trimmed(text.substr(equals + 1));
+        values[Trimmed(text.substr(0, equals), Blanks)] = Trimmed(text.substr(equals + 1), Blanks);
     }
     TournamentRules rules = defaults;
     const auto read = [&](const char* key, auto parse) {
