@@ -114,6 +114,11 @@ void Game::queueLog(const std::string& line) { m_log.QueueLog(line); }
 
 TMark Game::MarkOfSide(int side) const { return m_playerMark.at(side); }
 
+Player* Game::movingPlayer() const
+{
+    return CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
+}
+
 Player* Game::PlayerOf(int side) const
 {
     if (side < 1 || side > 2)

@@ -143,6 +143,8 @@ private:
     // The memory watch (memory_watch.cpp): from each request until the move arrives.
     void startMemoryWatch();
     void memoryWatchTick();
+    // The player of the side to move; none between games.
+    Player* movingPlayer() const;
     void slowDownIdleClock(Player& player);
     void catchUpMemoryTick(Player& player, int side, double thinkDays);
     PlayerEnvironment playerEnvironment(int side, const std::string& name) const;

@@ -32,8 +32,7 @@ void Game::startMemoryWatch()
 
 void Game::memoryWatchTick()
 {
-    Player* player
-        = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
+    Player* player = movingPlayer();
     if (!m_running || m_pausedAfterMove || !player || !(player->IsBusy() || player->IsStarting()))
         return;
     const std::uint32_t peakKB = memoryTick(*player, CurPlayerIndex);

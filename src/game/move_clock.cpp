@@ -23,7 +23,7 @@ bool MemoryOverLimit(std::uint32_t peakKB, int limitMB) { return peakKB > std::u
 void Game::tiTOTimer()
 {
     m_moveClock.setInterval(TickMs);
-    Player* player = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
+    Player* player = movingPlayer();
     if (m_pausedAfterMove || !player || !player->IsBusy() || player->GetThinkStart() == 0)
         return;
     const int side = CurPlayerIndex;
@@ -106,7 +106,7 @@ void Game::OnTimeoutEvent()
 
 std::int32_t Game::GameTimeLeft() const
 {
-    Player* player = CurPlayerIndex >= 1 && CurPlayerIndex <= 2 ? m_players[CurPlayerIndex].get() : nullptr;
+    Player* player = movingPlayer();
     if (!player)
         return 0;
     if (!m_settings.gameLimitOn)
