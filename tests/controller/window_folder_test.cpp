@@ -10,10 +10,7 @@ namespace {
 
 using WindowFolderTest = ControllerTest;
 
-// Disabled for now: about one run in three, the START after the other run lets the folder go
-// starts no game and shows no message. The refusal itself holds; why the second START stays
-// silent is still to be found, and the test comes back with the fix.
-TEST_F(WindowFolderTest, DISABLED_AFolderAnotherRunPlaysIsRefusedUntilItIsFree)
+TEST_F(WindowFolderTest, AFolderAnotherRunPlaysIsRefusedUntilItIsFree)
 {
     auto& c = form->controls;
     FolderLock other;

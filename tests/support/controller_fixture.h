@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         EnsureQtApp();
+        PutBinDirOnPath();
         BeforeStartUp();
         form = std::make_unique<MainForm>(home.path(), view);
         form->FormCreate();

@@ -7,17 +7,6 @@
 
 namespace korvane::test {
 
-void PutBinDirOnPath()
-{
-    static bool done = false;
-    if (done)
-        return;
-    const char* path = std::getenv("PATH");
-    const std::string value = BinDir() + ":" + (path ? path : "/usr/bin:/bin");
-    setenv("PATH", value.c_str(), 1);
-    done = true;
-}
-
 std::string Plan(const std::string& moves) { return "pbrain-plan moves:" + moves; }
 
 void ModelTest::SetUp()

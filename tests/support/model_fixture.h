@@ -67,7 +67,4 @@ protected:
 // A plan brain that plays the given moves "x,y;x,y;…" in turn.
 std::string Plan(const std::string& moves);
 
-// Puts the folder of the built programs at the front of the PATH (once per test program).
-void PutBinDirOnPath();
-
 } // namespace korvane::test

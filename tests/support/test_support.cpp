@@ -27,6 +27,17 @@ TempDir::~TempDir()
 
 std::string BinDir() { return KORVANE_BIN_DIR; }
 
+void PutBinDirOnPath()
+{
+    static bool done = false;
+    if (done)
+        return;
+    const char* path = std::getenv("PATH");
+    const std::string value = BinDir() + ":" + (path ? path : "/usr/bin:/bin");
+    setenv("PATH", value.c_str(), 1);
+    done = true;
+}
+
 void EnsureQtApp()
 {
     if (QCoreApplication::instance())

@@ -26,6 +26,10 @@ private:
 // Folder of the built brains, fixtures and programs.
 std::string BinDir();
 
+// Puts the folder of the built programs at the front of the PATH (once per test program), so
+// that the organiser finds the test brains there.
+void PutBinDirOnPath();
+
 // Makes sure a Qt application object exists (a QCoreApplication unless one exists already).
 void EnsureQtApp();
 
