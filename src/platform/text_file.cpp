@@ -240,6 +240,15 @@ void AtomicFileBatch::Commit()
         temp->MakeDurable();
     std::vector<std::string> dirs;
     std::optional<FileWriteError> failure;
+    // A file that must be replaced but could not be written holds the whole batch back.
+    for (std::size_t i = 0; i < files.size() && !failure; ++i)
+        if (!files[i].quiet && temps[i]->error != 0)
+            failure.emplace(files[i].path, SystemReason(temps[i]->error));
+    if (failure) {
+        for (auto& temp : temps)
+            temp->error = temp->error != 0 ? temp->error : ECANCELED;
+        throw *failure;
+    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         StartedTemporary& temp = *temps[i];
         // After a file that must be replaced could not be, the later ones keep their old content,

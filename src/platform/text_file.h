@@ -43,14 +43,16 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 // Several files replaced together, each as WriteFileAtomically replaces one, with one wait for
 // the disk instead of two a file: every new content is written and made durable first, then
 // the files are renamed into place in the order they were added, and each directory is synced
-// once. A crash at any moment leaves every file with its old or its new content. Main thread.
+// once. A crash at any moment leaves every file with its old or its new content. When the new
+// content of a file that is not quiet cannot be written (a full disk), no file of the batch is
+// replaced, so files saved together never disagree. Main thread.
 class AtomicFileBatch {
 public:
     // A quiet file's failure is not reported: it is simply not replaced.
     void Add(std::string path, std::string bytes, bool quiet = false);
     bool Empty() const { return m_files.empty(); }
-    // Replaces every file that could be written and empties the batch. Throws FileWriteError
-    // for the first file that is not quiet and could not be replaced.
+    // Replaces the files and empties the batch. Throws FileWriteError for the first file that
+    // is not quiet and could not be replaced; a quiet file that could not be written is left.
     void Commit();
 
 private:

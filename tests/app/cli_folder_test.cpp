@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "support/cli_process.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 #include "tournament/state_check.h"
 
@@ -238,6 +239,33 @@ TEST_F(CliFolderTest, AFailedWriteNamesFileAndReasonStopsAtOnceAndLosesNothing)
 
     // Nothing played before the failure is lost or counted twice: continued on a disk with room,
     // the tournament ends as one that never met the full disk.
+    const CliResult rest = Run("continue");
+    EXPECT_EQ(rest.exitCode, 0) << rest.err;
+    ExpectBothFilesSoundAndEqual();
+    EXPECT_EQ(Counters(Main()), Counters(home.file("R/Brondel.trn")));
+}
+
+TEST_F(CliFolderTest, AFullDiskStopsTheRunSayingWhatToDoAndContinueLosesNothing)
+{
+    const QStringList tournament { "tournament", "--brains", "pbrain-test-instant,pbrain-test-suggest,pbrain-test-lf,pbrain-test-crlf",
+        "--games", "2", "--memory", "off", "--move-timeout", "20" };
+    const CliResult reference = RunCli(tournament + QStringList { "--dir", "R" }, home.path());
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+
+    // Room for the settings and a few games' records, not for twelve.
+    SmallDisk disk(Folder(), 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem();
+    const CliResult full = RunCli(tournament + QStringList { "--dir", "T" }, home.path());
+    EXPECT_EQ(full.exitCode, 1) << full.err;
+    EXPECT_NE(full.err.find("(No space left on device)"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("Free space on the disk"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("korvane-cli continue --dir T"), std::string::npos) << full.err;
+    EXPECT_EQ(full.out.find("tournament finished"), std::string::npos);
+    ExpectBothFilesSoundAndEqual();
+    EXPECT_EQ(Counters(Main())["finished"], "0");
+
+    ASSERT_TRUE(disk.Resize(8192));
     const CliResult rest = Run("continue");
     EXPECT_EQ(rest.exitCode, 0) << rest.err;
     ExpectBothFilesSoundAndEqual();

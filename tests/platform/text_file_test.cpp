@@ -1,4 +1,5 @@
 #include "platform/text_file.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 
 #include <cstdlib>
@@ -14,6 +15,8 @@
 
 namespace korvane {
 namespace {
+
+using test::SmallDisk;
 
 // A fresh folder under /tmp for one test, removed with everything in it afterwards.
 class TextFileTest : public ::testing::Test {
@@ -179,6 +182,31 @@ TEST_F(TextFileTest, BatchReplacesEveryFileButStopsAfterALoudFailure)
     EXPECT_EQ(Read(Path("last")), "new last") << "as if written one after the other";
     EXPECT_EQ(Entries(m_dir), (std::set<std::string> { "blocked", "first", "last" }))
         << "no temporary file left";
+}
+
+TEST_F(TextFileTest, BatchOnAFullDiskReplacesNothing)
+{
+    SmallDisk disk(Path("disk"), 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem();
+    const std::string backup = JoinPath(Path("disk"), "backup");
+    const std::string main = JoinPath(Path("disk"), "main");
+    WriteFileAtomically(backup, "old state");
+    WriteFileAtomically(main, "old state");
+
+    AtomicFileBatch batch;
+    batch.Add(backup, "new state");
+    batch.Add(main, std::string(64 * 1024, 'x'));
+    try {
+        batch.Commit();
+        FAIL() << "no error";
+    } catch (const FileWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + main);
+        EXPECT_EQ(error.reason(), "No space left on device");
+    }
+    EXPECT_EQ(Read(backup), "old state") << "saved together, kept together";
+    EXPECT_EQ(Read(main), "old state");
+    EXPECT_EQ(Entries(Path("disk")), (std::set<std::string> { "backup", "main" })) << "no temporary file left";
 }
 
 TEST_F(TextFileTest, RewrittenFileCutsWhatALongerContentLeft)
