@@ -111,6 +111,9 @@ public:
     void bbReplayClick();
     void tiTournamentRestartTimer();
     void tiShutDownPCTimer();
+    // The tournament could not save and has stopped: the window says what to do and lets the
+    // user go on with Continue once the disk has room.
+    void TournamentSaveFailed(const std::string& text);
 
     // Results tables.
     void Frame_Results1StringGrid1SelectCell(int row);

@@ -321,6 +321,8 @@ void FormPainter::onTournamentLoaded(bool finished)
     c.bbReplay.setEnabled(finished);
 }
 
+void FormPainter::onSaveFailed(const std::string& text) { m_form.TournamentSaveFailed(text); }
+
 void FormPainter::onBooksLearnt(const LearnReport& report)
 {
     auto& c = m_form.controls;

@@ -51,6 +51,7 @@ public:
     void onResultsChanged() override;
     void onTournamentFinished() override;
     void onTournamentLoaded(bool finished) override;
+    void onSaveFailed(const std::string& text) override;
     void onBooksLearnt(const LearnReport& report) override;
 
     // Draws the whole board as the game holds it.

@@ -7,6 +7,7 @@
 #include "tournament/tournament_files.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace korvane {
 
@@ -150,6 +151,18 @@ void MainForm::tiTournamentRestartTimer()
     bbLoadTournamentClick();
     if (!m_tournament->TournamentFinished)
         bbContinueTournamentClick();
+}
+
+void MainForm::TournamentSaveFailed(const std::string& text)
+{
+    // The tournament has stopped itself; the window follows once the report is over, as if the
+    // user had pressed Stop, so that Continue goes on from what was saved.
+    QTimer::singleShot(0, this, [this, text] {
+        bbStopTournamentClick();
+        m_view.ShowMessage("The tournament stopped: " + text
+            + ". Everything saved before is kept. Free space on the disk (or give the folder back "
+              "its access), then press Continue on the tab \"rec\".");
+    });
 }
 
 void MainForm::tiShutDownPCTimer()

@@ -4,6 +4,7 @@
 #include "platform/folder_lock.h"
 #include "platform/text_file.h"
 #include "support/controller_fixture.h"
+#include "support/small_disk.h"
 
 namespace korvane::test {
 namespace {
@@ -48,6 +49,35 @@ TEST_F(WindowFolderTest, ANameTheStateFileCannotKeepIsRefusedBeforeAnythingStart
         << view.messages.back();
     EXPECT_TRUE(c.mmTournament.enabled());
     EXPECT_FALSE(FileExists(home.file("Test/Brondel.trn")));
+}
+
+TEST_F(WindowFolderTest, AFullDiskStopsTheTournamentSayingWhatToDoAndContinueGoesOn)
+{
+    auto& c = form->controls;
+    SmallDisk disk(home.file("Test"), 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem();
+    c.chbxErrBitmap.setChecked(false);
+    c.mmTournament.setLines({ "pbrain-test-instant", "pbrain-test-suggest", "pbrain-test-lf", "pbrain-test-crlf" });
+    c.seGamesCount.setValue(2);
+    c.bbTournament.click();
+    const auto stopped = [&] {
+        return !view.messages.empty() && view.messages.back().find("The tournament stopped") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil(stopped, 60000)) << (view.messages.empty() ? "" : view.messages.back());
+    EXPECT_NE(view.messages.back().find("(No space left on device)"), std::string::npos) << view.messages.back();
+    EXPECT_NE(view.messages.back().find("Free space on the disk"), std::string::npos) << view.messages.back();
+    EXPECT_FALSE(form->tournament().TournamentFinished);
+    EXPECT_TRUE(c.bbContinueTournament.enabled());
+    EXPECT_EQ(ReadBytes(home.file("Test/Brondel.trn")), ReadBytes(home.file("Test/BrondelBck.trn")));
+    FolderLock other;
+    std::string problem;
+    EXPECT_TRUE(other.Acquire(home.file("Test"), problem)) << "the stop lets the folder go";
+    other.Release();
+
+    ASSERT_TRUE(disk.Resize(8192));
+    c.bbContinueTournament.click();
+    EXPECT_TRUE(WaitUntil([&] { return form->tournament().TournamentFinished; }, 60000));
 }
 
 TEST_F(WindowFolderTest, LoadTakesTheKeptRulesIntoTheControls)
