@@ -6,6 +6,7 @@
 #include "support/ftp_test_server.h"
 #include "support/test_support.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,6 +75,37 @@ TEST(FtpUploader, WhatWasQueuedWhileTheServerWasDownArrivesInOrder)
     // The first file failed again and again; it was reported once, in words.
     ASSERT_EQ(failures.size(), 1u) << ::testing::PrintToString(failures);
     EXPECT_THAT(failures.front(), ::testing::HasSubstr("0102pbpb01.rec: cannot connect"));
+}
+
+TEST(FtpUploader, AnUploadCutOffMidwayLeavesTheOldFileUntilARetryLandsTheWholeNewOne)
+{
+    EnsureQtApp();
+    FtpTestServer server;
+    ASSERT_TRUE(server.running());
+    FtpServer s = server.account();
+    s.folder = "Cup";
+    s.connectTimeoutS = 2;
+    std::filesystem::create_directories(server.file("Cup"));
+    WriteBytes(server.file("Cup/drop-page.html"), "old page");
+    TempDir local;
+    FtpUploader uploader;
+    uploader.SetTiming({ 100, 400, 200 });
+    std::vector<std::string> failures;
+    uploader.onFailed = [&](const std::string&, const std::string& error) { failures.push_back(error); };
+    // The server drops the first upload with a few bytes of it kept, which the retry replaces.
+    const std::string page = "new page " + std::string(64 * 1024, 'x');
+    WriteBytes(local.file("drop-page.html"), page);
+    uploader.Upload(s, local.file("drop-page.html"));
+
+    ASSERT_TRUE(WaitUntil([&] { return !failures.empty(); }, 20000));
+    EXPECT_EQ(ReadBytes(server.file("Cup/drop-page.html")), "old page") << "the old page stays until the new one is whole";
+    ASSERT_TRUE(uploader.WaitIdle(30000));
+    EXPECT_EQ(ReadBytes(server.file("Cup/drop-page.html")), page);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(server.file("Cup")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "drop-page.html" }) << "no partial file on the server";
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST(FtpUploader, AFileThatIsGoneHoldsUpNothing)

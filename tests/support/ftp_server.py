@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """A small FTP server for the tests: one user, one folder, optional TLS with a self-signed
-certificate made here, and a log of the command names every client sent (never arguments, but
+certificate made here, downloads and uploads of files named drop-* that break off, and a log of the command names every client sent (never arguments, but
 the names files are renamed to, which tell the order in which uploads landed)."""
 
 import argparse
@@ -56,13 +56,28 @@ def main():
 
     base = handlers.TLS_FTPHandler if args.tls_dir else handlers.FTPHandler
     log = open(args.log, "a", buffering=1)
+    dropped_uploads = set()
 
     class Handler(base):
         use_sendfile = False
 
         def pre_process_command(self, line, cmd, arg):
             log.write(cmd + (" " + arg if cmd == "RNTO" else "") + "\n")
+            if cmd == "STOR" and self.drops_upload(arg):
+                return
             return super().pre_process_command(line, cmd, arg)
+
+        def drops_upload(self, arg):
+            """The first upload of a file named drop-* breaks off: the server keeps what came
+            of it (a few bytes) and drops the connection, as a server that goes down does."""
+            if not os.path.basename(arg).startswith("drop-") or arg in dropped_uploads:
+                return False
+            dropped_uploads.add(arg)
+            path = self.fs.ftp2fs(arg)
+            with open(path, "wb") as partial:
+                partial.write(b"cut off")
+            self.close()
+            return True
 
     if args.tls_dir:
         cert = os.path.join(args.tls_dir, "server.crt")
