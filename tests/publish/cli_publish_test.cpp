@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 #include "support/cli_process.h"
 #include "support/ftp_test_server.h"
+#include "support/small_disk.h"
 #include "support/test_support.h"
 
 #include <QDate>
@@ -329,6 +330,28 @@ TEST(CliPublish, AFollowerWhoseServerIsUnreachableKeepsItsOwnFiles)
     EXPECT_EQ(blocked.process().exitCode(), 1);
     EXPECT_THAT(blocked.err(),
         HasSubstr("the remote view stopped: FTP DownLoad \"Brondel.cfg\" Cannot create file"));
+}
+
+TEST(CliPublish, AFollowerOnAFullDiskStopsWithTheReason)
+{
+    TempDir home;
+    SmallDisk disk(home.file("Remote settings"), 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem();
+    FtpTestServer server(true);
+    ASSERT_TRUE(server.running());
+    // Settings larger than the disk that takes them.
+    WriteFile(server.file("Brondel.cfg"), "[General]\r\nTournamentDir=Cup\r\n" + std::string(64 * 1024, ';') + "\r\n");
+    WriteFile(server.file("List.cfg"), "pbrain-test-instant\r\n");
+    PrepareHome(home, server, false);
+    const std::string settings = ReadBytes(home.file("Brondel.cfg"));
+    ScopedEnv password("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
+    Follower follower(home, {});
+    ASSERT_TRUE(follower.finished(60000));
+    EXPECT_EQ(follower.process().exitCode(), 1);
+    EXPECT_THAT(follower.err(), HasSubstr("the remote view stopped"));
+    EXPECT_THAT(follower.err(), HasSubstr("No space left on device"));
+    EXPECT_EQ(ReadBytes(home.file("Brondel.cfg")), settings) << "the follower's own settings are kept";
 }
 
 TEST(CliPublish, TwoTournamentsWithTheSameRecordNamesAreFollowedSeparately)
