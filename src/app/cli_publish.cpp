@@ -58,6 +58,7 @@ void CliRunner::StartPublishing()
     p.pageOn = page;
     p.pageName = m_options.pageName.value_or(DefaultPageName());
     p.styleSheetAddress = m_saved.styleSheetAddress;
+    p.recordAddress = m_saved.recordAddress;
     p.pageEncoding = HtmlPageEncoding(m_saved.pageEncoding);
     p.pageUpload = m_options.ftpServer.has_value();
     if (p.pageUpload)

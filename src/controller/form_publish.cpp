@@ -83,6 +83,7 @@ PublishSettings MainForm::FillPublishSettings() const
     p.pageOn = false;
     p.pageName = c.edHtmlFile.text();
     p.styleSheetAddress = platformSettings.styleSheetAddress;
+    p.recordAddress = platformSettings.recordAddress;
     p.pageUpload = c.sbFTP.down();
     p.pageServer
         = ServerOf(platformSettings, c.edFTPSer.text(), c.edFTPUser.text(), c.meFTPPassw.text());

@@ -225,9 +225,12 @@ void AddRecordLinks(const HtmlPageData& data, std::vector<std::string>& lines)
         return;
     lines.push_back("<h2>Games</h2>");
     lines.push_back("<ul class=\"games\">");
+    std::string base = data.recordAddress;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
     for (const std::string& name : data.records)
         lines.push_back(StrFormat("  <li><a href=\"%s\">%s</a></li>",
-            EscapeHtml(PercentEncoded(name)).c_str(), EscapeHtml(name).c_str()));
+            EscapeHtml(base + PercentEncoded(name)).c_str(), EscapeHtml(name).c_str()));
     lines.push_back("</ul>");
 }
 

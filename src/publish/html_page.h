@@ -51,8 +51,9 @@ struct HtmlPageData {
     // of each row's brain over each column's. Empty: not shown.
     HtmlTable elo;
     HtmlTable superiority;
-    // The file names of the game records, linked beside the page.
+    // The file names of the game records, linked below recordAddress (empty: beside the page).
     std::vector<std::string> records;
+    std::string recordAddress;
 };
 
 // "pbrain-alpha" -> "Alpha": the first "pbrain-" (any case) removed, the first letter upper.

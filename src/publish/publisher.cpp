@@ -135,6 +135,7 @@ std::string Publisher::PublishHtml()
     HtmlPageData data
         = HtmlPageDataOf(m_tournament, HPNow(), m_settings.styleSheetAddress, records);
     data.started = FirstRecordTime(FolderOf(path), records);
+    data.recordAddress = m_settings.recordAddress;
     data.encoding = m_settings.pageEncoding;
     data.pageName = HtmlPageName(m_settings.pageName);
     const std::vector<std::string> lines = GenerateHtml(data);

@@ -34,6 +34,8 @@ struct PublishSettings {
     bool pageOn = true;
     std::string pageName; // without ".html"; empty: "Gomo_Results"
     std::string styleSheetAddress = "styl.css";
+    // Where the page links the records; empty: beside the page.
+    std::string recordAddress;
     // The page's encoding: "windows-1250" (the page has always been CP1250) or "UTF-8".
     std::string pageEncoding = "windows-1250";
     bool pageUpload = false;

@@ -20,6 +20,7 @@ struct PublishKey {
 };
 constexpr PublishKey PublishKeys[] = {
     { "StyleSheetAddress", &OrganiserSettings::styleSheetAddress },
+    { "RecordAddress", &OrganiserSettings::recordAddress },
     { "FtpServer", &OrganiserSettings::ftpServer },
     { "FtpUser", &OrganiserSettings::ftpUser },
     { "RecordServerHost", &OrganiserSettings::recordServerHost },

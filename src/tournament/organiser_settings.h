@@ -41,6 +41,9 @@ struct OrganiserSettings {
     // clear text when it offers no TLS; ftpCaFile names extra certificates to trust. Written
     // back only when the operator put one of them into the file.
     std::string styleSheetAddress = "styl.css";
+    // Where the page's links find the game records ("RecordAddress=", a web address or a path
+    // relative to the page); empty: beside the page, as in the tournament folder.
+    std::string recordAddress;
     std::string ftpServer;
     std::string ftpUser;
     std::string recordServerHost;

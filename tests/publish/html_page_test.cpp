@@ -151,6 +151,25 @@ TEST(HtmlPage, OutsideTextsAreEscaped)
     EXPECT_EQ(page[22 + 2], "    <td>02:03</td>"); // the escaped brain's cells are still found
 }
 
+TEST(HtmlPage, RecordsAreLinkedWhereTheRecordAddressSays)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "", "0102pbpb01.rec" },
+        { "https://example.org/records/Cup", "https://example.org/records/Cup/0102pbpb01.rec" },
+        { "../records/", "../records/0102pbpb01.rec" },
+        { "x\"><script>", "x&quot;&gt;&lt;script&gt;/0102pbpb01.rec" },
+    };
+    for (const auto& [address, href] : cases) {
+        HtmlPageData data = ThreeBrains();
+        data.records = { "0102pbpb01.rec" };
+        data.recordAddress = address;
+        std::string text;
+        for (const std::string& line : GenerateHtml(data))
+            text += line + "\n";
+        EXPECT_THAT(text, HasSubstr("<li><a href=\"" + href + "\">0102pbpb01.rec</a></li>")) << address;
+    }
+}
+
 TEST(HtmlPage, CharactersTheEncodingLacksBecomeReferences)
 {
     const std::vector<std::string> lines { "<p>Čeněk Ω 日 ?</p>" };
