@@ -15,8 +15,8 @@
 namespace korvane::bench {
 namespace {
 
-constexpr int Brains = 8; // 28 matches
-constexpr int GamesPerMatch = 4;
+constexpr int Brains = 6; // 15 matches
+constexpr int GamesPerMatch = 20;
 
 class ScratchHome {
 public:

@@ -5,9 +5,12 @@
 #include "app/console_report.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "platform/ini_file.h"
 #include "platform/terminal.h"
 #include "platform/text_file.h"
+#include "tournament/tournament_files.h"
 
+#include <QSysInfo>
 #include <cstdio>
 
 namespace korvane {
@@ -21,8 +24,7 @@ constexpr const char* CliProgramName = "korvane-cli";
 // The headless organiser that the local clients run: this program's sibling.
 std::string CliProgramPath()
 {
-    const std::string sibling
-        = JoinPath(QCoreApplication::applicationDirPath().toStdString(), CliProgramName);
+    const std::string sibling = JoinPath(QCoreApplication::applicationDirPath().toStdString(), CliProgramName);
     return FileExists(sibling) ? sibling : QCoreApplication::applicationFilePath().toStdString();
 }
 
@@ -31,6 +33,12 @@ std::string CliProgramPath()
 bool CliRunner::IsLinkCommand() const
 {
     return m_options.command == "server" || m_options.command == "client";
+}
+
+bool CliRunner::SavedStateIsLinked() const
+{
+    IniFile state(JoinPath(FolderPath(), MainStateFile));
+    return state.Load() && state.SectionExists("Link");
 }
 
 bool CliRunner::StartLinkServer(LinkSettings settings)
@@ -42,15 +50,46 @@ bool CliRunner::StartLinkServer(LinkSettings settings)
     return m_link->Listen();
 }
 
+// A new tournament, or the saved one of the folder loaded and continued.
+int CliRunner::PlayLinkedTournament(bool resume)
+{
+    m_liveLine = StdoutIsTerminal();
+    if (!resume) {
+        m_tournament->StartTournament();
+        return FinishTournament();
+    }
+    if (!m_tournament->LoadTournament())
+        return 2;
+    if (m_tournament->TournamentFinished)
+        return ReportFinishedAlready();
+    m_tournament->ContinueTournament();
+    return FinishTournament();
+}
+
 int CliRunner::RunServer()
 {
-    LinkSettings settings = LoadLinkSettings(m_home);
+    const bool resume = m_options.remoteContinue;
+    if (!resume && !m_options.anew && SavedTournamentExists(FolderPath())) {
+        std::fprintf(stderr,
+            "korvane-cli: %s holds a saved tournament: resume it with server --continue, or start a "
+            "new one over it with --anew\n",
+            FolderPath().c_str());
+        return 2;
+    }
+    std::string error;
+    LinkSettings settings = LoadLinkSettings(m_home, {}, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "korvane-cli: %s\n", error.c_str());
+        return 2;
+    }
     settings.port = m_options.port.value_or(DefaultLinkPort);
+    settings.legacyPeers = m_options.legacyPeers;
+    settings.openWithoutSecret = m_options.openWithoutSecret;
     if (!StartLinkServer(settings))
         return 1;
     std::printf("listening on port %d\n", m_link->ListeningPort());
     std::fflush(stdout);
-    return RunTournament();
+    return PlayLinkedTournament(resume);
 }
 
 int CliRunner::RunClient()
@@ -58,39 +97,67 @@ int CliRunner::RunClient()
     TournamentSettings s = m_tournament->Settings();
     s.server = false;
     m_tournament->SetSettings(s);
-    LinkSettings link;
+    std::string error;
+    LinkSettings link = LoadLinkSettings(m_home, {}, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "korvane-cli: %s\n", error.c_str());
+        return 2;
+    }
     link.server = false;
     link.serverAddress = m_options.ip.value_or(DefaultServerAddress);
     link.port = m_options.port.value_or(DefaultLinkPort);
+    link.waitMs = m_options.waitS.value_or(0) * 1000;
+    // The server knows this client by its host and folder, also after either of them restarted.
+    link.clientName = QSysInfo::machineHostName().toStdString() + ":" + FolderPath();
     m_link = std::make_unique<TournamentLink>(*m_tournament);
     m_link->AddObserver(this);
     m_link->SetupSockets(link);
     // The roster and the tables, no game: the server deals the pairs.
     m_tournament->StartTournament();
     m_link->Connect();
-    if (!m_finished && !Loop())
+    if (!m_linkEnd && !Loop()) {
+        if (StopRequested())
+            std::fprintf(stderr, "korvane-cli: the client was stopped by a signal\n");
         return StoppedStatus();
-    return m_tournament->MatchInProgress() ? 1 : 0;
+    }
+    if (!m_linkEnd)
+        return 1;
+    switch (*m_linkEnd) {
+    case LinkEnd::Finished:
+        return 0;
+    case LinkEnd::Refused:
+        return 1;
+    case LinkEnd::Unreachable:
+        return 3;
+    }
+    return 1;
 }
 
-int CliRunner::RunParallel()
+int CliRunner::RunParallel(bool resume)
 {
-    LinkSettings settings;
-    settings.listenAddress = LocalLinkAddress;
-    settings.port = 0;
+    const LinkSettings settings = LocalLinkSettings();
     if (!StartLinkServer(settings))
         return 1;
     m_liveLine = StdoutIsTerminal();
-    // The server's first match starts at once; the clients are dealt the pairs after it.
-    m_tournament->StartTournament();
+    if (resume) {
+        if (!m_tournament->LoadTournament())
+            return 2;
+        if (m_tournament->TournamentFinished)
+            return ReportFinishedAlready();
+        m_tournament->ContinueTournament();
+    } else {
+        // The server's first match starts at once; the clients are dealt the pairs after it.
+        m_tournament->StartTournament();
+    }
     m_localClients = std::make_unique<LocalClients>();
     m_tournament->SetPeerRecordFolders(
         LocalClientRecordFolders(m_tournament->Settings(), *m_options.parallel - 1));
     std::string error;
-    if (!m_localClients->Start(CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(),
-            *m_options.parallel - 1, error))
-        std::fprintf(
-            stderr, "korvane-cli: %s; the matches are played one at a time\n", error.c_str());
+    const int clients = m_options.parallel.value_or(1) - 1;
+    if (clients > 0
+        && !m_localClients->Start(
+            CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(), clients, settings.secret, error))
+        std::fprintf(stderr, "korvane-cli: %s; the matches are played one at a time\n", error.c_str());
     const int status = FinishTournament();
     // Every pair is in: the clients are let go.
     m_link->SetupSockets(settings);
@@ -116,16 +183,11 @@ void CliRunner::onLinkLine(const std::string& line)
     std::fprintf(stderr, "link: %s\n", line.c_str());
 }
 
-void CliRunner::onPairsUsedUp()
+void CliRunner::onClientEnded(LinkEnd end, const std::string& why)
 {
-    m_finished = true;
-    m_app.quit();
-}
-
-void CliRunner::onServerLost()
-{
-    std::fprintf(stderr, "korvane-cli: the connection to the server is closed\n");
-    m_finished = true;
+    if (end != LinkEnd::Finished)
+        std::fprintf(stderr, "korvane-cli: %s\n", why.c_str());
+    m_linkEnd = end;
     m_app.quit();
 }
 

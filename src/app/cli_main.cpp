@@ -4,6 +4,7 @@
 #include "app/cli_options.h"
 #include "app/cli_position.h"
 #include "app/cli_runner.h"
+#include "net/link_settings.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/process_keeper.h"
@@ -32,6 +33,8 @@ void PrepareOffscreenQt()
 
 int main(int argc, char** argv)
 {
+    // The link's secret leaves the environment before any brain or helper could inherit it.
+    TakeLinkSecretVariable();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = ParseCliOptions(args, error);

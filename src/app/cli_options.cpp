@@ -134,7 +134,14 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--upload-records", { nullptr, Flag(&CliOptions::uploadRecords),
                                   "tournament: upload each game record to the record server" } },
         { "--continue", { nullptr, Flag(&CliOptions::remoteContinue),
-                            "remote: follow with the settings files already here" } },
+                            "remote: follow with the settings files already here; server: resume the saved tournament" } },
+        { "--anew", { nullptr, Flag(&CliOptions::anew), "server: start a new tournament over the saved one" } },
+        { "--wait", { "S", Number(&CliOptions::waitS, 0, 1000000),
+                        "client: try the connection again for S seconds (at the start and after a loss)" } },
+        { "--legacy-peers", { nullptr, Flag(&CliOptions::legacyPeers),
+                                "server: let in organisers that do not speak the greeting, unauthenticated" } },
+        { "--open-without-secret", { nullptr, Flag(&CliOptions::openWithoutSecret),
+                                       "server: listen beyond loopback without a secret (a warning at every start)" } },
         { "--remote-tick", { "MS", Number(&CliOptions::remoteTick, 1, 60000),
                                "remote: the wait's tick (1000)" } },
         { "--remote-retry", { "MS", Number(&CliOptions::remoteRetry, 1, 600000),
@@ -262,11 +269,14 @@ std::string CliUsage()
              "PageEncoding=UTF-8 in Brondel.cfg writes the page in UTF-8 (else windows-1250).\n"
              "A continue plays by the rules the tournament was started with (its folder's Rules.cfg):\n"
              "a limit or games option that contradicts them is refused unless --change-rules is given.\n"
+             "The link's secret is in the file named by LinkSecret in Brondel.cfg or in the\n"
+             "variable KORVANE_LINK_SECRET, never in an option.\n"
              "Exit status: 0 when the job ran (whatever the results), 1 when it could not go on (a\n"
              "file that cannot be written, the folder in use by another run, no progress), 2 on wrong\n"
              "input, 3 when files did not reach their FTP server (named on standard error),\n"
              "130 after a stop signal (SIGINT, SIGTERM, SIGHUP); a stopped tournament keeps every\n"
-             "finished game and goes on with continue.\n";
+             "finished game and goes on with continue. A client exits 1 when refused or not\n"
+             "allowed and 3 when the server is unreachable.\n";
     return usage;
 }
 

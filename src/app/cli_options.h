@@ -55,6 +55,10 @@ struct CliOptions {
     std::optional<int> boardSize;
     std::optional<GameRule> rule;
     std::optional<std::string> moves; // position: the stones, in any opening notation
+    std::optional<int> waitS; // client: how long the connection is tried again
+    bool anew = false; // server: start over a saved tournament
+    bool legacyPeers = false; // server: let in organisers that do not speak the greeting
+    bool openWithoutSecret = false; // server: listen beyond loopback without a secret
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

@@ -277,7 +277,7 @@ int CliRunner::Run()
     else if (command == "remote")
         status = RunRemote();
     else if (command == "tournament")
-        status = m_options.parallel.value_or(1) > 1 ? RunParallel() : RunTournament();
+        status = m_options.parallel.value_or(1) > 1 ? RunParallel(false) : RunTournament();
     else if (command == "server")
         status = RunServer();
     else if (command == "client")
@@ -489,7 +489,7 @@ int CliRunner::FinishTournament()
     if (!m_finished && !Loop())
         return StoppedStatus();
     PrintTables();
-    std::printf("tournament finished: %d games\n", m_tournament->TotalGames());
+    std::printf("tournament finished: %d games\n", m_tournament->GamesCounted());
     return 0;
 }
 
@@ -510,6 +510,9 @@ int CliRunner::RunTournament()
 
 int CliRunner::RunContinue()
 {
+    // A tournament that was dealt over the link goes on with its book of pairs.
+    if (m_options.parallel.value_or(1) > 1 || SavedStateIsLinked())
+        return RunParallel(true);
     m_liveLine = StdoutIsTerminal();
     if (!m_tournament->LoadTournament())
         return 2;

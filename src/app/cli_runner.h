@@ -30,8 +30,9 @@ public:
     CliRunner(std::string home, const CliOptions& options, QCoreApplication& app);
     ~CliRunner() override;
 
-    // Exit status: 0 when the job ran, 2 on wrong input, 1 when the job could not go on, 130
-    // after a stop signal.
+    // Exit status: 0 when the job ran, 2 on wrong input, 1 when the job could not go on (a
+    // client: refused or not allowed), 3 when a client cannot reach its server, 130 after a
+    // stop signal.
     int Run();
 
     // The models, for whoever wants to listen to them as well (the benchmarks).
@@ -60,7 +61,10 @@ private:
     // The tournament link (cli_link.cpp).
     int RunServer();
     int RunClient();
-    int RunParallel();
+    int RunParallel(bool resume);
+    int PlayLinkedTournament(bool resume);
+    // The saved state of the folder keeps a book of pairs dealt over the link.
+    bool SavedStateIsLinked() const;
     bool StartLinkServer(LinkSettings settings);
     bool IsLinkCommand() const;
     // Publication: the results page, the uploads and the remote view (cli_publish.cpp).
@@ -94,8 +98,7 @@ private:
     void onSaveFailed(const std::string& text) override;
     void onPairMerged(int first, int second, int played, int total) override;
     void onLinkLine(const std::string& line) override;
-    void onPairsUsedUp() override;
-    void onServerLost() override;
+    void onClientEnded(LinkEnd end, const std::string& why) override;
 
     std::string m_home;
     const CliOptions& m_options;
@@ -122,6 +125,7 @@ private:
     // The remote view stopped because a download cannot be written here; its last report.
     bool m_remoteStopped = false;
     std::string m_lastRemoteReport;
+    std::optional<LinkEnd> m_linkEnd;
     double m_lastActivity = 0;
     double m_startTime = 0;
 };

@@ -1,5 +1,6 @@
 // korvane: the desktop organiser.
 
+#include "net/link_settings.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/process_keeper.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // The link's secret leaves the environment before any brain or helper could inherit it.
+    korvane::TakeLinkSecretVariable();
     // Before any thread exists: the keeper is forked from a process of one thread.
     korvane::StartProcessKeeper();
     korvane::IgnoreSigpipe();

@@ -96,9 +96,7 @@ void MainForm::StartParallelGames()
     const int parallel = controls.seParallel.value();
     if (parallel <= 1 || !controls.chbxServer.checked())
         return;
-    LinkSettings settings;
-    settings.listenAddress = LocalLinkAddress;
-    settings.port = 0;
+    const LinkSettings settings = LocalLinkSettings();
     m_link->SetupSockets(settings);
     if (!m_link->Listen())
         return;
@@ -108,7 +106,7 @@ void MainForm::StartParallelGames()
     m_tournament->SetPeerRecordFolders(LocalClientRecordFolders(m_tournament->Settings(), parallel - 1));
     std::string error;
     if (!m_localClients->Start(
-            program, m_tournament->Settings(), m_link->ListeningPort(), parallel - 1, error))
+            program, m_tournament->Settings(), m_link->ListeningPort(), parallel - 1, settings.secret, error))
         ReportMessage(error + "; the matches are played one at a time");
 }
 

@@ -5,6 +5,8 @@
 #include "tournament/organiser_settings.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace korvane {
 
@@ -31,15 +33,62 @@ std::vector<std::string> SplitAddresses(const std::string& text)
     return items;
 }
 
+std::string& SecretFromVariable()
+{
+    static std::string secret;
+    return secret;
+}
+
+std::string TrimLineEnds(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
 } // namespace
+
+void TakeLinkSecretVariable()
+{
+    if (const char* value = std::getenv(LinkSecretVariable)) {
+        SecretFromVariable() = TrimLineEnds(value);
+        unsetenv(LinkSecretVariable);
+    }
+}
 
 LinkSettings LoadLinkSettings(const std::string& homeDir, LinkSettings s)
 {
+    std::string ignored;
+    return LoadLinkSettings(homeDir, std::move(s), ignored);
+}
+
+LinkSettings LoadLinkSettings(const std::string& homeDir, LinkSettings s, std::string& error)
+{
+    TakeLinkSecretVariable();
     IniFile ini(JoinPath(homeDir, SettingsFileName));
     ini.Load();
     s.listenAddress = ini.ReadString(General, "LinkListen", s.listenAddress);
     if (ini.ValueExists(General, "LinkClients"))
         s.allowedClients = SplitAddresses(ini.ReadString(General, "LinkClients", ""));
+    const int silenceS = ini.ReadInteger(General, "LinkSilence", 0);
+    if (silenceS > 0)
+        s.heartbeatLimitMs = silenceS * 1000;
+    const std::string secretFile = ini.ReadString(General, "LinkSecret", "");
+    if (secretFile.empty()) {
+        if (s.secret.empty())
+            s.secret = SecretFromVariable();
+        return s;
+    }
+    const std::string path = secretFile.front() == '/' ? secretFile : JoinPath(homeDir, secretFile);
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes) || TrimLineEnds(bytes).empty()) {
+        error = "the link's secret file " + path + " (LinkSecret in Brondel.cfg) cannot be read or is empty";
+        return s;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
+        error = "the link's secret file " + path + " may be read by others: chmod 600 it";
+    s.secret = TrimLineEnds(bytes);
     return s;
 }
 

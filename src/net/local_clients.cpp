@@ -1,5 +1,7 @@
 #include "net/local_clients.h"
 
+#include "net/link_crypto.h"
+
 #include "platform/process_tree.h"
 #include "platform/text_file.h"
 
@@ -20,6 +22,15 @@ std::string Joined(const std::vector<std::string>& names)
 }
 
 } // namespace
+
+LinkSettings LocalLinkSettings()
+{
+    LinkSettings settings;
+    settings.listenAddress = LocalLinkAddress;
+    settings.port = 0;
+    settings.secret = HexText(RandomNonce() + RandomNonce());
+    return settings;
+}
 
 std::string LocalClientFolder(const TournamentSettings& settings, int k)
 {
@@ -72,7 +83,7 @@ LocalClients::~LocalClients()
 }
 
 bool LocalClients::Start(const std::string& program, const TournamentSettings& settings, int port,
-    int count, std::string& error)
+    int count, const std::string& secret, std::string& error)
 {
     for (int k = 1; k <= count; ++k) {
         const std::string folderName = LocalClientFolder(settings, k);
@@ -95,6 +106,7 @@ bool LocalClients::Start(const std::string& program, const TournamentSettings& s
         // A client is the organiser's own helper, never one of the processes a brain left behind.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(ProcessTagVariable, HelperTag);
+        environment.insert(LinkSecretVariable, QString::fromStdString(secret));
         process->setProcessEnvironment(environment);
         bool started = false;
         {

@@ -5,6 +5,7 @@
 // each in a folder of its own below the tournament folder (file brains need a working folder of
 // their own) and each with its own brains. Main thread.
 
+#include "net/link_settings.h"
 #include "tournament/tournament_types.h"
 
 #include <QProcess>
@@ -16,6 +17,10 @@ namespace korvane {
 
 constexpr const char* LocalLinkAddress = "127.0.0.1";
 constexpr int MaxParallelGames = 64;
+
+// The server's settings for local clients: loopback, any free port, and a secret of this run's
+// own, so that no other process of the machine can take a pair.
+LinkSettings LocalLinkSettings();
 
 // The tournament folder (below the home folder) of local client number k (1, 2, …).
 std::string LocalClientFolder(const TournamentSettings& settings, int k);
@@ -37,9 +42,10 @@ public:
     LocalClients& operator=(const LocalClients&) = delete;
 
     // Starts count clients of the server at 127.0.0.1:port, with the program given (the headless
-    // organiser); false, with a reason, when one cannot be started (those started are stopped).
+    // organiser) and the link's secret in their environment; false, with a reason, when one
+    // cannot be started (those started are stopped).
     bool Start(const std::string& program, const TournamentSettings& settings, int port, int count,
-        std::string& error);
+        const std::string& secret, std::string& error);
     // Waits up to ms for the clients to end by themselves, then kills the rest.
     void Finish(int ms);
     int Running() const;

@@ -1,8 +1,12 @@
 #include "net/tournament_link.h"
 
 #include "core/text_util.h"
+#include "net/link_crypto.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
 
 #include <QHostAddress>
+#include <QSysInfo>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -10,6 +14,15 @@
 namespace korvane {
 
 namespace {
+
+constexpr int HandshakeLimitMs = 30000;
+constexpr int RetryEveryMs = 1000;
+constexpr int RefusalFlushMs = 1000;
+constexpr std::size_t MaxClientNameLength = 200;
+constexpr std::string_view ServerProofLabel = "korvane link server proof";
+// The hello's mark after the nonce: the client has a match of before to finish and report.
+constexpr char BusyMark = 'B';
+constexpr char FreeMark = 'F';
 
 // The dotted address of a peer, also when a dual-stack socket sees it as an IPv6-mapped one.
 std::string PeerAddressText(const QTcpSocket& socket)
@@ -20,19 +33,38 @@ std::string PeerAddressText(const QTcpSocket& socket)
     return (isV4 ? QHostAddress(v4) : address).toString().toStdString();
 }
 
+bool IsLoopback(const std::string& address)
+{
+    return QHostAddress(QString::fromStdString(address)).isLoopback();
+}
+
 bool Finite(double value)
 {
     return std::isfinite(value) && value >= 0;
 }
 
-// Why one brain's counters cannot be those of one match of at most games games.
+// A client's name as the server keeps it: printable, without line ends, not too long.
+std::string CleanName(std::string_view name)
+{
+    std::string clean;
+    for (char c : name.substr(0, MaxClientNameLength))
+        clean += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return clean;
+}
+
+std::string ServerProof(const std::string& secret, std::string_view clientNonce, std::string_view serverNonce)
+{
+    return Hmac(secret, std::string(ServerProofLabel) + std::string(clientNonce) + std::string(serverNonce));
+}
+
+// Why one brain's counters cannot be those of one match of games games.
 std::string StatsProblem(const TPlayerStats& s, int games)
 {
-    const std::int32_t counters[] = { s.WinStartSum, s.WinNotStartSum, s.LoseSum, s.MovesCount,
-        s.ErrCount, s.TOCOunt, s.GamesCount };
+    const std::int32_t counters[] = { s.WinStartSum, s.WinNotStartSum, s.LoseSum, s.MovesCount, s.ErrCount,
+        s.TOCOunt, s.GamesCount };
     if (std::any_of(std::begin(counters), std::end(counters), [](std::int32_t c) { return c < 0; }))
         return "a negative count";
-    if (s.GamesCount > games)
+    if (s.GamesCount != games)
         return StrFormat("%d games in a match of %d", s.GamesCount, games);
     if (std::int64_t(s.WinStartSum) + s.WinNotStartSum + s.LoseSum > s.GamesCount)
         return "more games won and lost than played";
@@ -45,6 +77,14 @@ std::string StatsProblem(const TPlayerStats& s, int games)
     return {};
 }
 
+std::string Joined(const std::vector<std::string>& parts, const char* separator)
+{
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
 } // namespace
 
 TournamentLink::TournamentLink(Tournament& tournament)
@@ -53,35 +93,47 @@ TournamentLink::TournamentLink(Tournament& tournament)
     m_tournament.AddObserver(this);
     connect(&m_server, &QTcpServer::newConnection, this, [this] { onNewConnection(); });
     connect(&m_client, &QTcpSocket::readyRead, this, [this] { onServerData(); });
+    connect(&m_client, &QTcpSocket::connected, this, [this] { onClientConnected(); });
     connect(&m_client, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (m_connecting)
-            log("Link: " + m_client.errorString().toStdString());
+        if (m_clientState == ClientState::Connecting)
+            onClientDisconnected();
     });
-    connect(&m_client, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
-        if (state != QAbstractSocket::UnconnectedState || !m_connecting)
-            return;
-        m_connecting = false;
-        m_observers.Notify([](LinkObserver& o) { o.onServerLost(); });
+    connect(&m_client, &QTcpSocket::disconnected, this, [this] { onClientDisconnected(); });
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        m_clientState = ClientState::Connecting;
+        m_client.connectToHost(QString::fromStdString(m_settings.serverAddress), quint16(m_settings.port));
     });
+    connect(&m_heartbeat, &QTimer::timeout, this, [this] { sendToServer(FrameKind::Heartbeat, {}); });
 }
 
 TournamentLink::~TournamentLink()
 {
     m_tournament.RemoveObserver(this);
     m_tournament.SetPairDealer(nullptr);
-    m_connecting = false;
+    m_clientEnded = true;
     closeAll();
 }
 
 void TournamentLink::log(const std::string& line)
 {
     m_observers.Notify([&](LinkObserver& o) { o.onLinkLine(line); });
+    // The message log keeps every link event with its time.
+    m_tournament.game().Log().QueueLog(FormatDateTime(HPNow()) + " link: " + line);
+}
+
+void TournamentLink::fault(const std::string& line)
+{
+    log(line);
+    m_observers.Notify([&](LinkObserver& o) { o.onLinkFault(line); });
+    m_tournament.AppendErrorFile(FormatDateTime(HPNow()) + " link: " + line, false);
 }
 
 void TournamentLink::SetupSockets(const LinkSettings& settings)
 {
-    m_connecting = false;
+    m_clientEnded = true;
     closeAll();
+    m_clientEnded = false;
     m_settings = settings;
 }
 
@@ -100,25 +152,39 @@ void TournamentLink::closeAll()
             peer.socket->deleteLater();
         }
     }
+    m_retry.stop();
+    m_heartbeat.stop();
+    m_clientState = ClientState::Idle;
     m_client.abort();
 }
 
 bool TournamentLink::Listen()
 {
-    QHostAddress address(QHostAddress::Any);
-    if (!m_settings.listenAddress.empty()
-        && !address.setAddress(QString::fromStdString(m_settings.listenAddress))) {
+    const bool noSecret = m_settings.secret.empty();
+    QHostAddress address(noSecret && !m_settings.openWithoutSecret ? QHostAddress::LocalHost : QHostAddress::Any);
+    if (!m_settings.listenAddress.empty() && !address.setAddress(QString::fromStdString(m_settings.listenAddress))) {
         log("Link: cannot listen on '" + m_settings.listenAddress + "': not an address");
         return false;
     }
-    if (m_settings.port < 0 || m_settings.port > 65535
-        || !m_server.listen(address, quint16(m_settings.port))) {
-        log(StrFormat("Link: cannot listen on port %d: %s", m_settings.port,
-            m_server.errorString().toStdString().c_str()));
+    if (noSecret && !m_settings.openWithoutSecret && !address.isLoopback()) {
+        log("Link: no secret (LinkSecret in Brondel.cfg or " + std::string(LinkSecretVariable)
+            + "): listening on " + address.toString().toStdString()
+            + " needs a secret, or the switch that allows the link without one");
         return false;
     }
+    if (m_settings.port < 0 || m_settings.port > 65535 || !m_server.listen(address, quint16(m_settings.port))) {
+        log(StrFormat("Link: cannot listen on port %d: %s", m_settings.port, m_server.errorString().toStdString().c_str()));
+        return false;
+    }
+    if (noSecret && m_settings.openWithoutSecret)
+        fault("Link: WARNING: listening beyond loopback without a secret: anyone who reaches the port can "
+              "take pairs and report results");
+    else if (noSecret)
+        log("Link: no secret: only peers on this machine (loopback) are let in");
     m_serving = true;
     m_tournament.SetPairDealer(this);
+    if (m_ledger.Brains() != int(m_tournament.Roster.size()))
+        m_ledger.Reset(int(m_tournament.Roster.size()));
     return true;
 }
 
@@ -130,8 +196,8 @@ int TournamentLink::ListeningPort() const
 bool TournamentLink::Busy() const
 {
     if (m_serving)
-        return m_ledger.Unsettled();
-    return m_client.state() == QAbstractSocket::ConnectedState;
+        return m_ledger.OutWithOthers();
+    return m_clientState != ClientState::Idle || m_retry.isActive();
 }
 
 bool TournamentLink::realPair(int p, int q) const
@@ -139,12 +205,22 @@ bool TournamentLink::realPair(int p, int q) const
     return p >= 0 && p < q && q < int(m_tournament.Roster.size());
 }
 
+TournamentLink::Peer* TournamentLink::findPeer(int id)
+{
+    const auto at = m_peers.find(id);
+    return at == m_peers.end() || !at->second.socket ? nullptr : &at->second;
+}
+
 // ---- server ----
 
-bool TournamentLink::allowed(const std::string& address) const
+std::string TournamentLink::admissionProblem(const std::string& address) const
 {
     const auto& list = m_settings.allowedClients;
-    return list.empty() || std::find(list.begin(), list.end(), address) != list.end();
+    if (!list.empty() && std::find(list.begin(), list.end(), address) == list.end())
+        return "not among the allowed clients (LinkClients)";
+    if (m_settings.secret.empty() && !m_settings.openWithoutSecret && !IsLoopback(address))
+        return "the server has no secret and lets in loopback peers only";
+    return {};
 }
 
 void TournamentLink::onNewConnection()
@@ -156,8 +232,8 @@ void TournamentLink::onNewConnection()
 void TournamentLink::accept(QTcpSocket* socket)
 {
     const std::string address = PeerAddressText(*socket);
-    if (!allowed(address)) {
-        log("Refused " + address);
+    if (std::string problem = admissionProblem(address); !problem.empty()) {
+        fault("Refused " + address + ": " + problem);
         socket->abort();
         socket->deleteLater();
         return;
@@ -169,107 +245,303 @@ void TournamentLink::accept(QTcpSocket* socket)
     peer.id = id;
     peer.socket = socket;
     peer.address = address;
-    peer.silence = std::make_unique<QTimer>();
-    peer.silence->setSingleShot(true);
-    connect(peer.silence.get(), &QTimer::timeout, this,
-        [this, id] { dropPeer(id, "silent for longer than a match can last"); });
+    for (auto* timer : { &peer.deadline, &peer.heartbeat, &peer.greeting }) {
+        *timer = std::make_unique<QTimer>();
+        (*timer)->setSingleShot(true);
+    }
+    connect(peer.deadline.get(), &QTimer::timeout, this,
+        [this, id] { dropPeer(id, "silent past its pair's deadline"); });
+    connect(peer.heartbeat.get(), &QTimer::timeout, this, [this, id] {
+        dropPeer(id, StrFormat("no heartbeat for %d s", m_settings.heartbeatLimitMs / 1000));
+    });
+    connect(peer.greeting.get(), &QTimer::timeout, this, [this, id] { onGreetingTimeout(id); });
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { onPeerData(id); });
     connect(socket, &QTcpSocket::disconnected, this, [this, id] { onPeerGone(id); });
-    dealTo(peer);
+    peer.greeting->start(m_settings.legacyPeers ? m_settings.greetingWaitMs : HandshakeLimitMs);
 }
 
-void TournamentLink::dealTo(Peer& peer)
+void TournamentLink::onGreetingTimeout(int id)
 {
-    std::optional<PairLedger::Pair> pair = m_ledger.TakeReturned();
-    while (pair && !realPair(pair->first, pair->second))
-        pair = m_ledger.TakeReturned();
-    if (!pair) {
-        m_tournament.DealNextPair();
-        pair = PairLedger::Pair(m_tournament.DealP1_idx, m_tournament.DealP2_idx);
+    Peer* peer = findPeer(id);
+    if (!peer)
+        return;
+    if (peer->state == PeerState::Greeting && peer->buffer.empty() && m_settings.legacyPeers) {
+        peer->state = PeerState::Legacy;
+        log("Legacy " + peer->address + ": no greeting; bare pairs and records, unauthenticated");
+        dealTo(*peer);
+        return;
     }
-    if (realPair(pair->first, pair->second)) {
-        m_ledger.Deal(*pair, peer.id);
-        const long long limit = m_settings.silenceLimitMs > 0
-            ? m_settings.silenceLimitMs
-            : LongestMatchMs(m_tournament.Settings());
-        peer.silence->start(int(std::min<long long>(limit, INT_MAX)));
-    }
-    const std::string message = PairMessage(pair->first, pair->second);
-    peer.socket->write(message.data(), qint64(message.size()));
-    // Sent now: the organiser may stop serving events right after the last deal.
-    peer.socket->flush();
+    if (peer->state == PeerState::Greeting)
+        refuse(id, "no greeting: an organiser that does not speak it is let in only with the compatibility switch");
+    else if (peer->state == PeerState::Hello || peer->state == PeerState::Agreement)
+        refuse(id, "no agreement in time");
 }
 
 void TournamentLink::onPeerData(int id)
 {
-    const auto at = m_peers.find(id);
-    if (at == m_peers.end() || !at->second.socket)
+    Peer* peer = findPeer(id);
+    if (!peer)
         return;
-    Peer& peer = at->second;
-    peer.buffer += peer.socket->readAll().toStdString();
+    peer->buffer += peer->socket->readAll().toStdString();
+    if (peer->state == PeerState::Greeting && !takeGreeting(*peer))
+        return;
+    if (peer->state == PeerState::Legacy) {
+        takeLegacyBytes(*peer);
+        return;
+    }
+    while ((peer = findPeer(id))) {
+        Frame frame;
+        std::string problem;
+        const FrameChannel::Result result = peer->channel->Open(peer->buffer, frame, problem);
+        if (result == FrameChannel::Result::Incomplete)
+            return;
+        if (result == FrameChannel::Result::Bad) {
+            if (peer->state == PeerState::Ready)
+                dropPeer(id, problem);
+            else
+                refuse(id, problem);
+            return;
+        }
+        takeFrame(*peer, frame);
+    }
+}
+
+bool TournamentLink::takeGreeting(Peer& peer)
+{
+    const std::size_t n = std::min(peer.buffer.size(), LinkGreeting.size());
+    if (peer.buffer.compare(0, n, LinkGreeting.data(), n) != 0) {
+        refuse(peer.id, "does not speak the greeting");
+        return false;
+    }
+    if (peer.buffer.size() < LinkGreeting.size())
+        return false;
+    peer.buffer.erase(0, LinkGreeting.size());
+    peer.state = PeerState::Hello;
+    peer.channel = std::make_unique<FrameChannel>(true, m_settings.secret);
+    peer.greeting->start(HandshakeLimitMs);
+    return true;
+}
+
+void TournamentLink::takeFrame(Peer& peer, const Frame& frame)
+{
+    const int id = peer.id;
+    if (peer.state == PeerState::Hello && frame.kind == FrameKind::Hello) {
+        takeHello(peer, frame.payload);
+    } else if (peer.state == PeerState::Agreement && frame.kind == FrameKind::Agreement) {
+        takeAgreement(peer, frame.payload);
+    } else if (peer.state == PeerState::Ready && frame.kind == FrameKind::Heartbeat) {
+        if (peer.heartbeat->isActive())
+            peer.heartbeat->start(m_settings.heartbeatLimitMs);
+    } else if (peer.state == PeerState::Ready && frame.kind == FrameKind::Report) {
+        std::string problem;
+        std::optional<MatchReport> report = DecodeMatchReport(frame.payload, problem);
+        if (!report)
+            dropPeer(id, "record dropped: " + problem);
+        else
+            takeReport(peer, std::move(*report));
+    } else if (peer.state == PeerState::Ready) {
+        dropPeer(id, StrFormat("an unexpected message of kind %d", int(frame.kind)));
+    } else {
+        refuse(id, StrFormat("an unexpected message of kind %d before the agreement", int(frame.kind)));
+    }
+}
+
+void TournamentLink::takeHello(Peer& peer, const std::string& payload)
+{
+    if (payload.size() < NonceSize) {
+        refuse(peer.id, "a greeting without its challenge");
+        return;
+    }
+    peer.clientNonce = payload.substr(0, NonceSize);
+    // A client that comes back with a match of before still to report is dealt after its report.
+    peer.busy = payload.size() > NonceSize && payload[NonceSize] == BusyMark;
+    peer.name = CleanName(std::string_view(payload).substr(std::min(payload.size(), NonceSize + 1)));
+    const std::string serverNonce = RandomNonce();
+    send(peer, FrameKind::Challenge, serverNonce + ServerProof(m_settings.secret, peer.clientNonce, serverNonce));
+    peer.channel->StartSession(peer.clientNonce, serverNonce);
+    peer.state = PeerState::Agreement;
+}
+
+void TournamentLink::takeAgreement(Peer& peer, const std::string& payload)
+{
+    // The message passed its MAC under the session's key: the client knows the secret.
+    const LinkAgreement ours = AgreementOf(m_tournament.Settings(), m_tournament.Settings().brains);
+    const std::vector<std::string> differences = AgreementDifferences(ours, DecodeAgreement(payload));
+    if (!differences.empty()) {
+        refuse(peer.id, "client " + peer.address + ": " + Joined(differences, "; "));
+        return;
+    }
+    peer.greeting->stop();
+    peer.state = PeerState::Ready;
+    send(peer, FrameKind::Welcome, {});
+    log("Auth " + peer.address + " " + peer.name + ": the secret and the tournament agree");
+    if (!peer.busy) {
+        dealTo(peer);
+        return;
+    }
+    const long long limit
+        = m_settings.silenceLimitMs > 0 ? m_settings.silenceLimitMs : LongestMatchMs(m_tournament.Settings());
+    peer.deadline->start(int(std::min<long long>(limit, INT_MAX)));
+}
+
+void TournamentLink::takeLegacyBytes(Peer& peer)
+{
     // A client sends one record and waits for its next pair: more bytes are no record.
     if (peer.buffer.size() > PairResultSize) {
-        dropPeer(id,
-            StrFormat(
-                "%zu bytes where one record of %zu was due", peer.buffer.size(), PairResultSize));
+        dropPeer(peer.id, StrFormat("%zu bytes where one record of %zu was due", peer.buffer.size(), PairResultSize));
         return;
     }
     if (peer.buffer.size() < PairResultSize)
         return;
-    const std::string record = std::move(peer.buffer);
+    MatchReport report;
+    report.result = DecodePairResult(peer.buffer);
     peer.buffer.clear();
-    takeRecord(peer, record);
+    takeReport(peer, std::move(report));
 }
 
-std::string TournamentLink::recordProblem(const TPairResult& r, int peerId) const
+void TournamentLink::send(Peer& peer, FrameKind kind, const std::string& payload)
+{
+    if (!peer.socket)
+        return;
+    const std::string bytes = peer.state == PeerState::Legacy ? payload : peer.channel->Seal(kind, payload);
+    peer.socket->write(bytes.data(), qint64(bytes.size()));
+    // Sent now: the organiser may stop serving events right after the last deal.
+    peer.socket->flush();
+}
+
+void TournamentLink::refuse(int id, const std::string& why)
+{
+    Peer* peer = findPeer(id);
+    if (!peer)
+        return;
+    fault("Refused " + peer->address + ": " + why);
+    if (peer->channel && peer->state != PeerState::Greeting) {
+        send(*peer, FrameKind::Refusal, why);
+        peer->socket->waitForBytesWritten(RefusalFlushMs);
+    }
+    peer->socket->abort();
+    onPeerGone(id);
+}
+
+void TournamentLink::dealTo(Peer& peer)
+{
+    if ((peer.state != PeerState::Ready && peer.state != PeerState::Legacy) || peer.busy || m_ledger.HoldsAny(peer.id))
+        return;
+    // The organiser's own match is not free for a client.
+    const PairLedger::Pair own(m_tournament.P1_idx, m_tournament.P2_idx);
+    if (m_tournament.MatchInProgress() && realPair(own.first, own.second) && !m_ledger.IsDone(own)
+        && !m_ledger.Holds(own, PairLedger::OwnHolder))
+        m_ledger.Deal(own, PairLedger::OwnHolder, "server");
+    const std::optional<PairLedger::Pair> pair = m_ledger.NextFree();
+    if (!pair) {
+        if (!m_ledger.AllDone()) {
+            if (!peer.waiting)
+                log("Wait " + peer.address + ": no pair free now; some may come back");
+            peer.waiting = true;
+            return;
+        }
+        peer.waiting = false;
+        const int n = int(m_tournament.Roster.size());
+        log("End " + peer.address + ": every pair is done");
+        send(peer, FrameKind::End, PairMessage(n, n + 1));
+        return;
+    }
+    peer.waiting = false;
+    m_ledger.Deal(*pair, peer.id, peer.name);
+    m_tournament.DealP1_idx = pair->first;
+    m_tournament.DealP2_idx = pair->second;
+    // The book of pairs out reaches the disk before the pair leaves.
+    if (!m_tournament.SaveState())
+        return;
+    log(StrFormat("Deal %s %d,%d", peer.address.c_str(), pair->first, pair->second));
+    const long long limit
+        = m_settings.silenceLimitMs > 0 ? m_settings.silenceLimitMs : LongestMatchMs(m_tournament.Settings());
+    peer.deadline->start(int(std::min<long long>(limit, INT_MAX)));
+    if (peer.state == PeerState::Ready)
+        peer.heartbeat->start(m_settings.heartbeatLimitMs);
+    send(peer, FrameKind::Deal, PairMessage(pair->first, pair->second));
+}
+
+void TournamentLink::dealWaiting()
+{
+    std::vector<int> ids;
+    for (const auto& [id, peer] : m_peers)
+        if (peer.waiting)
+            ids.push_back(id);
+    for (int id : ids)
+        if (Peer* peer = findPeer(id))
+            dealTo(*peer);
+}
+
+std::string TournamentLink::countsProblem(const TPairResult& r) const
 {
     if (!realPair(r.P1_idx, r.P2_idx))
-        return StrFormat("pair %d,%d is no pair of the %zu brains", r.P1_idx, r.P2_idx,
-            m_tournament.Roster.size());
-    if (!m_ledger.Holds({ r.P1_idx, r.P2_idx }, peerId))
-        return StrFormat("pair %d,%d is not out with this client", r.P1_idx, r.P2_idx);
+        return StrFormat("pair %d,%d is no pair of the %zu brains", r.P1_idx, r.P2_idx, m_tournament.Roster.size());
     const int games = m_tournament.Settings().gamesPerPair;
     for (const TPlayerStats* stats : { &r.first, &r.second })
         if (std::string problem = StatsProblem(*stats, games); !problem.empty())
             return problem;
-    if (r.first.GamesCount != r.second.GamesCount
-        || r.first.WinStartSum + r.first.WinNotStartSum != r.second.LoseSum
+    if (r.first.WinStartSum + r.first.WinNotStartSum != r.second.LoseSum
         || r.second.WinStartSum + r.second.WinNotStartSum != r.first.LoseSum)
         return "the two brains' counts disagree";
     return {};
 }
 
-void TournamentLink::takeRecord(Peer& peer, const std::string& bytes)
+void TournamentLink::takeReport(Peer& peer, MatchReport report)
 {
-    TPairResult result = DecodePairResult(bytes);
+    const int id = peer.id;
+    peer.busy = false;
+    TPairResult& result = report.result;
     log(PairResultLine("Rcv", result.P1_idx, result.first));
     log(PairResultLine("Rcv", result.P2_idx, result.second));
-    if (std::string problem = recordProblem(result, peer.id); !problem.empty()) {
-        dropPeer(peer.id, "record dropped: " + problem);
+    const PairLedger::Pair pair(result.P1_idx, result.P2_idx);
+    std::string problem = countsProblem(result);
+    if (problem.empty() && peer.state != PeerState::Legacy)
+        problem = MatchFilesProblem(report, m_tournament.Roster[pair.first]->Name, m_tournament.Roster[pair.second]->Name);
+    if (!problem.empty()) {
+        dropPeer(id, "record dropped: " + problem);
         return;
     }
-    m_ledger.TakeReport({ result.P1_idx, result.P2_idx }, peer.id);
-    peer.silence->stop();
+    const bool held = m_ledger.Holds(pair, id);
+    if (!held && !m_ledger.TakeFormer(pair, peer.name)) {
+        const std::string why = m_ledger.IsDone(pair) ? "merged already" : "not out with this client";
+        if (peer.state == PeerState::Legacy) {
+            dropPeer(id, StrFormat("record dropped: pair %d,%d is %s", pair.first, pair.second, why.c_str()));
+            return;
+        }
+        fault(StrFormat("Drop %s: record dropped: pair %d,%d is %s", peer.address.c_str(), pair.first, pair.second,
+            why.c_str()));
+        dealTo(peer);
+        return;
+    }
+    if (held)
+        m_ledger.TakeReport(pair, id);
+    else
+        log(StrFormat("Rcv %s: pair %d,%d of before the restart, taken once", peer.address.c_str(), pair.first,
+            pair.second));
+    peer.deadline->stop();
+    peer.heartbeat->stop();
     SettleMatch(result);
     try {
         m_tournament.MergePairResult(
-            result.P1_idx, result.P2_idx, PlayerOf(result.first), PlayerOf(result.second));
+            pair.first, pair.second, PlayerOf(result.first), PlayerOf(result.second), report.files);
     } catch (const std::exception&) {
         // A failure to save is the tournament's to report; the client still gets its next pair.
     }
-    dealTo(peer);
+    if (Peer* still = findPeer(id))
+        dealTo(*still);
+    // The last pair in ends the waits of the clients that had none.
+    dealWaiting();
     m_tournament.ResumeDealtPairs();
 }
 
 void TournamentLink::dropPeer(int id, const std::string& why)
 {
-    const auto at = m_peers.find(id);
-    if (at == m_peers.end())
+    Peer* peer = findPeer(id);
+    if (!peer)
         return;
-    log("Drop " + at->second.address + ": " + why);
-    QPointer<QTcpSocket> socket = at->second.socket;
-    if (socket)
-        socket->abort();
+    fault("Drop " + peer->address + ": " + why);
+    peer->socket->abort();
     onPeerGone(id);
 }
 
@@ -280,56 +552,220 @@ void TournamentLink::onPeerGone(int id)
         return;
     Peer peer = std::move(at->second);
     m_peers.erase(at);
-    if (!peer.buffer.empty())
-        log(StrFormat("Drop %s: %zu bytes of an unfinished record", peer.address.c_str(),
-            peer.buffer.size()));
+    if (!peer.buffer.empty() && peer.state == PeerState::Legacy)
+        log(StrFormat("Drop %s: %zu bytes of an unfinished record", peer.address.c_str(), peer.buffer.size()));
     if (m_ledger.HoldsAny(id))
-        log("Lost " + peer.address + ": its pair is dealt again");
+        fault("Lost " + peer.address + ": its pair is dealt again");
     m_ledger.Release(id);
     if (peer.socket) {
         peer.socket->disconnect(this);
         peer.socket->deleteLater();
     }
+    dealWaiting();
     m_tournament.ResumeDealtPairs();
 }
 
 std::optional<std::pair<int, int>> TournamentLink::NextOwnPair()
 {
-    while (auto pair = m_ledger.TakeReturned())
-        if (realPair(pair->first, pair->second))
-            return pair;
-    m_tournament.DealNextPair();
-    if (realPair(m_tournament.DealP1_idx, m_tournament.DealP2_idx))
-        return std::make_pair(int(m_tournament.DealP1_idx), int(m_tournament.DealP2_idx));
+    if (const auto pair = m_ledger.NextFree()) {
+        m_ledger.Deal(*pair, PairLedger::OwnHolder, "server");
+        m_tournament.DealP1_idx = pair->first;
+        m_tournament.DealP2_idx = pair->second;
+        return pair;
+    }
+    dealWaiting();
     return std::nullopt;
 }
 
 bool TournamentLink::AllPairsDone() const
 {
-    return !m_ledger.Unsettled();
+    return m_ledger.AllDone();
+}
+
+void TournamentLink::SaveDeals(IniFile& state) const
+{
+    if (m_serving)
+        m_ledger.Save(state);
+}
+
+void TournamentLink::LoadDeals(const IniFile& state)
+{
+    const int n = int(m_tournament.Roster.size());
+    const PairLedger::Pair own(m_tournament.P1_idx, m_tournament.P2_idx);
+    if (!m_ledger.Load(state, n)) {
+        // A tournament played alone so far: the pairs before its own are done.
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q)
+                if (PairLedger::Pair(p, q) < own)
+                    m_ledger.MarkDone({ p, q });
+    }
+    if (!realPair(own.first, own.second) || m_tournament.TournamentFinished)
+        return;
+    if (m_tournament.MatchCredited)
+        m_ledger.MarkDone(own);
+    else if (!m_ledger.IsDone(own))
+        m_ledger.Deal(own, PairLedger::OwnHolder, "server");
 }
 
 void TournamentLink::onTablesReset()
 {
     if (m_serving)
-        m_ledger.Clear();
+        m_ledger.Reset(int(m_tournament.Roster.size()));
+}
+
+void TournamentLink::onMatchFinished(int first, int second)
+{
+    if (m_serving) {
+        m_ledger.MarkDone({ first, second });
+        return;
+    }
+    if (!m_tournament.Settings().server)
+        SendPairResult();
 }
 
 // ---- client ----
 
 void TournamentLink::Connect()
 {
-    m_connecting = true;
-    m_client.connectToHost(
-        QString::fromStdString(m_settings.serverAddress), quint16(m_settings.port));
+    m_clientEnded = false;
+    m_wasWelcomed = false;
+    m_waitUntil = HPNow() + m_settings.waitMs / MsPerDay;
+    m_clientState = ClientState::Connecting;
+    m_client.connectToHost(QString::fromStdString(m_settings.serverAddress), quint16(m_settings.port));
+}
+
+void TournamentLink::onClientConnected()
+{
+    log("Link: connected to " + m_settings.serverAddress + StrFormat(":%d", m_settings.port));
+    m_clientBuffer.clear();
+    m_channel = std::make_unique<FrameChannel>(false, m_settings.secret);
+    m_clientNonce = RandomNonce();
+    std::string name = m_settings.clientName;
+    if (name.empty())
+        name = QSysInfo::machineHostName().toStdString();
+    const bool busy = m_tournament.MatchInProgress() || m_pendingReport.has_value();
+    const std::string bytes
+        = std::string(LinkGreeting) + m_channel->Seal(FrameKind::Hello, m_clientNonce + (busy ? BusyMark : FreeMark) + name);
+    m_clientState = ClientState::Challenge;
+    m_client.write(bytes.data(), qint64(bytes.size()));
+    m_client.flush();
+}
+
+void TournamentLink::onClientDisconnected()
+{
+    if (m_clientEnded)
+        return;
+    const ClientState state = m_clientState;
+    m_clientState = ClientState::Idle;
+    m_heartbeat.stop();
+    if (state == ClientState::Connecting) {
+        retryOrEnd(m_client.errorString().toStdString());
+    } else if (state == ClientState::Challenge || state == ClientState::Agreement) {
+        endClient(LinkEnd::Refused,
+            "the server closed the connection before the agreement: this address may not be allowed "
+            "(LinkClients), or the server has no secret and lets in loopback peers only");
+    } else if (state == ClientState::Ready) {
+        m_waitUntil = HPNow() + m_settings.waitMs / MsPerDay;
+        retryOrEnd("the connection to the server was lost");
+    }
+}
+
+void TournamentLink::retryOrEnd(const std::string& why)
+{
+    if (HPNow() < m_waitUntil) {
+        if (!m_retry.isActive())
+            log("Link: " + why + "; trying again");
+        m_retry.start(RetryEveryMs);
+        return;
+    }
+    endClient(LinkEnd::Unreachable, why);
+}
+
+void TournamentLink::endClient(LinkEnd end, const std::string& why)
+{
+    if (m_clientEnded)
+        return;
+    m_clientEnded = true;
+    m_retry.stop();
+    m_heartbeat.stop();
+    m_clientState = ClientState::Idle;
+    log("Link: " + why);
+    m_client.abort();
+    m_observers.Notify([&](LinkObserver& o) { o.onClientEnded(end, why); });
 }
 
 void TournamentLink::onServerData()
 {
-    // A pair message ends at the end of what has arrived.
-    const std::string text = m_client.readAll().toStdString();
-    if (!text.empty())
-        ReceivePair(text);
+    m_clientBuffer += m_client.readAll().toStdString();
+    while (!m_clientEnded && m_channel) {
+        Frame frame;
+        std::string problem;
+        const FrameChannel::Result result = m_channel->Open(m_clientBuffer, frame, problem);
+        if (result == FrameChannel::Result::Incomplete)
+            return;
+        if (result == FrameChannel::Result::Bad) {
+            // A refusal is shown even when it cannot be proved: it ends the link either way.
+            if (m_clientBuffer.size() > FrameHeaderSize && FrameKind(m_clientBuffer[4]) == FrameKind::Refusal)
+                problem = "refused: "
+                    + CleanName(std::string_view(m_clientBuffer).substr(FrameHeaderSize,
+                        std::min(m_clientBuffer.size() - FrameHeaderSize, std::size_t(1000))))
+                    + " (unproved)";
+            endClient(LinkEnd::Refused, "the server's message fails its check: " + problem);
+            return;
+        }
+        takeServerFrame(frame);
+    }
+}
+
+void TournamentLink::takeServerFrame(const Frame& frame)
+{
+    switch (frame.kind) {
+    case FrameKind::Challenge: {
+        const std::string serverNonce = frame.payload.substr(0, NonceSize);
+        if (m_clientState != ClientState::Challenge || frame.payload.size() != NonceSize + MacSize
+            || !SameBytes(frame.payload.substr(NonceSize), ServerProof(m_settings.secret, m_clientNonce, serverNonce))) {
+            endClient(LinkEnd::Refused, "the server does not prove the secret: the two secrets differ");
+            return;
+        }
+        m_channel->StartSession(m_clientNonce, serverNonce);
+        m_clientState = ClientState::Agreement;
+        sendToServer(FrameKind::Agreement,
+            EncodeAgreement(AgreementOf(m_tournament.Settings(), m_tournament.Settings().brains)));
+        return;
+    }
+    case FrameKind::Welcome:
+        m_clientState = ClientState::Ready;
+        m_wasWelcomed = true;
+        log("Link: the server proved the secret and agrees on the tournament");
+        sendPendingReport();
+        return;
+    case FrameKind::Refusal:
+        endClient(LinkEnd::Refused, "refused by the server: " + CleanName(frame.payload));
+        return;
+    case FrameKind::End:
+        m_pendingReport.reset();
+        endClient(LinkEnd::Finished, "the server has no pair left");
+        return;
+    case FrameKind::Deal:
+        if (m_clientState == ClientState::Ready) {
+            m_pendingReport.reset();
+            ReceivePair(frame.payload);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    endClient(LinkEnd::Refused, StrFormat("an unexpected message of kind %d from the server", int(frame.kind)));
+}
+
+void TournamentLink::sendToServer(FrameKind kind, const std::string& payload)
+{
+    if (!m_channel || m_client.state() != QAbstractSocket::ConnectedState)
+        return;
+    const std::string bytes = m_channel->Seal(kind, payload);
+    m_client.write(bytes.data(), qint64(bytes.size()));
+    m_client.flush();
 }
 
 void TournamentLink::ReceivePair(const std::string& text)
@@ -339,16 +775,11 @@ void TournamentLink::ReceivePair(const std::string& text)
     if (!pair)
         return;
     if (!realPair(pair->first, pair->second)) {
-        m_observers.Notify([](LinkObserver& o) { o.onPairsUsedUp(); });
+        endClient(LinkEnd::Finished, "the server's pairs are used up");
         return;
     }
-    m_tournament.PlayPair(pair->first, pair->second);
-}
-
-void TournamentLink::onMatchFinished(int, int)
-{
-    if (!m_tournament.Settings().server && !m_serving)
-        SendPairResult();
+    if (m_tournament.PlayPair(pair->first, pair->second) && m_clientState == ClientState::Ready)
+        m_heartbeat.start(m_settings.heartbeatMs);
 }
 
 void TournamentLink::SendPairResult()
@@ -357,18 +788,24 @@ void TournamentLink::SendPairResult()
     const int q = m_tournament.P2_idx;
     if (!realPair(p, q))
         return;
-    TPairResult result;
-    result.P1_idx = p;
-    result.P2_idx = q;
-    result.first = StatsOf(*m_tournament.Roster[p]);
-    result.second = StatsOf(*m_tournament.Roster[q]);
-    log(PairResultLine("Snd", p, result.first));
-    log(PairResultLine("Snd", q, result.second));
-    const std::string bytes = EncodePairResult(result);
-    if (m_client.state() == QAbstractSocket::ConnectedState) {
-        m_client.write(bytes.data(), qint64(bytes.size()));
-        m_client.flush();
-    }
+    m_heartbeat.stop();
+    MatchReport report;
+    report.result.P1_idx = p;
+    report.result.P2_idx = q;
+    report.result.first = StatsOf(*m_tournament.Roster[p]);
+    report.result.second = StatsOf(*m_tournament.Roster[q]);
+    log(PairResultLine("Snd", p, report.result.first));
+    log(PairResultLine("Snd", q, report.result.second));
+    report.files = CollectMatchFiles(m_tournament.GetTournamentDir(), p, q, m_tournament.Roster[p]->Name,
+        m_tournament.Roster[q]->Name, report.result.first.GamesCount);
+    m_pendingReport = EncodeMatchReport(report);
+    sendPendingReport();
+}
+
+void TournamentLink::sendPendingReport()
+{
+    if (m_pendingReport && m_clientState == ClientState::Ready)
+        sendToServer(FrameKind::Report, *m_pendingReport);
 }
 
 } // namespace korvane

@@ -1,13 +1,18 @@
 #pragma once
 
-// The tournament link: one round robin played by several organisers. The server listens, plays
-// pairs itself, deals the free pairs to its clients ("%d,%d") and merges the 136-byte result
-// each client sends after its match into its own tables and state file. A client plays the pairs
-// it is dealt and reports each. The link works on the tournament model and reports its log
-// lines to its observers; it knows no control. Main thread only.
+// The tournament link: one round robin played by several organisers. The server listens,
+// plays pairs itself, deals the free pairs to its clients and merges the match each client
+// reports into its own tables, state file and folder. Before a pair is dealt the two ends
+// prove that they know the shared secret and that they play the same tournament; every message
+// after that carries a keyed MAC. A client plays the pairs it is dealt and reports each, with
+// its records. The link works on the tournament model and reports its log lines to its
+// observers; it knows no control. Main thread only.
 
 #include "core/observer_list.h"
+#include "net/link_agreement.h"
+#include "net/link_frames.h"
 #include "net/link_settings.h"
+#include "net/match_report.h"
 #include "net/pair_ledger.h"
 #include "net/pair_result.h"
 #include "tournament/pair_dealer.h"
@@ -20,19 +25,27 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvane {
+
+// How a client's link ended.
+enum class LinkEnd {
+    Finished, // the server has no pair left
+    Refused, // refused, not allowed, or the server failed its proof
+    Unreachable, // no connection could be made, or it was lost and not made again
+};
 
 class LinkObserver {
 public:
     virtual ~LinkObserver() = default;
     // A line of the link's log.
     virtual void onLinkLine(const std::string&) { }
-    // Client: the server dealt a pair outside the roster, so its pairs are used up.
-    virtual void onPairsUsedUp() { }
-    // Client: the connection to the server is gone (or could not be made).
-    virtual void onServerLost() { }
+    // A line for the error file as well: a refused peer, a dropped record, a pair dealt again.
+    virtual void onLinkFault(const std::string&) { }
+    // Client: the link has ended, and why.
+    virtual void onClientEnded(LinkEnd, const std::string&) { }
 };
 
 class TournamentLink : public QObject, private TournamentObserver, private PairDealer {
@@ -49,15 +62,15 @@ public:
     void SetupSockets(const LinkSettings& settings);
     const LinkSettings& Settings() const { return m_settings; }
     // Server: listens and deals the tournament's pairs; false (and a log line) when the port
-    // cannot be had.
+    // cannot be had or the settings do not allow it.
     bool Listen();
     // The port the server listens on (the one chosen when the settings asked for any).
     int ListeningPort() const;
-    // Client: connects to the server, which deals a pair on the connection.
+    // Client: connects to the server (again and again while the settings' wait lasts).
     void Connect();
     // Client: a pair message as received (or typed into the simulate box).
     void ReceivePair(const std::string& text);
-    // Client: the current pair's two records, sent to the server.
+    // Client: the current pair's result and records, sent to the server.
     void SendPairResult();
     // Server: clients connected now.
     int ClientCount() const { return int(m_peers.size()); }
@@ -65,28 +78,60 @@ public:
     bool Busy() const;
 
 private:
+    enum class PeerState { Greeting, Hello, Agreement, Ready, Legacy };
     struct Peer {
         int id = 0;
         QPointer<QTcpSocket> socket;
         std::string address;
+        std::string name;
         std::string buffer;
-        std::unique_ptr<QTimer> silence;
+        PeerState state = PeerState::Greeting;
+        std::unique_ptr<FrameChannel> channel;
+        std::string clientNonce;
+        // The pair's deadline, the heartbeat's and the greeting's.
+        std::unique_ptr<QTimer> deadline;
+        std::unique_ptr<QTimer> heartbeat;
+        std::unique_ptr<QTimer> greeting;
+        bool waiting = false;
+        // It reports a match of before first.
+        bool busy = false;
     };
+    enum class ClientState { Idle, Connecting, Challenge, Agreement, Ready };
 
     void log(const std::string& line);
+    void fault(const std::string& line);
     void closeAll();
+    // Server.
     void onNewConnection();
     void accept(QTcpSocket* socket);
-    bool allowed(const std::string& address) const;
-    void dealTo(Peer& peer);
+    std::string admissionProblem(const std::string& address) const;
+    void onGreetingTimeout(int id);
     void onPeerData(int id);
-    void takeRecord(Peer& peer, const std::string& bytes);
-    // Empty when the record may be merged from that peer; else why not.
-    std::string recordProblem(const TPairResult& result, int peerId) const;
+    bool takeGreeting(Peer& peer);
+    void takeFrame(Peer& peer, const Frame& frame);
+    void takeHello(Peer& peer, const std::string& payload);
+    void takeAgreement(Peer& peer, const std::string& payload);
+    void takeLegacyBytes(Peer& peer);
+    void send(Peer& peer, FrameKind kind, const std::string& payload);
+    void refuse(int id, const std::string& why);
+    void dealTo(Peer& peer);
+    void dealWaiting();
+    void takeReport(Peer& peer, MatchReport report);
+    // Empty when the record's counts can be those of one match of the tournament; else why not.
+    std::string countsProblem(const TPairResult& result) const;
     void dropPeer(int id, const std::string& why);
     void onPeerGone(int id);
-    void onServerData();
     bool realPair(int p, int q) const;
+    Peer* findPeer(int id);
+    // Client.
+    void onClientConnected();
+    void onClientDisconnected();
+    void onServerData();
+    void takeServerFrame(const Frame& frame);
+    void sendToServer(FrameKind kind, const std::string& payload);
+    void sendPendingReport();
+    void endClient(LinkEnd end, const std::string& why);
+    void retryOrEnd(const std::string& why);
 
     // TournamentObserver
     void onTablesReset() override;
@@ -94,6 +139,8 @@ private:
     // PairDealer
     std::optional<std::pair<int, int>> NextOwnPair() override;
     bool AllPairsDone() const override;
+    void SaveDeals(IniFile& state) const override;
+    void LoadDeals(const IniFile& state) override;
 
     Tournament& m_tournament;
     LinkSettings m_settings;
@@ -101,10 +148,21 @@ private:
     QTcpServer m_server; // ServerSocket1
     QTcpSocket m_client; // ClientSocket1
     bool m_serving = false;
-    bool m_connecting = false;
     std::map<int, Peer> m_peers;
     int m_nextPeerId = 1;
     PairLedger m_ledger;
+    // Client.
+    ClientState m_clientState = ClientState::Idle;
+    std::unique_ptr<FrameChannel> m_channel;
+    std::string m_clientNonce;
+    std::string m_clientBuffer;
+    bool m_clientEnded = false;
+    bool m_wasWelcomed = false;
+    double m_waitUntil = 0;
+    QTimer m_retry;
+    QTimer m_heartbeat;
+    // The report of the last match, kept until the server deals again or ends.
+    std::optional<std::string> m_pendingReport;
 };
 
 } // namespace korvane

@@ -9,6 +9,8 @@
 
 namespace korvane {
 
+class IniFile;
+
 class PairDealer {
 public:
     virtual ~PairDealer() = default;
@@ -17,6 +19,10 @@ public:
     virtual std::optional<std::pair<int, int>> NextOwnPair() = 0;
     // No pair is left to deal and none is out with another organiser.
     virtual bool AllPairsDone() const = 0;
+    // The dealer's part of the state file, written with every save; read back at a load, after
+    // the tournament's own pair and counters.
+    virtual void SaveDeals(IniFile&) const { }
+    virtual void LoadDeals(const IniFile&) { }
 };
 
 } // namespace korvane

@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* GeneralSection = "General";
 constexpr const char* NotFoundText = "Turnaj nenalezen!";
+// The section of the pairs dealt over the link, written by the dealer.
+constexpr const char* LinkSection = "Link";
 
 std::string PlayerSection(int number)
 {
@@ -206,6 +208,8 @@ void Tournament::loadState(const IniFile& state)
     DealP2_idx = 0;
     loadCrossCells(state, n);
     countLoadedGames(p, q);
+    if (m_dealer)
+        m_dealer->LoadDeals(state);
     notify([](TournamentObserver& o) { o.onResultsChanged(); });
     PrepareLoadedPair();
 }
@@ -241,6 +245,10 @@ void Tournament::SaveNewTournament()
         state.EraseSection(section);
         SavePlayerSection(state, section, *Roster[i], false);
     }
+    // Nothing of a tournament dealt before over the link stays with the new one.
+    state.EraseSection(LinkSection);
+    if (m_dealer)
+        m_dealer->SaveDeals(state);
     // The rules the tournament starts with are kept beside it from now on.
     AtomicFileBatch batch;
     m_keptRules.reset();
@@ -249,14 +257,14 @@ void Tournament::SaveNewTournament()
     batch.Commit();
 }
 
-void Tournament::SaveTournament(int p, int q)
+void Tournament::SaveTournament(int p, int q, std::optional<std::pair<int, int>> merged)
 {
     // A record waiting from the game's end reaches the disk with this state, in one wait for the
     // disk; without a state to save (light mode), or when the state cannot be made, alone.
     AtomicFileBatch batch = std::move(m_pendingWrites);
     m_pendingWrites = AtomicFileBatch();
     try {
-        addStateFiles(batch, p, q);
+        addStateFiles(batch, p, q, merged);
     } catch (...) {
         batch.Commit();
         throw;
@@ -283,7 +291,7 @@ void Tournament::addRulesFile(AtomicFileBatch& batch)
     m_keptRules = rules;
 }
 
-void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q)
+void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::optional<std::pair<int, int>> merged)
 {
     if (m_replay || !TournamentMode)
         return;
@@ -319,15 +327,21 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q)
         else
             state.DeleteKey(GeneralSection, "MatchCredited");
         SaveSlots(state, m_game.PlayerSlots);
-        SavePlayerSection(state, PlayerSection(p + 1), *Roster[p], true);
-        SavePlayerSection(state, PlayerSection(q + 1), *Roster[q], true);
+        std::vector<int> brains { p, q };
+        if (merged)
+            brains.insert(brains.end(), { merged->first, merged->second });
         const TableCells cells = CrossTableCells();
-        for (int row = 0; row <= n; ++row) {
-            state.WriteString(PlayerSection(p + 1), CellKey(row), cells[p + 1][row]);
-            state.WriteString(PlayerSection(q + 1), CellKey(row), cells[q + 1][row]);
+        for (int brain : brains) {
+            if (brain < 0 || brain >= n)
+                throw std::out_of_range(StrFormat("List index out of bounds (%d)", brain));
+            SavePlayerSection(state, PlayerSection(brain + 1), *Roster[brain], true);
+            for (int row = 0; row <= n; ++row)
+                state.WriteString(PlayerSection(brain + 1), CellKey(row), cells[brain + 1][row]);
         }
     }
     addRulesFile(batch);
+    if (m_dealer)
+        m_dealer->SaveDeals(state);
     AddStateFiles(batch, state, mainPath, backupPath);
 }
 

@@ -69,7 +69,10 @@ public:
     bool WaitingForPair() const { return m_waitingForPair; }
     // Another organiser's match of brains i < j, its records settled: added to both brains'
     // records, shown in the tables and saved.
-    void MergePairResult(int i, int j, const TTournamentPlayer& first, const TTournamentPlayer& second);
+    // Its files (records and dialogues by file name) reach the tournament folder with that save.
+    using NamedFiles = std::vector<std::pair<std::string, std::string>>;
+    void MergePairResult(int i, int j, const TTournamentPlayer& first, const TTournamentPlayer& second,
+        const NamedFiles& files = {});
     // The folders where clients of this machine write their game records: the books learn a
     // merged pair's games from there.
     void SetPeerRecordFolders(std::vector<std::string> folders) { m_peerRecordFolders = std::move(folders); }
@@ -98,7 +101,12 @@ public:
 
     // The state file.
     void SaveNewTournament();
-    void SaveTournament(int p, int q);
+    // The state with the pair p, q as this organiser's own; merged: a pair another organiser
+    // played, whose brains' sections are written as well.
+    void SaveTournament(int p, int q, std::optional<std::pair<int, int>> merged = std::nullopt);
+    // The state as it stands, for the dealer's book of pairs; a failure is reported and stops
+    // the tournament (false).
+    bool SaveState();
 
     // Files of the tournament folder.
     std::string GetTournamentDir();
@@ -125,6 +133,8 @@ public:
     // The Elo and likelihood lines of one brain's ranking hint.
     std::string RatingHintText(const TTournamentPlayer& player) const;
     int TotalGames() const;
+    // The games the roster's counters hold: those really played, here or merged.
+    int GamesCounted() const;
     int GamesDone() const;
     bool ReplayMode() const { return m_replay; }
 
@@ -180,6 +190,7 @@ private:
     void addRulesFile(AtomicFileBatch& batch);
     void loadRules();
     std::string tournamentFolder();
+    void addStateFiles(AtomicFileBatch& batch, int p, int q, std::optional<std::pair<int, int>> merged);
     void openBooks();
     // A notice for the operator that the message log keeps as well.
     void tellOnce(const std::string& text);

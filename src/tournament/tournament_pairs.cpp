@@ -45,8 +45,8 @@ void Tournament::ResumeDealtPairs()
         playDealtPair();
 }
 
-void Tournament::MergePairResult(
-    int i, int j, const TTournamentPlayer& first, const TTournamentPlayer& second)
+void Tournament::MergePairResult(int i, int j, const TTournamentPlayer& first,
+    const TTournamentPlayer& second, const NamedFiles& files)
 {
     const int n = int(Roster.size());
     if (i < 0 || j <= i || j >= n)
@@ -72,10 +72,31 @@ void Tournament::MergePairResult(
         report(std::string(error.what()) + " (ShowStat)");
     }
     learnMergedPair(i, j);
-    SaveTournament(i, j);
+    for (const auto& [name, bytes] : files)
+        m_pendingWrites.Add(TournamentFilePath(name), bytes);
+    SaveTournament(P1_idx, P2_idx, std::make_pair(i, j));
     const int played = GamesDone();
     const int total = TotalGames();
     notify([&](TournamentObserver& o) { o.onPairMerged(i, j, played, total); });
+}
+
+bool Tournament::SaveState()
+{
+    try {
+        SaveTournament(P1_idx, P2_idx);
+        return true;
+    } catch (const std::exception& error) {
+        reportFailure(error, "SaveState");
+        return false;
+    }
+}
+
+int Tournament::GamesCounted() const
+{
+    long long games = 0;
+    for (const auto& player : Roster)
+        games += player->GamesCount;
+    return int(games / 2);
 }
 
 } // namespace korvane

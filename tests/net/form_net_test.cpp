@@ -43,8 +43,11 @@ TEST_F(FormNetTest, AServerLogsEachClientItAccepts)
     ASSERT_GT(port, 0);
     QTcpSocket client;
     client.connectToHost("127.0.0.1", quint16(port));
-    EXPECT_TRUE(WaitUntil([&] { return form->controls.mmClients.count() > 0; }, 10000));
-    EXPECT_EQ(form->controls.mmClients.line(0), "Acp 127.0.0.1");
+    const auto& lines = form->controls.mmClients;
+    EXPECT_TRUE(WaitUntil([&] { return lines.count() > 1; }, 10000));
+    // Without a secret the server says that it lets in this machine's peers only.
+    EXPECT_EQ(lines.line(0).rfind("Link: no secret", 0), 0u) << lines.line(0);
+    EXPECT_EQ(lines.line(1), "Acp 127.0.0.1");
 }
 
 TEST_F(FormNetTest, ASimulatedMessageReachesTheClientAndAMalformedOneChangesNothing)

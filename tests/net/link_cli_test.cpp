@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -20,20 +22,23 @@ namespace {
 const QString Brains = "pbrain-test-slow,pbrain-test-instant,pbrain-korvane,pbrain-test-occupied";
 constexpr int Games = 2;
 
-// A headless organiser running beside the test; the slow test brain takes slowMs a move.
-std::unique_ptr<QProcess> StartCli(QStringList args, const std::string& home, int slowMs)
+// A headless organiser running beside the test; the slow test brain takes slowMs a move. The
+// test's own options come after the common ones and win over them.
+std::unique_ptr<QProcess> StartCli(QStringList args, const std::string& home, int slowMs,
+    const std::map<QString, QString>& variables = {})
 {
     auto process = std::make_unique<QProcess>();
     auto environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KORVANE_LINK_SECRET" })
         environment.remove(name);
     environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
     environment.insert("KORVANE_TEST_DELAY_MS", QString::number(slowMs));
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
-    args << "--home" << QString::fromStdString(home) << "--brains" << Brains << "--games"
-         << QString::number(Games);
-    process->start(QString::fromStdString(BinDir() + "/korvane-cli"), args);
+    QStringList all { "--home", QString::fromStdString(home), "--brains", Brains, "--games", QString::number(Games) };
+    process->start(QString::fromStdString(BinDir() + "/korvane-cli"), all + args);
     return process;
 }
 
@@ -113,11 +118,11 @@ protected:
             std::string::npos);
         EXPECT_EQ(PrintedTables(out), PrintedTables(aloneOut));
     }
-    // Record files of every folder below the tournament's, by pair ("0102" for brains 1 and 2).
+    // Record files of the tournament's folder, by pair ("0102" for brains 1 and 2).
     std::map<std::string, int> RecordsByPair(const std::string& folder)
     {
         std::map<std::string, int> pairs;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.file(folder)))
+        for (const auto& entry : std::filesystem::directory_iterator(home.file(folder)))
             if (entry.path().extension() == ".rec")
                 ++pairs[entry.path().filename().string().substr(0, 4)];
         return pairs;
@@ -127,6 +132,20 @@ protected:
         const std::map<std::string, int> expected { { "0102", Games }, { "0103", Games },
             { "0104", Games }, { "0203", Games }, { "0204", Games }, { "0304", Games } };
         EXPECT_EQ(RecordsByPair(folder), expected);
+    }
+
+    // A replay of the folder's records gives the tables the run printed.
+    void ExpectReplayEqual(const std::string& folder)
+    {
+        auto replay = StartCli({ "replay", "--dir", QString::fromStdString(folder) }, home.path(), 0);
+        ASSERT_TRUE(Finish(*replay)) << replay->readAllStandardError().toStdString();
+        const std::string out = replay->readAllStandardOutput().toStdString();
+        EXPECT_EQ(PrintedTables(out), PrintedTables(aloneOut));
+        EXPECT_EQ(out.find("Cannot open"), std::string::npos) << out;
+    }
+    void WriteSettings(const std::string& homeDir, const std::string& lines)
+    {
+        std::ofstream(homeDir + "/Brondel.cfg") << "[General]\n" << lines;
     }
 
     TempDir home;
@@ -162,13 +181,9 @@ TEST_F(LinkCliTest, AServerAndTwoClientsPlayEveryPairOnceWithTheResultsOfOneOrga
         }
     }
     EXPECT_GT(reported, 0) << "no client played a pair";
-    std::map<std::string, int> records = RecordsByPair("Linked");
-    for (const char* folder : { "First", "Second" })
-        for (const auto& [pair, count] : RecordsByPair(folder))
-            records[pair] += count;
-    const std::map<std::string, int> expected { { "0102", Games }, { "0103", Games },
-        { "0104", Games }, { "0203", Games }, { "0204", Games }, { "0304", Games } };
-    EXPECT_EQ(records, expected);
+    // The clients' records came home: the server's folder holds every game.
+    ExpectEveryPairPlayedOnce("Linked");
+    ExpectReplayEqual("Linked");
 }
 
 TEST_F(LinkCliTest, APairOfAClientKilledInItsMatchIsPlayedAgain)
@@ -208,9 +223,245 @@ TEST_F(LinkCliTest, ParallelGamesEndWithTheTablesOfASerialRun)
     const std::string out = parallel->readAllStandardOutput().toStdString();
     ExpectSameResults("Parallel", out);
     ExpectEveryPairPlayedOnce("Parallel");
+    ExpectReplayEqual("Parallel");
     EXPECT_TRUE(std::filesystem::is_directory(home.file("Parallel/client-1")));
     EXPECT_NE(out.find("[12/12]"), std::string::npos) << out;
     EXPECT_NE(out.find("tournament finished: 12 games"), std::string::npos);
+}
+
+// The server's standard output says it listens; its standard error is kept for the test.
+bool WaitListening(QProcess& server, std::string& err)
+{
+    return WaitUntil(
+        [&] {
+            err += server.readAllStandardError().toStdString();
+            return server.readAllStandardOutput().contains("listening on port");
+        },
+        30000);
+}
+
+int ExitCode(QProcess& process, int timeoutMs = 120000)
+{
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+TEST_F(LinkCliTest, ClientsThatDisagreeWithTheServerAreRefusedOnBothSidesAndNothingOfThemIsMerged)
+{
+    PlayAlone();
+    // A brain file of the same name with other contents, in the home of one client.
+    TempDir otherHome;
+    std::filesystem::copy_file(BinDir() + "/pbrain-test-slow", otherHome.file("pbrain-test-instant"));
+    std::filesystem::permissions(otherHome.file("pbrain-test-instant"), std::filesystem::perms::owner_all);
+    const QString port = QString::number(FreePort());
+    auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 30);
+    std::string serverErr;
+    ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
+    struct Case {
+        const char* name;
+        QStringList args;
+        std::string home;
+        std::string difference;
+    };
+    const std::vector<Case> cases {
+        { "brain order", { "--brains", "pbrain-test-instant,pbrain-test-slow,pbrain-korvane,pbrain-test-occupied" },
+            home.path(), "brain 1 pbrain-test-instant #" },
+        { "games", { "--games", "4" }, home.path(), "games per pair 4, server 2" },
+        { "move limit", { "--move-timeout", "7" }, home.path(), "move limit (s) 7, server 30" },
+        { "memory limit", { "--memory", "200" }, home.path(), "memory limit (MB) 200, server 80" },
+        { "brain file", {}, otherHome.path(), "brain 2 pbrain-test-instant #" },
+    };
+    for (const Case& c : cases) {
+        auto client = StartCli(QStringList { "client", "--port", port, "--dir", "Refused" } + c.args, c.home, 0);
+        EXPECT_EQ(ExitCode(*client), 1) << c.name;
+        const std::string err = client->readAllStandardError().toStdString();
+        EXPECT_NE(err.find("refused by the server: client 127.0.0.1: "), std::string::npos) << c.name << err;
+        EXPECT_NE(err.find(c.difference), std::string::npos) << c.name << err;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                serverErr += server->readAllStandardError().toStdString();
+                return serverErr.find("Refused 127.0.0.1: client 127.0.0.1: ") != std::string::npos
+                    && serverErr.find(c.difference) != std::string::npos;
+            },
+            10000))
+            << c.name;
+    }
+    ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
+    ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
+    // The refusals are in the error file as well.
+    EXPECT_NE(ReadBytes(home.file("Linked/Brondel.err")).find("Refused 127.0.0.1"), std::string::npos);
+}
+
+TEST_F(LinkCliTest, OnlyAClientWithTheServersSecretIsLetInAndTheSecretIsWrittenNowhere)
+{
+    PlayAlone();
+    const std::string secret = "correct horse battery staple";
+    std::ofstream(home.file("link.secret")) << secret << "\n";
+    std::filesystem::permissions(home.file("link.secret"), std::filesystem::perms::owner_read);
+    WriteSettings(home.path(), "LinkSecret=link.secret\n");
+    const QString port = QString::number(FreePort());
+    auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 30);
+    std::string serverErr;
+    ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
+    // The clients' homes have no settings file: their secret is the variable's, or none.
+    TempDir clientHome;
+    for (const char* wrong : { "a guess", "" }) {
+        std::map<QString, QString> variables;
+        if (*wrong)
+            variables["KORVANE_LINK_SECRET"] = wrong;
+        auto stranger = StartCli({ "client", "--port", port, "--dir", "Stranger" }, clientHome.path(), 0, variables);
+        EXPECT_EQ(ExitCode(*stranger), 1) << wrong;
+        EXPECT_NE(stranger->readAllStandardError().toStdString().find("the two secrets differ"), std::string::npos);
+    }
+    auto client = StartCli({ "client", "--port", port, "--dir", "Friend" }, clientHome.path(), 30,
+        { { "KORVANE_LINK_SECRET", QString::fromStdString(secret) } });
+    ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
+    EXPECT_EQ(ExitCode(*client), 0) << client->readAllStandardError().toStdString();
+    const std::string serverOut = server->readAllStandardOutput().toStdString();
+    ExpectSameResults("Linked", serverOut);
+    ExpectEveryPairPlayedOnce("Linked");
+    // Every link event is in the message log with its time.
+    EXPECT_NE(ReadBytes(home.file("Linked/KorvaneMsg.log")).find(" link: Auth 127.0.0.1"), std::string::npos);
+    for (const std::string& dir : { home.path(), clientHome.path() }) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            if (entry.is_regular_file() && entry.path().filename() != "link.secret") {
+                EXPECT_EQ(ReadBytes(entry.path().string()).find(secret), std::string::npos) << entry.path();
+            }
+        }
+    }
+    EXPECT_EQ(serverOut.find(secret), std::string::npos);
+}
+
+TEST_F(LinkCliTest, AClientsExitStatusSaysWhatHappened)
+{
+    const QString port = QString::number(FreePort());
+    auto unreachable = StartCli({ "client", "--port", port, "--dir", "C" }, home.path(), 0);
+    EXPECT_EQ(ExitCode(*unreachable), 3);
+    EXPECT_NE(unreachable->readAllStandardError().toStdString().find("korvane-cli: "), std::string::npos);
+    auto wrong = StartCli({ "client", "--port", port, "--dir", "C", "--wait", "x" }, home.path(), 0);
+    EXPECT_EQ(ExitCode(*wrong), 2);
+    // A client that waits finds its server started after it.
+    auto patient = StartCli({ "client", "--port", port, "--dir", "C", "--wait", "60" }, home.path(), 30);
+    PumpEvents(1500);
+    EXPECT_EQ(patient->state(), QProcess::Running);
+    auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 30);
+    ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
+    EXPECT_EQ(ExitCode(*patient), 0) << patient->readAllStandardError().toStdString();
+    // A server over a saved tournament refuses to start anew unless told.
+    auto again = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 0);
+    EXPECT_EQ(ExitCode(*again), 2);
+    EXPECT_NE(again->readAllStandardError().toStdString().find("server --continue"), std::string::npos);
+    // A client stopped by a signal says so.
+    auto busy = StartCli({ "server", "--port", port, "--dir", "Busy", "--anew" }, home.path(), 200);
+    std::string err;
+    ASSERT_TRUE(WaitListening(*busy, err)) << err;
+    auto stopped = StartCli({ "client", "--port", port, "--dir", "S" }, home.path(), 200);
+    std::string clientErr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            clientErr += stopped->readAllStandardError().toStdString();
+            return clientErr.find("link: Rcv ") != std::string::npos;
+        },
+        30000));
+    ::kill(pid_t(stopped->processId()), SIGTERM);
+    EXPECT_EQ(ExitCode(*stopped), 130);
+    EXPECT_NE(stopped->readAllStandardError().toStdString().find("stopped by a signal"), std::string::npos);
+    busy->kill();
+    busy->waitForFinished();
+}
+
+// The server is killed while its clients hold pairs, then resumed: every pair is counted once
+// and the tables are those of one organiser alone.
+TEST_F(LinkCliTest, AServerKilledWhileClientsHoldPairsIsResumedAndCountsEveryPairOnce)
+{
+    PlayAlone();
+    const QString port = QString::number(FreePort());
+    auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 40);
+    std::string serverErr;
+    ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (const char* dir : { "First", "Second" })
+        clients.push_back(StartCli({ "client", "--port", port, "--dir", dir, "--wait", "120" }, home.path(), 40));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            serverErr += server->readAllStandardError().toStdString();
+            return std::count(serverErr.begin(), serverErr.end(), '\n') > 0
+                && serverErr.find("link: Rcv  ") != std::string::npos && serverErr.find("link: Deal ") != std::string::npos;
+        },
+        60000))
+        << serverErr;
+    server->kill();
+    server->waitForFinished();
+    auto resumed = StartCli({ "server", "--continue", "--port", port, "--dir", "Linked" }, home.path(), 40);
+    ASSERT_TRUE(Finish(*resumed)) << resumed->readAllStandardError().toStdString();
+    for (auto& client : clients)
+        EXPECT_TRUE(Finish(*client)) << client->readAllStandardError().toStdString();
+    const std::string out = resumed->readAllStandardOutput().toStdString();
+    ExpectSameResults("Linked", out);
+    ExpectEveryPairPlayedOnce("Linked");
+    EXPECT_NE(out.find("tournament finished: 12 games"), std::string::npos) << out;
+    ExpectReplayEqual("Linked");
+}
+
+TEST_F(LinkCliTest, AParallelRunKilledAndContinuedPlaysEveryPairOnce)
+{
+    PlayAlone();
+    auto parallel = StartCli({ "tournament", "--parallel", "2", "--dir", "Parallel" }, home.path(), 40);
+    std::string out;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            out += parallel->readAllStandardOutput().toStdString();
+            return out.find("(merged)") != std::string::npos;
+        },
+        60000))
+        << out;
+    parallel->kill();
+    parallel->waitForFinished();
+    auto continued = StartCli({ "continue", "--parallel", "2", "--dir", "Parallel" }, home.path(), 0);
+    ASSERT_TRUE(Finish(*continued)) << continued->readAllStandardError().toStdString();
+    const std::string continuedOut = continued->readAllStandardOutput().toStdString();
+    ExpectSameResults("Parallel", continuedOut);
+    ExpectEveryPairPlayedOnce("Parallel");
+    EXPECT_NE(continuedOut.find("tournament finished: 12 games"), std::string::npos) << continuedOut;
+}
+
+TEST_F(LinkCliTest, AFrozenClientLosesItsPairAfterItsHeartbeatStops)
+{
+    PlayAlone();
+    WriteSettings(home.path(), "LinkSilence=3\n");
+    const QString port = QString::number(FreePort());
+    auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, home.path(), 40);
+    std::string serverErr;
+    ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
+    auto frozen = StartCli({ "client", "--port", port, "--dir", "Frozen" }, home.path(), 300);
+    std::string frozenErr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            frozenErr += frozen->readAllStandardError().toStdString();
+            return frozenErr.find("link: Rcv ") != std::string::npos;
+        },
+        30000));
+    ::kill(pid_t(frozen->processId()), SIGSTOP);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            serverErr += server->readAllStandardError().toStdString();
+            return serverErr.find("no heartbeat for 3 s") != std::string::npos;
+        },
+        60000))
+        << serverErr;
+    auto healthy = StartCli({ "client", "--port", port, "--dir", "Healthy" }, home.path(), 0);
+    ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
+    serverErr += server->readAllStandardError().toStdString();
+    EXPECT_NE(serverErr.find("Lost 127.0.0.1: its pair is dealt again"), std::string::npos);
+    ::kill(pid_t(frozen->processId()), SIGCONT);
+    ExitCode(*frozen, 30000);
+    EXPECT_TRUE(Finish(*healthy));
+    ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
+    ExpectEveryPairPlayedOnce("Linked");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The server's end of the tournament link in this process, with raw sockets for clients: what
-// it deals, what it merges and what it refuses.
+// The server's end of the tournament link in this process, with raw sockets for clients that
+// speak the bare pairs and records of organisers without the greeting (let in by the
+// compatibility switch): what it deals, what it merges and what it refuses.
 
 #include "core/text_util.h"
 #include "net/tournament_link.h"
@@ -15,14 +16,14 @@ namespace {
 
 struct LinkLines : LinkObserver {
     void onLinkLine(const std::string& line) override { lines.push_back(line); }
-    void onPairsUsedUp() override { ++usedUp; }
+    void onClientEnded(LinkEnd, const std::string&) override { ++ended; }
     int Count(const std::string& prefix) const
     {
         return int(std::count_if(lines.begin(), lines.end(),
             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
     std::vector<std::string> lines;
-    int usedUp = 0;
+    int ended = 0;
 };
 
 // A client that says exactly the bytes a test gives it.
@@ -99,8 +100,7 @@ protected:
         return names;
     }
 
-    // A roster of n brains whose pairs this organiser deals but does not play, as a client's
-    // START prepares one: every pair is dealt from the cursor standing at (0,1).
+    // A roster of n brains whose pairs this organiser deals but does not play itself.
     void DealOnly(int n, LinkSettings settings = {})
     {
         TournamentSettings s = QuickSettings(Brains(n), 2);
@@ -113,6 +113,8 @@ protected:
     {
         settings.port = 0;
         settings.listenAddress = "127.0.0.1";
+        settings.legacyPeers = true;
+        settings.greetingWaitMs = 50;
         link->SetupSockets(settings);
         ASSERT_TRUE(link->Listen());
         port = link->ListeningPort();
@@ -136,13 +138,21 @@ protected:
     int port = 0;
 };
 
-TEST_F(LinkServerTest, WithTwoBrainsAClientIsDealtTheEndOfThePairs)
+TEST_F(LinkServerTest, AClientArrivingWhileThePairIsOutWaitsAndBothAreDealtTheEnd)
 {
     DealOnly(2);
-    RawClient client;
+    RawClient client, late;
     ASSERT_TRUE(client.Connect(port));
-    EXPECT_EQ(client.ReadPair(), "1,2");
-    EXPECT_EQ(log.lines.front(), "Acp 127.0.0.1");
+    EXPECT_EQ(client.ReadPair(), "0,1");
+    EXPECT_EQ(log.Count("Acp 127.0.0.1"), 1);
+    ASSERT_TRUE(late.Connect(port));
+    // The pair may still come back: the late client is kept, not sent away.
+    EXPECT_EQ(late.ReadPair(1000), "");
+    EXPECT_EQ(log.Count("Wait 127.0.0.1"), 1);
+    TPairResult r = SplitMatch(0, 1);
+    client.Send(EncodePairResult(r));
+    EXPECT_EQ(client.ReadPair(), "2,3");
+    EXPECT_EQ(late.ReadPair(), "2,3");
 }
 
 TEST_F(LinkServerTest, AWholeReportOfTheDealtPairIsSettledMergedAndAnsweredWithTheNextPair)
@@ -150,32 +160,32 @@ TEST_F(LinkServerTest, AWholeReportOfTheDealtPairIsSettledMergedAndAnsweredWithT
     DealOnly(4);
     RawClient a, b;
     ASSERT_TRUE(a.Connect(port));
-    EXPECT_EQ(a.ReadPair(), "0,2");
+    EXPECT_EQ(a.ReadPair(), "0,1");
     ASSERT_TRUE(b.Connect(port));
-    EXPECT_EQ(b.ReadPair(), "0,3");
-    a.Send(EncodePairResult(SplitMatch(0, 2)));
-    EXPECT_EQ(a.ReadPair(), "1,2");
+    EXPECT_EQ(b.ReadPair(), "0,2");
+    a.Send(EncodePairResult(SplitMatch(0, 1)));
+    EXPECT_EQ(a.ReadPair(), "0,3");
     // Equal LoseSum: a tie to both, whatever the sender counted as match results.
     const TTournamentPlayer& first = *tournament->Roster[0];
-    const TTournamentPlayer& third = *tournament->Roster[2];
+    const TTournamentPlayer& second = *tournament->Roster[1];
     EXPECT_EQ(std::make_tuple(first.WinStart, first.Lose, first.Tie), std::make_tuple(0, 0, 1));
-    EXPECT_EQ(std::make_tuple(third.WinStart, third.Lose, third.Tie), std::make_tuple(0, 0, 1));
+    EXPECT_EQ(std::make_tuple(second.WinStart, second.Lose, second.Tie), std::make_tuple(0, 0, 1));
     EXPECT_EQ(first.MovesCount, 10);
-    EXPECT_EQ(third.MovesCount, 9);
+    EXPECT_EQ(second.MovesCount, 9);
     const TableCells cross = tournament->CrossTableCells();
-    EXPECT_EQ(cross[3][1], "01 01 01");
-    EXPECT_EQ(cross[1][3], "01 01 01");
-    EXPECT_EQ(tournament->StartSideTableCells()[3][1], "01+00 00");
+    EXPECT_EQ(cross[2][1], "01 01 01");
+    EXPECT_EQ(cross[1][2], "01 01 01");
+    EXPECT_EQ(tournament->StartSideTableCells()[2][1], "01+00 00");
     EXPECT_EQ(log.Count("Rcv  0  1+ 0: 1  10(1.728)"), 1);
-    EXPECT_EQ(log.Count("Rcv  2  1+ 0: 1   9(1.728)"), 1);
+    EXPECT_EQ(log.Count("Rcv  1  1+ 0: 1   9(1.728)"), 1);
     // A second match's longest think is a maximum, not a sum.
-    TPairResult next = SplitMatch(1, 2);
-    next.second.MaxThink = 0.000004;
+    TPairResult next = SplitMatch(0, 3);
+    next.first.MaxThink = 0.000004;
     a.Send(EncodePairResult(next));
-    EXPECT_EQ(a.ReadPair(), "1,3");
-    EXPECT_DOUBLE_EQ(third.MaxThink, 0.00001);
-    EXPECT_DOUBLE_EQ(third.ThinkTime, 0.00004);
-    EXPECT_EQ(third.Tie, 2);
+    EXPECT_EQ(a.ReadPair(), "1,2");
+    EXPECT_DOUBLE_EQ(first.MaxThink, 0.00001);
+    EXPECT_DOUBLE_EQ(first.ThinkTime, 0.00004);
+    EXPECT_EQ(first.Tie, 2);
     // The merged pairs are saved with their cells.
     const std::string state = ReadBytes(home.file("Test/Brondel.trn"));
     EXPECT_NE(state.find("Cell1=01 01 01"), std::string::npos);
@@ -185,7 +195,7 @@ TEST_F(LinkServerTest, MalformedInputIsLoggedDroppedAndChangesNothing)
 {
     DealOnly(4);
     const std::vector<std::string> before = Standing();
-    const std::string whole = EncodePairResult(SplitMatch(0, 2));
+    const std::string whole = EncodePairResult(SplitMatch(0, 1));
     auto with = [](TPairResult r, auto change) {
         change(r);
         return EncodePairResult(r);
@@ -195,21 +205,24 @@ TEST_F(LinkServerTest, MalformedInputIsLoggedDroppedAndChangesNothing)
         { "135 bytes", whole.substr(0, 135) },
         { "137 bytes", whole + "x" },
         { "indices out of range",
-            with(SplitMatch(0, 2), [](TPairResult& r) { r.P1_idx = 5, r.P2_idx = 6; }) },
+            with(SplitMatch(0, 1), [](TPairResult& r) { r.P1_idx = 5, r.P2_idx = 6; }) },
         { "a pair not dealt to it", EncodePairResult(SplitMatch(1, 3)) },
         { "more games than a match has",
-            with(SplitMatch(0, 2),
+            with(SplitMatch(0, 1),
                 [](TPairResult& r) { r.first.GamesCount = r.second.GamesCount = 3; }) },
+        { "fewer games than a match has",
+            with(SplitMatch(0, 1),
+                [](TPairResult& r) { r.first.GamesCount = r.second.GamesCount = 1; }) },
         { "a negative count",
-            with(SplitMatch(0, 2), [](TPairResult& r) { r.first.MovesCount = -1; }) },
+            with(SplitMatch(0, 1), [](TPairResult& r) { r.first.MovesCount = -1; }) },
         { "counts that disagree",
-            with(SplitMatch(0, 2), [](TPairResult& r) { r.second.LoseSum = 0; }) },
+            with(SplitMatch(0, 1), [](TPairResult& r) { r.second.LoseSum = 0; }) },
     };
     for (const auto& [name, bytes] : cases) {
         RawClient client;
         ASSERT_TRUE(client.Connect(port)) << name;
         // Every dropped client's pair is dealt again to the next one.
-        EXPECT_EQ(client.ReadPair(), "0,2") << name;
+        EXPECT_EQ(client.ReadPair(), "0,1") << name;
         client.Send(bytes);
         if (bytes.empty() || bytes.size() == 135)
             client.Close();
@@ -227,15 +240,15 @@ TEST_F(LinkServerTest, ASecondReportOfThePairIsDroppedAndClosesTheConnection)
     DealOnly(4);
     RawClient client;
     ASSERT_TRUE(client.Connect(port));
-    ASSERT_EQ(client.ReadPair(), "0,2");
-    const std::string record = EncodePairResult(SplitMatch(0, 2));
+    ASSERT_EQ(client.ReadPair(), "0,1");
+    const std::string record = EncodePairResult(SplitMatch(0, 1));
     client.Send(record);
-    ASSERT_EQ(client.ReadPair(), "0,3");
+    ASSERT_EQ(client.ReadPair(), "0,2");
     const std::vector<std::string> merged = Standing();
     client.Send(record);
     EXPECT_TRUE(client.WaitClosed());
     EXPECT_EQ(Standing(), merged);
-    EXPECT_EQ(log.Count("Drop 127.0.0.1: record dropped: pair 0,2 is not out with this client"), 1);
+    EXPECT_EQ(log.Count("Drop 127.0.0.1: record dropped: pair 0,1 is merged already"), 1);
 }
 
 TEST_F(LinkServerTest, ARecordSentByteByByteIsTakenOnceWhole)
@@ -243,9 +256,9 @@ TEST_F(LinkServerTest, ARecordSentByteByByteIsTakenOnceWhole)
     DealOnly(3);
     RawClient client;
     ASSERT_TRUE(client.Connect(port));
-    ASSERT_EQ(client.ReadPair(), "0,2");
+    ASSERT_EQ(client.ReadPair(), "0,1");
     const std::vector<std::string> before = Standing();
-    const std::string record = EncodePairResult(SplitMatch(0, 2));
+    const std::string record = EncodePairResult(SplitMatch(0, 1));
     for (std::size_t i = 0; i + 1 < record.size(); ++i) {
         client.Send(record.substr(i, 1));
         PumpEvents(25);
@@ -253,7 +266,7 @@ TEST_F(LinkServerTest, ARecordSentByteByByteIsTakenOnceWhole)
     EXPECT_EQ(Standing(), before);
     EXPECT_EQ(client.socket().bytesAvailable(), 0);
     client.Send(record.substr(record.size() - 1));
-    EXPECT_EQ(client.ReadPair(), "1,2");
+    EXPECT_EQ(client.ReadPair(), "0,2");
     EXPECT_NE(Standing(), before);
     EXPECT_EQ(log.Count("Rcv  0"), 1);
 }
@@ -309,12 +322,12 @@ TEST_F(LinkServerTest, AClientSilentForLongerThanAMatchLosesItsPair)
     DealOnly(3, settings);
     RawClient quiet;
     ASSERT_TRUE(quiet.Connect(port));
-    ASSERT_EQ(quiet.ReadPair(), "0,2");
+    ASSERT_EQ(quiet.ReadPair(), "0,1");
     EXPECT_TRUE(quiet.WaitClosed());
-    EXPECT_EQ(log.Count("Drop 127.0.0.1: silent for longer than a match can last"), 1);
+    EXPECT_EQ(log.Count("Drop 127.0.0.1: silent past its pair's deadline"), 1);
     RawClient next;
     ASSERT_TRUE(next.Connect(port));
-    EXPECT_EQ(next.ReadPair(), "0,2");
+    EXPECT_EQ(next.ReadPair(), "0,1");
 }
 
 TEST_F(LinkServerTest, OnlyListedClientsAreLetIn)
@@ -375,7 +388,8 @@ TEST_F(LinkServerTest, AClientIgnoresMalformedAndOutOfRangePairs)
     EXPECT_EQ(recorder.stones.size(), 0u);
     EXPECT_EQ(log.Count("Rcv "), 8);
     EXPECT_EQ(log.lines[2], "Rcv 1,x");
-    EXPECT_EQ(log.usedUp, 3);
+    // The end of the pairs ends the client's link once.
+    EXPECT_EQ(log.ended, 1);
     // A real pair is played, and its result is reported as the two "Snd" lines.
     link->ReceivePair("0,1");
     EXPECT_TRUE(WaitUntil([&] { return log.Count("Snd ") == 2; }, 30000));

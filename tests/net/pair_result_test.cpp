@@ -119,16 +119,17 @@ TEST(PairResultTest, LogLineShowsTheCountsAndTheThinkTimeToTheMillisecond)
 TEST(PairLedgerTest, APairIsTakenOnceFromItsHolderAndALostHoldersPairsComeBack)
 {
     PairLedger ledger;
-    ledger.Deal({ 0, 2 }, 1);
-    ledger.Deal({ 0, 3 }, 2);
+    ledger.Reset(4);
+    ledger.Deal({ 0, 2 }, 1, "a");
+    ledger.Deal({ 0, 3 }, 2, "b");
     EXPECT_FALSE(ledger.TakeReport({ 0, 2 }, 2));
     EXPECT_TRUE(ledger.TakeReport({ 0, 2 }, 1));
     EXPECT_FALSE(ledger.TakeReport({ 0, 2 }, 1));
     EXPECT_TRUE(ledger.Unsettled());
     ledger.Release(2);
     EXPECT_FALSE(ledger.HoldsAny(2));
-    EXPECT_EQ(ledger.TakeReturned(), std::make_pair(0, 3));
-    EXPECT_FALSE(ledger.TakeReturned());
+    EXPECT_EQ(ledger.NextFree(), std::make_pair(0, 3));
+    EXPECT_EQ(ledger.NextFree(), std::make_pair(0, 1));
     EXPECT_FALSE(ledger.Unsettled());
 }
 

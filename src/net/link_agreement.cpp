@@ -1,0 +1,117 @@
+#include "net/link_agreement.h"
+
+#include "core/text_util.h"
+#include "net/link_crypto.h"
+#include "platform/command_line.h"
+
+#include <map>
+
+namespace korvane {
+
+namespace {
+
+// Enough of a digest to tell two files apart in a message.
+constexpr std::size_t ShownDigestLength = 12;
+
+std::string OnOff(bool on, int value)
+{
+    return on ? std::to_string(value) : std::string("off");
+}
+
+std::string BrainFileDigest(const std::string& name, const std::string& home)
+{
+    const std::vector<std::string> words = SplitCommandLine(name);
+    if (words.empty())
+        return "no file";
+    std::string path = ResolveBrainExecutable(words[0], home);
+    if (path.empty())
+        path = ResolveBrainExecutable(words[0] + ".exe", home);
+    const std::string digest = path.empty() ? std::string() : FileDigest(path);
+    return digest.empty() ? std::string("no file") : "#" + digest.substr(0, ShownDigestLength);
+}
+
+std::string OpeningsInUse(const TournamentSettings& s)
+{
+    if (!s.useOpenings)
+        return "off";
+    std::string lines;
+    for (const std::string& opening : s.openings)
+        lines += opening + "\n";
+    const std::string digest = HexText(Hmac("", lines)).substr(0, ShownDigestLength);
+    if (s.randomOpening)
+        return StrFormat("random of %zu lines #%s", s.openings.size(), digest.c_str());
+    const int k = s.openingIndex;
+    const std::string line = k >= 0 && k < int(s.openings.size()) ? s.openings[k] : std::string();
+    return StrFormat("line %d %s", k, line.c_str());
+}
+
+} // namespace
+
+LinkAgreement AgreementOf(const TournamentSettings& s, const std::vector<std::string>& roster)
+{
+    const GameSettings& g = s.game;
+    LinkAgreement fields {
+        { "brains", "brains", std::to_string(roster.size()) },
+    };
+    for (std::size_t k = 0; k < roster.size(); ++k)
+        fields.push_back({ StrFormat("brain%zu", k + 1), StrFormat("brain %zu", k + 1),
+            roster[k] + " " + BrainFileDigest(roster[k], s.homeDir) });
+    const LinkAgreement rules {
+        { "games", "games per pair", std::to_string(s.gamesPerPair) },
+        { "move", "move limit (s)", std::to_string(g.moveLimitS) },
+        { "game", "game limit (s)", OnOff(g.gameLimitOn, g.gameLimitS) },
+        { "tolerance", "tolerance (ms)", std::to_string(g.toleranceMs) },
+        { "memory", "memory limit (MB)", OnOff(g.memoryLimitOn, g.memoryLimitMB) },
+        { "halftime", "half time for the first side", g.halfTimeForFirst ? "on" : "off" },
+        { "tie", "break on tie", g.breakOnTie ? "on" : "off" },
+        { "openings", "openings", OpeningsInUse(s) },
+    };
+    fields.insert(fields.end(), rules.begin(), rules.end());
+    return fields;
+}
+
+std::string EncodeAgreement(const LinkAgreement& agreement)
+{
+    std::string text;
+    for (const AgreementField& field : agreement)
+        text += field.key + "=" + field.value + "\n";
+    return text;
+}
+
+LinkAgreement DecodeAgreement(const std::string& text)
+{
+    LinkAgreement agreement;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            agreement.push_back({ line.substr(0, equals), line.substr(0, equals), line.substr(equals + 1) });
+    }
+    return agreement;
+}
+
+std::vector<std::string> AgreementDifferences(const LinkAgreement& server, const LinkAgreement& client)
+{
+    std::map<std::string, std::string> theirs;
+    for (const AgreementField& field : client)
+        theirs[field.key] = field.value;
+    std::vector<std::string> differences;
+    for (const AgreementField& field : server) {
+        const auto at = theirs.find(field.key);
+        const std::string value = at == theirs.end() ? std::string("none") : at->second;
+        if (value != field.value)
+            differences.push_back(field.label + " " + value + ", server " + field.value);
+        if (at != theirs.end())
+            theirs.erase(at);
+    }
+    for (const auto& [key, value] : theirs)
+        differences.push_back(key + " " + value + ", server none");
+    return differences;
+}
+
+} // namespace korvane

@@ -1,0 +1,61 @@
+#pragma once
+
+// The framing of the tournament link. A client opens with the greeting line, then both sides
+// send frames: the payload's length (4 bytes, little-endian), its kind (1 byte), the payload
+// and a keyed MAC (HMAC-SHA256) over the sender's side, the frame's sequence number, kind,
+// length and payload. The client's hello is sealed with a key from the shared secret alone;
+// every later frame with the session's key, made from the secret and both sides' nonces, so a
+// frame of another session or one sent again does not pass.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+constexpr std::string_view LinkGreeting = "KORVANE-LINK 1\n";
+constexpr std::size_t FrameHeaderSize = 5;
+// Records and dialogue logs of a whole match fit well below this.
+constexpr std::size_t MaxFramePayload = 32 * 1024 * 1024;
+
+enum class FrameKind : std::uint8_t {
+    Hello = 1, // client: its nonce, whether it has a match to report first, its name
+    Challenge = 2, // server: its nonce
+    Agreement = 3, // client: what must agree with the server
+    Welcome = 4, // server: the agreement holds
+    Refusal = 5, // either side: why it ends the link
+    Deal = 6, // server: the pair message "i,j"
+    Report = 7, // client: a match's result record and its records
+    Heartbeat = 8, // client: still playing
+    End = 9, // server: no pair is left
+};
+
+struct Frame {
+    FrameKind kind = FrameKind::Hello;
+    std::string payload;
+};
+
+class FrameChannel {
+public:
+    FrameChannel(bool serverSide, std::string secret);
+
+    // The session's key, from both nonces.
+    void StartSession(std::string_view clientNonce, std::string_view serverNonce);
+    std::string Seal(FrameKind kind, std::string_view payload);
+
+    enum class Result { Incomplete, Complete, Bad };
+    // Takes one frame off the front of buffer; Bad (with a reason) for a frame over the size
+    // limit, of an unknown kind or with a MAC that fails.
+    Result Open(std::string& buffer, Frame& frame, std::string& problem);
+
+private:
+    std::string mac(char side, std::uint64_t sequence, FrameKind kind, std::string_view payload) const;
+
+    bool m_serverSide;
+    std::string m_secret;
+    std::string m_key;
+    std::uint64_t m_sent = 0;
+    std::uint64_t m_received = 0;
+};
+
+} // namespace korvane

@@ -1,0 +1,39 @@
+#pragma once
+
+// What a client of the tournament link sends after a match: the 136-byte result record and the
+// match's records (with the dialogue of each game lost by a fault) under their usual file
+// names, so that the server's folder holds every game as if it had played them itself.
+
+#include "net/pair_result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korvane {
+
+using NamedFiles = std::vector<std::pair<std::string, std::string>>;
+
+struct MatchReport {
+    TPairResult result;
+    NamedFiles files;
+};
+
+std::string EncodeMatchReport(const MatchReport& report);
+// Nothing, with a reason, for bytes that are no report.
+std::optional<MatchReport> DecodeMatchReport(std::string_view bytes, std::string& problem);
+
+// The record files of games 1..games of the match of roster brains i < j.
+std::vector<std::string> MatchRecordNames(int i, int j, const std::string& first, const std::string& second, int games);
+
+// The records (and dialogues) of a match as the folder holds them.
+NamedFiles CollectMatchFiles(const std::string& folder, int i, int j, const std::string& first,
+    const std::string& second, int games);
+
+// Why the files cannot be the records of the match the result tells of (a name that is not one
+// of its records, a record missing, a record of other brains); empty when they can.
+std::string MatchFilesProblem(const MatchReport& report, const std::string& first, const std::string& second);
+
+} // namespace korvane

@@ -1,0 +1,202 @@
+// The link's frames, its agreement and the server's book of pairs, as pure units: what passes
+// a MAC and what does not, what two organisers must hold alike, and what the state file keeps
+// of the pairs out.
+
+#include "net/link_agreement.h"
+#include "net/link_crypto.h"
+#include "net/link_frames.h"
+#include "net/match_report.h"
+#include "net/pair_ledger.h"
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::test {
+namespace {
+
+// A client's and a server's channel with a session between them.
+struct Session {
+    explicit Session(const std::string& clientSecret = "s3cret", const std::string& serverSecret = "s3cret")
+        : client(false, clientSecret)
+        , server(true, serverSecret)
+    {
+    }
+    void Start()
+    {
+        client.StartSession("cccccccccccccccc", "ssssssssssssssss");
+        server.StartSession("cccccccccccccccc", "ssssssssssssssss");
+    }
+    FrameChannel client;
+    FrameChannel server;
+};
+
+FrameChannel::Result OpenOne(FrameChannel& channel, std::string bytes, Frame& frame, std::string& problem)
+{
+    return channel.Open(bytes, frame, problem);
+}
+
+TEST(LinkFramesTest, FramesPassInOrderAndWhatIsChangedReplayedOrSealedWithAnotherSecretFails)
+{
+    Session s;
+    Frame frame;
+    std::string problem;
+    std::string stream = s.client.Seal(FrameKind::Hello, "nonce and name");
+    s.client.StartSession("cccccccccccccccc", "ssssssssssssssss");
+    const std::string report = s.client.Seal(FrameKind::Report, "the match");
+    stream += report;
+    // Bytes arrive in pieces: nothing is taken before a frame is whole.
+    std::string buffer = stream.substr(0, 7);
+    EXPECT_EQ(s.server.Open(buffer, frame, problem), FrameChannel::Result::Incomplete);
+    buffer = stream;
+    ASSERT_EQ(s.server.Open(buffer, frame, problem), FrameChannel::Result::Complete) << problem;
+    EXPECT_EQ(frame.kind, FrameKind::Hello);
+    s.server.StartSession("cccccccccccccccc", "ssssssssssssssss");
+    ASSERT_EQ(s.server.Open(buffer, frame, problem), FrameChannel::Result::Complete) << problem;
+    EXPECT_EQ(frame.payload, "the match");
+    EXPECT_TRUE(buffer.empty());
+    // The same frame again: its sequence number is spent.
+    EXPECT_EQ(OpenOne(s.server, report, frame, problem), FrameChannel::Result::Bad);
+    EXPECT_NE(problem.find("MAC"), std::string::npos);
+
+    Session changed;
+    changed.Start();
+    std::string bytes = changed.client.Seal(FrameKind::Report, "4 games won");
+    bytes[FrameHeaderSize] = '5';
+    EXPECT_EQ(OpenOne(changed.server, bytes, frame, problem), FrameChannel::Result::Bad);
+
+    Session strangers("guess", "s3cret");
+    EXPECT_EQ(OpenOne(strangers.server, strangers.client.Seal(FrameKind::Hello, "x"), frame, problem),
+        FrameChannel::Result::Bad);
+
+    // A frame of another session does not pass in this one.
+    Session other;
+    other.client.StartSession("dddddddddddddddd", "ssssssssssssssss");
+    Session here;
+    here.Start();
+    EXPECT_EQ(OpenOne(here.server, other.client.Seal(FrameKind::Report, "x"), frame, problem),
+        FrameChannel::Result::Bad);
+}
+
+TEST(LinkFramesTest, AFrameOverTheSizeLimitOrOfAnUnknownKindIsRefusedFromItsHeader)
+{
+    FrameChannel server(true, "");
+    Frame frame;
+    std::string problem;
+    std::string huge("\xff\xff\xff\x7f\x07", 5);
+    EXPECT_EQ(server.Open(huge, frame, problem), FrameChannel::Result::Bad);
+    EXPECT_NE(problem.find("over the limit"), std::string::npos);
+    std::string unknown("\x00\x00\x00\x00\x63", 5);
+    EXPECT_EQ(server.Open(unknown, frame, problem), FrameChannel::Result::Bad);
+}
+
+TEST(LinkAgreementTest, EachDifferenceIsNamedWithBothValues)
+{
+    TournamentSettings server;
+    server.gamesPerPair = 4;
+    TournamentSettings client = server;
+    client.gamesPerPair = 2;
+    client.game.memoryLimitOn = true;
+    client.game.memoryLimitMB = 350;
+    const LinkAgreement ours = AgreementOf(server, { "instant", "lf", "crlf" });
+    const LinkAgreement theirs
+        = DecodeAgreement(EncodeAgreement(AgreementOf(client, { "instant", "crlf", "lf" })));
+    EXPECT_TRUE(AgreementDifferences(ours, DecodeAgreement(EncodeAgreement(ours))).empty());
+    const std::vector<std::string> expected { "brain 2 crlf no file, server lf no file",
+        "brain 3 lf no file, server crlf no file", "games per pair 2, server 4",
+        "memory limit (MB) 350, server off" };
+    EXPECT_EQ(AgreementDifferences(ours, theirs), expected);
+    // A client with a field the server does not know, or without one it knows.
+    LinkAgreement extra = ours;
+    extra.push_back({ "board", "board", "15" });
+    EXPECT_EQ(AgreementDifferences(ours, extra), std::vector<std::string> { "board 15, server none" });
+    EXPECT_EQ(AgreementDifferences(extra, ours), std::vector<std::string> { "board none, server 15" });
+}
+
+TEST(PairLedgerTest, ThePairsOutAreSavedAndAfterALoadDealtAgainWithTheirHolderTakenOnce)
+{
+    PairLedger ledger;
+    ledger.Reset(4);
+    ledger.Deal({ 0, 1 }, PairLedger::OwnHolder, "server");
+    ledger.Deal(*ledger.NextFree(), 7, "pc-a:/t");
+    ledger.Deal(*ledger.NextFree(), 8, "pc-b:/t");
+    ASSERT_TRUE(ledger.TakeReport({ 0, 2 }, 7));
+    EXPECT_FALSE(ledger.TakeReport({ 0, 2 }, 7));
+    EXPECT_FALSE(ledger.TakeReport({ 0, 3 }, 7));
+    IniFile state("unused");
+    ledger.Save(state);
+    EXPECT_EQ(state.ReadString("Link", "Done", ""), "0,2");
+    EXPECT_EQ(state.ReadString("Link", "Out0_3", ""), "pc-b:/t");
+    EXPECT_FALSE(state.ValueExists("Link", "Out0_1"));
+
+    PairLedger loaded;
+    ASSERT_TRUE(loaded.Load(state, 4));
+    EXPECT_TRUE(loaded.IsDone({ 0, 2 }));
+    // The pair out comes first; the old holder's late result is taken once, and only from it.
+    EXPECT_FALSE(loaded.TakeFormer({ 0, 3 }, "pc-a:/t"));
+    EXPECT_EQ(loaded.NextFree(), PairLedger::Pair(0, 3));
+    loaded.Deal({ 0, 3 }, 9, "pc-c:/t");
+    EXPECT_TRUE(loaded.TakeFormer({ 0, 3 }, "pc-b:/t"));
+    EXPECT_FALSE(loaded.TakeFormer({ 0, 3 }, "pc-b:/t"));
+    EXPECT_FALSE(loaded.TakeReport({ 0, 3 }, 9));
+    EXPECT_FALSE(loaded.AllDone());
+    IniFile none("unused");
+    EXPECT_FALSE(loaded.Load(none, 4));
+}
+
+TEST(PairLedgerTest, ALostHoldersPairIsDealtAgainBeforeTheFreeOnesAndAPairTheServerTookIsNotTakenFromAFormerHolder)
+{
+    PairLedger ledger;
+    ledger.Reset(3);
+    ledger.Deal({ 0, 1 }, 3, "a");
+    ledger.Deal({ 0, 2 }, 4, "b");
+    ledger.Release(4);
+    EXPECT_EQ(ledger.NextFree(), PairLedger::Pair(0, 2));
+    EXPECT_TRUE(ledger.OutWithOthers());
+
+    IniFile state("unused");
+    ledger.Save(state);
+    PairLedger loaded;
+    loaded.Load(state, 3);
+    loaded.Deal({ 0, 1 }, PairLedger::OwnHolder, "server");
+    EXPECT_FALSE(loaded.TakeFormer({ 0, 1 }, "a"));
+}
+
+TEST(MatchReportTest, OnlyTheRecordsOfTheMatchUnderTheirOwnNamesPass)
+{
+    MatchReport report;
+    report.result.P1_idx = 0;
+    report.result.P2_idx = 2;
+    report.result.first.GamesCount = report.result.second.GamesCount = 2;
+    const std::vector<std::string> names = MatchRecordNames(0, 2, "pbrain-a", "pbrain-b", 2);
+    ASSERT_EQ(names.size(), 2u);
+    for (const std::string& name : names)
+        report.files.emplace_back(name, "pbrain-a\r\npbrain-b\r\n7,7 12\r\n");
+    report.files.emplace_back(names[1] + ".log", "dialogue");
+    std::string problem;
+    const auto decoded = DecodeMatchReport(EncodeMatchReport(report), problem);
+    ASSERT_TRUE(decoded) << problem;
+    EXPECT_EQ(decoded->files, report.files);
+    EXPECT_EQ(MatchFilesProblem(*decoded, "pbrain-a", "pbrain-b"), "");
+
+    auto with = [&](auto change) {
+        MatchReport changed = report;
+        change(changed);
+        return MatchFilesProblem(changed, "pbrain-a", "pbrain-b");
+    };
+    EXPECT_NE(with([](MatchReport& r) { r.files[0].first = "../../.bashrc"; }), "");
+    EXPECT_NE(with([](MatchReport& r) { r.files.erase(r.files.begin()); }), "");
+    EXPECT_NE(with([](MatchReport& r) { r.files[0].second = "pbrain-x\r\npbrain-b\r\n"; }), "");
+    EXPECT_NE(with([](MatchReport& r) { r.files.push_back(r.files[0]); }), "");
+    EXPECT_FALSE(DecodeMatchReport(EncodeMatchReport(report).substr(0, 150), problem));
+    EXPECT_FALSE(DecodeMatchReport(EncodeMatchReport(report) + "x", problem));
+}
+
+TEST(LinkCryptoTest, TheMacIsHmacSha256)
+{
+    // RFC 4231, test case 2.
+    EXPECT_EQ(HexText(Hmac("Jefe", "what do ya want for nothing?")),
+        "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+} // namespace
+} // namespace korvane::test
