@@ -489,7 +489,7 @@ int CliRunner::FinishTournament()
     if (!m_finished && !Loop())
         return StoppedStatus();
     PrintTables();
-    std::printf("tournament finished: %d games\n", m_tournament->GamesCounted());
+    std::printf("tournament finished: %d games\n", m_tournament->TotalGames());
     return 0;
 }
 

@@ -133,8 +133,6 @@ public:
     // The Elo and likelihood lines of one brain's ranking hint.
     std::string RatingHintText(const TTournamentPlayer& player) const;
     int TotalGames() const;
-    // The games the roster's counters hold: those really played, here or merged.
-    int GamesCounted() const;
     int GamesDone() const;
     bool ReplayMode() const { return m_replay; }
 

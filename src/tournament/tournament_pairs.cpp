@@ -91,12 +91,4 @@ bool Tournament::SaveState()
     }
 }
 
-int Tournament::GamesCounted() const
-{
-    long long games = 0;
-    for (const auto& player : Roster)
-        games += player->GamesCount;
-    return int(games / 2);
-}
-
 } // namespace korvane
