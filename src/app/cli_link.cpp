@@ -150,10 +150,9 @@ int CliRunner::RunParallel(bool resume)
         m_tournament->StartTournament();
     }
     m_localClients = std::make_unique<LocalClients>();
-    m_tournament->SetPeerRecordFolders(
-        LocalClientRecordFolders(m_tournament->Settings(), *m_options.parallel - 1));
-    std::string error;
     const int clients = m_options.parallel.value_or(1) - 1;
+    m_tournament->SetPeerRecordFolders(LocalClientRecordFolders(m_tournament->Settings(), clients));
+    std::string error;
     if (clients > 0
         && !m_localClients->Start(
             CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(), clients, settings.secret, error))
