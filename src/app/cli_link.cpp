@@ -62,6 +62,7 @@ int CliRunner::PlayLinkedTournament(bool resume)
         return 2;
     if (m_tournament->TournamentFinished)
         return ReportFinishedAlready();
+    ApplyRuleChanges();
     m_tournament->ContinueTournament();
     return FinishTournament();
 }
@@ -144,6 +145,7 @@ int CliRunner::RunParallel(bool resume)
             return 2;
         if (m_tournament->TournamentFinished)
             return ReportFinishedAlready();
+        ApplyRuleChanges();
         m_tournament->ContinueTournament();
     } else {
         // The server's first match starts at once; the clients are dealt the pairs after it.

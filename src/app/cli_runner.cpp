@@ -226,6 +226,15 @@ std::string CliRunner::Validate() const
             return "a tournament needs at least two brains in the brain list (List.cfg or --brains)";
         if (std::string problem = UnsavableBrainName(brains); !problem.empty())
             return problem;
+        // A server resumed plays by the rules its tournament keeps, as a continue does.
+        if (command == "server" && m_options.remoteContinue) {
+            if (!SavedTournamentExists(FolderPath()))
+                return "server --continue: no saved tournament in " + FolderPath();
+            if (std::string fault = SavedStateFault(); !fault.empty())
+                return fault;
+            if (std::string conflict = RulesConflict(); !conflict.empty())
+                return conflict;
+        }
     } else if (command == "remote") {
         if (m_saved.recordServerHost.empty())
             return "remote: no record server (RecordServerHost in Brondel.cfg)";

@@ -3,6 +3,7 @@
 #include "core/text_util.h"
 #include "net/link_crypto.h"
 #include "platform/command_line.h"
+#include "tournament/tournament_rules.h"
 
 #include <map>
 
@@ -12,10 +13,50 @@ namespace {
 
 // Enough of a digest to tell two files apart in a message.
 constexpr std::size_t ShownDigestLength = 12;
+// The keys of the tournament's rules carry this head on the wire.
+constexpr std::string_view RuleKeyHead = "rule.";
 
-std::string OnOff(bool on, int value)
+bool IsRuleKey(const std::string& key)
 {
-    return on ? std::to_string(value) : std::string("off");
+    return key.rfind(RuleKeyHead, 0) == 0;
+}
+
+// The rules among an agreement's fields, as the lines of the rules file.
+std::vector<std::string> RuleLinesOf(const LinkAgreement& agreement)
+{
+    std::vector<std::string> lines;
+    for (const AgreementField& field : agreement)
+        if (IsRuleKey(field.key))
+            lines.push_back(field.key.substr(RuleKeyHead.size()) + "=" + field.value);
+    return lines;
+}
+
+// The rules on which a client differs, each named as its rules file and options name it,
+// with the client's value first; a rules line the other end cannot read is named as sent.
+std::vector<std::string> RuleDisagreements(const LinkAgreement& server, const LinkAgreement& client)
+{
+    std::string serverError;
+    std::string clientError;
+    const auto ours = ParseRulesLines(RuleLinesOf(server), TournamentRules {}, serverError);
+    const auto theirs = ParseRulesLines(RuleLinesOf(client), TournamentRules {}, clientError);
+    if (!theirs)
+        return { "rules the server cannot read: " + clientError };
+    if (!ours)
+        return { "rules of the server's own that it cannot read: " + serverError };
+    std::vector<std::string> differences;
+    for (const RuleDifference& d : RuleDifferences(*ours, *theirs))
+        differences.push_back(d.rule + " " + d.asked + ", server " + d.kept);
+    // A rule only one end knows (an organiser of another version) is no agreement either.
+    std::map<std::string, std::string> unknown;
+    for (const AgreementField& field : client)
+        if (IsRuleKey(field.key))
+            unknown[field.key] = field.value;
+    for (const AgreementField& field : server)
+        if (IsRuleKey(field.key) && !unknown.erase(field.key))
+            differences.push_back("rule " + field.key.substr(RuleKeyHead.size()) + " none, server " + field.value);
+    for (const auto& [key, value] : unknown)
+        differences.push_back("rule " + key.substr(RuleKeyHead.size()) + " " + value + ", server none");
+    return differences;
 }
 
 std::string BrainFileDigest(const std::string& name, const std::string& home)
@@ -56,17 +97,17 @@ LinkAgreement AgreementOf(const TournamentSettings& s, const std::vector<std::st
     for (std::size_t k = 0; k < roster.size(); ++k)
         fields.push_back({ StrFormat("brain%zu", k + 1), StrFormat("brain %zu", k + 1),
             roster[k] + " " + BrainFileDigest(roster[k], s.homeDir) });
-    const LinkAgreement rules {
-        { "games", "games per pair", std::to_string(s.gamesPerPair) },
-        { "move", "move limit (s)", std::to_string(g.moveLimitS) },
-        { "game", "game limit (s)", OnOff(g.gameLimitOn, g.gameLimitS) },
-        { "tolerance", "tolerance (ms)", std::to_string(g.toleranceMs) },
-        { "memory", "memory limit (MB)", OnOff(g.memoryLimitOn, g.memoryLimitMB) },
+    for (const std::string& line : RulesLines(RulesOf(s))) {
+        const std::size_t equals = line.find('=');
+        const std::string key = std::string(RuleKeyHead) + line.substr(0, equals);
+        fields.push_back({ key, key, line.substr(equals + 1) });
+    }
+    const LinkAgreement play {
         { "halftime", "half time for the first side", g.halfTimeForFirst ? "on" : "off" },
         { "tie", "break on tie", g.breakOnTie ? "on" : "off" },
         { "openings", "openings", OpeningsInUse(s) },
     };
-    fields.insert(fields.end(), rules.begin(), rules.end());
+    fields.insert(fields.end(), play.begin(), play.end());
     return fields;
 }
 
@@ -99,9 +140,12 @@ std::vector<std::string> AgreementDifferences(const LinkAgreement& server, const
 {
     std::map<std::string, std::string> theirs;
     for (const AgreementField& field : client)
-        theirs[field.key] = field.value;
-    std::vector<std::string> differences;
+        if (!IsRuleKey(field.key))
+            theirs[field.key] = field.value;
+    std::vector<std::string> differences = RuleDisagreements(server, client);
     for (const AgreementField& field : server) {
+        if (IsRuleKey(field.key))
+            continue;
         const auto at = theirs.find(field.key);
         const std::string value = at == theirs.end() ? std::string("none") : at->second;
         if (value != field.value)

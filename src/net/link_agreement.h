@@ -1,9 +1,11 @@
 #pragma once
 
 // What the organisers of one linked tournament must hold alike before a pair is dealt: the
-// brains in their order (each name with a digest of its file), the games per pair, the limits,
-// and the openings in use. Each field has a key for the wire and a label for the messages; a
-// new rule of play is one more field. Plain data.
+// brains in their order (each name with a digest of its file), the tournament's rules (the
+// games per pair and the limits, as its rules file keeps them), the rest of the play that
+// decides a game, and the openings in use. Each field has a key for the wire and a label for
+// the messages; a rule added to the tournament's rules is compared without a change here.
+// Plain data.
 
 #include "tournament/tournament_types.h"
 
