@@ -52,8 +52,12 @@ void MainForm::wireNetTab()
 void MainForm::SetupSockets()
 {
     const auto& c = controls;
-    LinkSettings settings = LoadLinkSettings(m_appDir);
-    // A port that is no integer stops here, before either end is touched.
+    std::string error;
+    LinkSettings settings = LoadLinkSettings(m_appDir, {}, error);
+    // A secret that cannot be had safely, or a port that is no integer, stops here, before
+    // either end is touched.
+    if (!error.empty())
+        throw std::runtime_error(error);
     settings.port = StrToInt(c.edPort.text());
     settings.server = c.chbxServer.checked();
     settings.serverAddress = c.edIP.text();

@@ -84,7 +84,7 @@ FrameChannel::Result FrameChannel::Open(std::string& buffer, Frame& frame, std::
     const std::string_view received(buffer.data() + FrameHeaderSize + length, MacSize);
     if (!SameBytes(received, mac(m_serverSide ? 'C' : 'S', m_received, frame.kind, frame.payload))) {
         problem = "a message whose MAC fails (another secret, a changed or a replayed message)";
-        return Result::Bad;
+        return Result::Unproved;
     }
     ++m_received;
     buffer.erase(0, FrameHeaderSize + length + MacSize);

@@ -43,9 +43,10 @@ public:
     void StartSession(std::string_view clientNonce, std::string_view serverNonce);
     std::string Seal(FrameKind kind, std::string_view payload);
 
-    enum class Result { Incomplete, Complete, Bad };
+    enum class Result { Incomplete, Complete, Bad, Unproved };
     // Takes one frame off the front of buffer; Bad (with a reason) for a frame over the size
-    // limit, of an unknown kind or with a MAC that fails.
+    // limit or of an unknown kind; Unproved (with a reason, and the frame as it came) for a
+    // whole frame whose MAC fails.
     Result Open(std::string& buffer, Frame& frame, std::string& problem);
 
 private:

@@ -4,9 +4,15 @@
 #include "platform/text_file.h"
 #include "tournament/organiser_settings.h"
 
+#include "core/text_util.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane {
 
@@ -16,6 +22,8 @@ constexpr const char* General = "General";
 // A game never has more stones than the board has cells.
 constexpr long long MostMovesOfAGame = 400;
 constexpr long long GraceMs = 60000;
+// A shorter secret could be guessed from one greeting overheard.
+constexpr std::size_t MinSecretLength = 16;
 
 std::vector<std::string> SplitAddresses(const std::string& text)
 {
@@ -46,6 +54,47 @@ std::string TrimLineEnds(std::string text)
     return text;
 }
 
+// Why an open secret file may not be trusted: it must be this user's own regular file, kept
+// from everyone else.
+std::string SecretFileProblem(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return "cannot be examined";
+    if (!S_ISREG(info.st_mode))
+        return "is no regular file";
+    if (info.st_uid != geteuid())
+        return "belongs to another user: the organiser's own user must own it";
+    if (info.st_mode & (S_IRWXG | S_IRWXO))
+        return "may be read by others: chmod 600 it";
+    return {};
+}
+
+// The secret file is read through the descriptor it was checked by.
+bool ReadSecretFile(const std::string& path, std::string& secret, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    error = SecretFileProblem(fd);
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (error.empty() && (n = read(fd, buffer, sizeof buffer)) != 0) {
+        if (n > 0)
+            bytes.append(buffer, std::size_t(n));
+        else if (errno != EINTR)
+            error = std::string("cannot be read: ") + std::strerror(errno);
+    }
+    close(fd);
+    secret = TrimLineEnds(bytes);
+    if (error.empty() && secret.empty())
+        error = "is empty: put the secret in it";
+    return error.empty();
+}
+
 } // namespace
 
 void TakeLinkSecretVariable()
@@ -54,12 +103,6 @@ void TakeLinkSecretVariable()
         SecretFromVariable() = TrimLineEnds(value);
         unsetenv(LinkSecretVariable);
     }
-}
-
-LinkSettings LoadLinkSettings(const std::string& homeDir, LinkSettings s)
-{
-    std::string ignored;
-    return LoadLinkSettings(homeDir, std::move(s), ignored);
 }
 
 LinkSettings LoadLinkSettings(const std::string& homeDir, LinkSettings s, std::string& error)
@@ -74,21 +117,23 @@ LinkSettings LoadLinkSettings(const std::string& homeDir, LinkSettings s, std::s
     if (silenceS > 0)
         s.heartbeatLimitMs = silenceS * 1000;
     const std::string secretFile = ini.ReadString(General, "LinkSecret", "");
-    if (secretFile.empty()) {
-        if (s.secret.empty())
-            s.secret = SecretFromVariable();
+    std::string source = std::string("the variable ") + LinkSecretVariable;
+    std::string secret = s.secret.empty() ? SecretFromVariable() : s.secret;
+    if (!secretFile.empty()) {
+        const std::string path = secretFile.front() == '/' ? secretFile : JoinPath(homeDir, secretFile);
+        source = "the link's secret file " + path + " (LinkSecret in Brondel.cfg)";
+        if (!ReadSecretFile(path, secret, error)) {
+            error = source + " " + error;
+            return s;
+        }
+    }
+    if (!secret.empty() && secret.size() < MinSecretLength) {
+        error = StrFormat("%s holds a secret of %zu characters: use one of at least %zu (say, the output of "
+                          "'openssl rand -hex 16')",
+            source.c_str(), secret.size(), MinSecretLength);
         return s;
     }
-    const std::string path = secretFile.front() == '/' ? secretFile : JoinPath(homeDir, secretFile);
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes) || TrimLineEnds(bytes).empty()) {
-        error = "the link's secret file " + path + " (LinkSecret in Brondel.cfg) cannot be read or is empty";
-        return s;
-    }
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)))
-        error = "the link's secret file " + path + " may be read by others: chmod 600 it";
-    s.secret = TrimLineEnds(bytes);
+    s.secret = secret;
     return s;
 }
 

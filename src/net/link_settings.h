@@ -49,8 +49,8 @@ struct LinkSettings {
 // The keys of the settings file "Brondel.cfg": LinkListen (an address), LinkClients (addresses
 // separated by commas or spaces), LinkSecret (the path of a file holding the secret; else the
 // variable KORVANE_LINK_SECRET) and LinkSilence (seconds without a heartbeat). Missing keys keep
-// the defaults. A secret that cannot be read is a problem in error.
-LinkSettings LoadLinkSettings(const std::string& homeDir, LinkSettings defaults = {});
+// the defaults. A secret file that cannot be read, is empty or may be read by others is a
+// problem in error, and the link must not start.
 LinkSettings LoadLinkSettings(const std::string& homeDir, LinkSettings defaults, std::string& error);
 
 // Takes the link's secret variable out of this process's environment, keeping its value for

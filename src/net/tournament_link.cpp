@@ -295,7 +295,9 @@ void TournamentLink::onPeerData(int id)
         const FrameChannel::Result result = peer->channel->Open(peer->buffer, frame, problem);
         if (result == FrameChannel::Result::Incomplete)
             return;
-        if (result == FrameChannel::Result::Bad) {
+        if (result == FrameChannel::Result::Unproved && peer->state == PeerState::Hello)
+            problem = "the two secrets differ (the client's hello fails the MAC of the server's secret)";
+        if (result != FrameChannel::Result::Complete) {
             if (peer->state == PeerState::Ready)
                 dropPeer(id, problem);
             else
@@ -441,9 +443,7 @@ void TournamentLink::dealTo(Peer& peer)
             return;
         }
         peer.waiting = false;
-        const int n = int(m_tournament.Roster.size());
-        log("End " + peer.address + ": every pair is done");
-        send(peer, FrameKind::End, PairMessage(n, n + 1));
+        sendEnd(peer);
         return;
     }
     peer.waiting = false;
@@ -460,6 +460,16 @@ void TournamentLink::dealTo(Peer& peer)
     if (peer.state == PeerState::Ready)
         peer.heartbeat->start(m_settings.heartbeatLimitMs);
     send(peer, FrameKind::Deal, PairMessage(pair->first, pair->second));
+}
+
+void TournamentLink::sendEnd(Peer& peer)
+{
+    if (peer.ended)
+        return;
+    peer.ended = true;
+    const int n = int(m_tournament.Roster.size());
+    log("End " + peer.address + ": every pair is done");
+    send(peer, FrameKind::End, PairMessage(n, n + 1));
 }
 
 void TournamentLink::dealWaiting()
@@ -613,6 +623,21 @@ void TournamentLink::onTablesReset()
         m_ledger.Reset(int(m_tournament.Roster.size()));
 }
 
+void TournamentLink::onTournamentFinished()
+{
+    if (!m_serving)
+        return;
+    // A client still playing a pair that another finished first is let go before the server
+    // stops listening.
+    std::vector<int> ids;
+    for (const auto& [id, peer] : m_peers)
+        if (peer.state == PeerState::Ready || peer.state == PeerState::Legacy)
+            ids.push_back(id);
+    for (int id : ids)
+        if (Peer* peer = findPeer(id))
+            sendEnd(*peer);
+}
+
 void TournamentLink::onMatchFinished(int first, int second)
 {
     if (m_serving) {
@@ -628,6 +653,7 @@ void TournamentLink::onMatchFinished(int first, int second)
 void TournamentLink::Connect()
 {
     m_clientEnded = false;
+    m_retrying = false;
     m_wasWelcomed = false;
     m_waitUntil = HPNow() + m_settings.waitMs / MsPerDay;
     m_clientState = ClientState::Connecting;
@@ -637,6 +663,7 @@ void TournamentLink::Connect()
 void TournamentLink::onClientConnected()
 {
     log("Link: connected to " + m_settings.serverAddress + StrFormat(":%d", m_settings.port));
+    m_retrying = false;
     m_clientBuffer.clear();
     m_channel = std::make_unique<FrameChannel>(false, m_settings.secret);
     m_clientNonce = RandomNonce();
@@ -673,8 +700,9 @@ void TournamentLink::onClientDisconnected()
 void TournamentLink::retryOrEnd(const std::string& why)
 {
     if (HPNow() < m_waitUntil) {
-        if (!m_retry.isActive())
+        if (!m_retrying)
             log("Link: " + why + "; trying again");
+        m_retrying = true;
         m_retry.start(RetryEveryMs);
         return;
     }
@@ -703,13 +731,15 @@ void TournamentLink::onServerData()
         const FrameChannel::Result result = m_channel->Open(m_clientBuffer, frame, problem);
         if (result == FrameChannel::Result::Incomplete)
             return;
-        if (result == FrameChannel::Result::Bad) {
-            // A refusal is shown even when it cannot be proved: it ends the link either way.
-            if (m_clientBuffer.size() > FrameHeaderSize && FrameKind(m_clientBuffer[4]) == FrameKind::Refusal)
-                problem = "refused: "
-                    + CleanName(std::string_view(m_clientBuffer).substr(FrameHeaderSize,
-                        std::min(m_clientBuffer.size() - FrameHeaderSize, std::size_t(1000))))
-                    + " (unproved)";
+        if (result == FrameChannel::Result::Unproved && frame.kind == FrameKind::Refusal) {
+            // A refusal is shown even when it cannot be proved: it ends the link either way. One
+            // that fails this client's secret was sealed with another.
+            endClient(LinkEnd::Refused,
+                "refused by the server: " + CleanName(frame.payload)
+                    + " (unproved: its MAC fails this client's secret, so the two secrets differ)");
+            return;
+        }
+        if (result != FrameChannel::Result::Complete) {
             endClient(LinkEnd::Refused, "the server's message fails its check: " + problem);
             return;
         }

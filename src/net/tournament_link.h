@@ -93,6 +93,8 @@ private:
         std::unique_ptr<QTimer> heartbeat;
         std::unique_ptr<QTimer> greeting;
         bool waiting = false;
+        // It was told that every pair is done.
+        bool ended = false;
         // It reports a match of before first.
         bool busy = false;
     };
@@ -116,6 +118,7 @@ private:
     void refuse(int id, const std::string& why);
     void dealTo(Peer& peer);
     void dealWaiting();
+    void sendEnd(Peer& peer);
     void takeReport(Peer& peer, MatchReport report);
     // Empty when the record's counts can be those of one match of the tournament; else why not.
     std::string countsProblem(const TPairResult& result) const;
@@ -136,6 +139,7 @@ private:
     // TournamentObserver
     void onTablesReset() override;
     void onMatchFinished(int first, int second) override;
+    void onTournamentFinished() override;
     // PairDealer
     std::optional<std::pair<int, int>> NextOwnPair() override;
     bool AllPairsDone() const override;
@@ -158,6 +162,8 @@ private:
     std::string m_clientBuffer;
     bool m_clientEnded = false;
     bool m_wasWelcomed = false;
+    // The connection is being tried again; its reason was logged once.
+    bool m_retrying = false;
     double m_waitUntil = 0;
     QTimer m_retry;
     QTimer m_heartbeat;

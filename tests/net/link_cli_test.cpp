@@ -278,8 +278,10 @@ TEST_F(LinkCliTest, ClientsThatDisagreeWithTheServerAreRefusedOnBothSidesAndNoth
         { "brain order", { "--brains", "pbrain-test-instant,pbrain-test-slow,pbrain-korvane,pbrain-test-occupied" },
             home.path(), "brain 1 pbrain-test-instant #" },
         { "games", { "--games", "4" }, home.path(), "games per pair 4, server 2" },
-        { "move limit", { "--move-timeout", "7" }, home.path(), "move limit (s) 7, server 30" },
-        { "memory limit", { "--memory", "200" }, home.path(), "memory limit (MB) 200, server 80" },
+        { "move limit", { "--move-timeout", "7" }, home.path(), "move limit 7 s, server 30 s" },
+        { "memory limit", { "--memory", "200" }, home.path(), "memory limit 200 MB, server 80 MB" },
+        { "game limit", { "--game-timeout", "off" }, home.path(), "game limit off, server " },
+        { "tolerance", { "--tolerance", "7" }, home.path(), "tolerance 7 ms, server " },
         { "brain file", {}, otherHome.path(), "brain 2 pbrain-test-instant #" },
     };
     for (const Case& c : cases) {
@@ -316,7 +318,7 @@ TEST_F(LinkCliTest, OnlyAClientWithTheServersSecretIsLetInAndTheSecretIsWrittenN
     ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
     // The clients' homes have no settings file: their secret is the variable's, or none.
     TempDir clientHome;
-    for (const char* wrong : { "a guess", "" }) {
+    for (const char* wrong : { "a wrong guess of some length", "" }) {
         std::map<QString, QString> variables;
         if (*wrong)
             variables["KORVANE_LINK_SECRET"] = wrong;

@@ -5,10 +5,15 @@
 #include "net/link_agreement.h"
 #include "net/link_crypto.h"
 #include "net/link_frames.h"
+#include "net/link_settings.h"
 #include "net/match_report.h"
 #include "net/pair_ledger.h"
 #include "platform/ini_file.h"
 
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvane::test {
@@ -55,18 +60,19 @@ TEST(LinkFramesTest, FramesPassInOrderAndWhatIsChangedReplayedOrSealedWithAnothe
     EXPECT_EQ(frame.payload, "the match");
     EXPECT_TRUE(buffer.empty());
     // The same frame again: its sequence number is spent.
-    EXPECT_EQ(OpenOne(s.server, report, frame, problem), FrameChannel::Result::Bad);
+    EXPECT_EQ(OpenOne(s.server, report, frame, problem), FrameChannel::Result::Unproved);
     EXPECT_NE(problem.find("MAC"), std::string::npos);
 
     Session changed;
     changed.Start();
     std::string bytes = changed.client.Seal(FrameKind::Report, "4 games won");
     bytes[FrameHeaderSize] = '5';
-    EXPECT_EQ(OpenOne(changed.server, bytes, frame, problem), FrameChannel::Result::Bad);
+    EXPECT_EQ(OpenOne(changed.server, bytes, frame, problem), FrameChannel::Result::Unproved);
 
     Session strangers("guess", "s3cret");
     EXPECT_EQ(OpenOne(strangers.server, strangers.client.Seal(FrameKind::Hello, "x"), frame, problem),
-        FrameChannel::Result::Bad);
+        FrameChannel::Result::Unproved);
+    EXPECT_EQ(frame.payload, "x");
 
     // A frame of another session does not pass in this one.
     Session other;
@@ -74,7 +80,7 @@ TEST(LinkFramesTest, FramesPassInOrderAndWhatIsChangedReplayedOrSealedWithAnothe
     Session here;
     here.Start();
     EXPECT_EQ(OpenOne(here.server, other.client.Seal(FrameKind::Report, "x"), frame, problem),
-        FrameChannel::Result::Bad);
+        FrameChannel::Result::Unproved);
 }
 
 TEST(LinkFramesTest, AFrameOverTheSizeLimitOrOfAnUnknownKindIsRefusedFromItsHeader)
@@ -101,15 +107,64 @@ TEST(LinkAgreementTest, EachDifferenceIsNamedWithBothValues)
     const LinkAgreement theirs
         = DecodeAgreement(EncodeAgreement(AgreementOf(client, { "instant", "crlf", "lf" })));
     EXPECT_TRUE(AgreementDifferences(ours, DecodeAgreement(EncodeAgreement(ours))).empty());
-    const std::vector<std::string> expected { "brain 2 crlf no file, server lf no file",
-        "brain 3 lf no file, server crlf no file", "games per pair 2, server 4",
-        "memory limit (MB) 350, server off" };
+    // The rules come first, named as a continue names them; the client's value first.
+    const std::vector<std::string> expected { "memory limit 350 MB, server off", "games per pair 2, server 4",
+        "brain 2 crlf no file, server lf no file", "brain 3 lf no file, server crlf no file" };
     EXPECT_EQ(AgreementDifferences(ours, theirs), expected);
-    // A client with a field the server does not know, or without one it knows.
+    // A client with a field or a rule the server does not know, or without one it knows.
     LinkAgreement extra = ours;
     extra.push_back({ "board", "board", "15" });
     EXPECT_EQ(AgreementDifferences(ours, extra), std::vector<std::string> { "board 15, server none" });
     EXPECT_EQ(AgreementDifferences(extra, ours), std::vector<std::string> { "board none, server 15" });
+    LinkAgreement newer = ours;
+    newer.push_back({ "rule.Swap", "rule.Swap", "on" });
+    EXPECT_EQ(AgreementDifferences(ours, newer), std::vector<std::string> { "rule Swap on, server none" });
+    LinkAgreement unreadable = ours;
+    for (AgreementField& field : unreadable)
+        if (field.key == "rule.Games")
+            field.value = "many";
+    ASSERT_EQ(AgreementDifferences(ours, unreadable).size(), 1u);
+    EXPECT_NE(AgreementDifferences(ours, unreadable)[0].find("Games=many"), std::string::npos);
+}
+
+TEST(LinkSettingsTest, ASecretFileMustBeTheUsersOwnKeptFromOthersNotEmptyAndLongEnough)
+{
+    using std::filesystem::perms;
+    struct Case {
+        const char* name;
+        const char* contents; // nullptr: no file
+        perms mode;
+        const char* problem; // nullptr: the secret is taken
+    };
+    const Case cases[] = {
+        { "missing", nullptr, perms::owner_read, "cannot be opened" },
+        { "readable by others", "0123456789abcdef0123", perms::owner_read | perms::others_read, "chmod 600" },
+        { "readable by the group", "0123456789abcdef0123", perms::owner_read | perms::group_read, "chmod 600" },
+        { "empty", "\n", perms::owner_read | perms::owner_write, "is empty" },
+        { "short", "letmein\n", perms::owner_read, "at least 16" },
+        { "sound", "0123456789abcdef0123\r\n", perms::owner_read | perms::owner_write, nullptr },
+    };
+    for (const Case& c : cases) {
+        TempDir home;
+        std::ofstream(home.file("Brondel.cfg")) << "[General]\nLinkSecret=link.secret\n";
+        if (c.contents) {
+            std::ofstream(home.file("link.secret")) << c.contents;
+            std::filesystem::permissions(home.file("link.secret"), c.mode);
+        }
+        std::string error;
+        const LinkSettings settings = LoadLinkSettings(home.path(), {}, error);
+        if (!c.problem) {
+            EXPECT_EQ(error, "") << c.name;
+            EXPECT_EQ(settings.secret, "0123456789abcdef0123") << c.name;
+            continue;
+        }
+        EXPECT_NE(error.find(c.problem), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find("LinkSecret in Brondel.cfg"), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(settings.secret, "") << c.name;
+        if (c.contents && *c.contents > ' ') {
+            EXPECT_EQ(error.find(c.contents), std::string::npos) << c.name << ": the secret is in the message";
+        }
+    }
 }
 
 TEST(PairLedgerTest, ThePairsOutAreSavedAndAfterALoadDealtAgainWithTheirHolderTakenOnce)
