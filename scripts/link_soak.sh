@@ -33,9 +33,11 @@ fail() {
     exit 1
 }
 
+# With EXEC=exec (in a background subshell) the organiser takes the subshell's place, so that
+# the kill below reaches the organiser itself and not a shell that waits for it.
 cli() {
-    env PATH="$bin:$PATH" KORVANE_TEST_DELAY_MS=15 "$bin/korvane-cli" "$@" --home "$work" --brains "$brains" \
-        --games "$games" --move-timeout 5 </dev/null
+    ${EXEC:-} env PATH="$bin:$PATH" KORVANE_TEST_DELAY_MS=15 "$bin/korvane-cli" "$@" --home "$work" \
+        --brains "$brains" --games "$games" --move-timeout 5 </dev/null
 }
 
 declare -A pids
@@ -45,9 +47,9 @@ start() {
     server)
         local resume=()
         [[ -e "$work/Linked/Brondel.trn" ]] && resume=(--continue)
-        cli server "${resume[@]}" --port "$port" --dir Linked >>"$work/server.out" 2>>"$work/server.err" &
+        EXEC=exec cli server "${resume[@]}" --port "$port" --dir Linked >>"$work/server.out" 2>>"$work/server.err" &
         ;;
-    *) cli client --port "$port" --dir "$who" --wait 120 >>"$work/$who.out" 2>>"$work/$who.err" & ;;
+    *) EXEC=exec cli client --port "$port" --dir "$who" --wait 120 >>"$work/$who.out" 2>>"$work/$who.err" & ;;
     esac
     pids[$who]=$!
 }

@@ -63,6 +63,16 @@ bool PairLedger::TakeFormer(Pair pair, const std::string& holderName)
     return true;
 }
 
+bool PairLedger::TakeBack(Pair pair, int holder, const std::string& holderName)
+{
+    const auto at = m_former.find(pair);
+    if (at == m_former.end() || at->second != holderName || !free(pair))
+        return false;
+    m_former.erase(at);
+    Deal(pair, holder, holderName);
+    return true;
+}
+
 void PairLedger::MarkDone(Pair pair)
 {
     m_done.insert(pair);

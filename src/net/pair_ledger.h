@@ -31,6 +31,9 @@ public:
     // A result from the client that held the pair when the server fell: true (and the pair is
     // done) once, while the pair is not done.
     bool TakeFormer(Pair pair, const std::string& holderName);
+    // The client that held the pair when the server fell is back with its match still going:
+    // true (and the pair is out with it again) while the pair is neither done nor dealt again.
+    bool TakeBack(Pair pair, int holder, const std::string& holderName);
     void MarkDone(Pair pair);
     // The holder is gone: its pairs are to be dealt again.
     void Release(int holder);

@@ -355,9 +355,15 @@ void TournamentLink::takeHello(Peer& peer, const std::string& payload)
         return;
     }
     peer.clientNonce = payload.substr(0, NonceSize);
-    // A client that comes back with a match of before still to report is dealt after its report.
+    // A client that comes back with a match of before still to play or report names its pair
+    // ("i,j;") and is dealt after its report.
+    std::string_view rest = std::string_view(payload).substr(std::min(payload.size(), NonceSize + 1));
     peer.busy = payload.size() > NonceSize && payload[NonceSize] == BusyMark;
-    peer.name = CleanName(std::string_view(payload).substr(std::min(payload.size(), NonceSize + 1)));
+    if (const std::size_t end = rest.find(';'); peer.busy && end != std::string_view::npos) {
+        peer.busyPair = ParsePairMessage(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    peer.name = CleanName(rest);
     const std::string serverNonce = RandomNonce();
     send(peer, FrameKind::Challenge, serverNonce + ServerProof(m_settings.secret, peer.clientNonce, serverNonce));
     peer.channel->StartSession(peer.clientNonce, serverNonce);
@@ -381,9 +387,22 @@ void TournamentLink::takeAgreement(Peer& peer, const std::string& payload)
         dealTo(peer);
         return;
     }
+    peer.deadline->start(pairDeadlineMs());
+    // A pair it held when this server fell, not dealt again yet, stays with it: its match goes on.
+    const auto pair = peer.busyPair;
+    if (!pair || !realPair(pair->first, pair->second) || !m_ledger.TakeBack(*pair, peer.id, peer.name))
+        return;
+    log(StrFormat("Back %s %d,%d: its pair of before the restart stays with it", peer.address.c_str(), pair->first,
+        pair->second));
+    peer.heartbeat->start(m_settings.heartbeatLimitMs);
+    m_tournament.SaveState();
+}
+
+int TournamentLink::pairDeadlineMs() const
+{
     const long long limit
         = m_settings.silenceLimitMs > 0 ? m_settings.silenceLimitMs : LongestMatchMs(m_tournament.Settings());
-    peer.deadline->start(int(std::min<long long>(limit, INT_MAX)));
+    return int(std::min<long long>(limit, INT_MAX));
 }
 
 void TournamentLink::takeLegacyBytes(Peer& peer)
@@ -454,9 +473,7 @@ void TournamentLink::dealTo(Peer& peer)
     if (!m_tournament.SaveState())
         return;
     log(StrFormat("Deal %s %d,%d", peer.address.c_str(), pair->first, pair->second));
-    const long long limit
-        = m_settings.silenceLimitMs > 0 ? m_settings.silenceLimitMs : LongestMatchMs(m_tournament.Settings());
-    peer.deadline->start(int(std::min<long long>(limit, INT_MAX)));
+    peer.deadline->start(pairDeadlineMs());
     if (peer.state == PeerState::Ready)
         peer.heartbeat->start(m_settings.heartbeatLimitMs);
     send(peer, FrameKind::Deal, PairMessage(pair->first, pair->second));
@@ -671,8 +688,11 @@ void TournamentLink::onClientConnected()
     if (name.empty())
         name = QSysInfo::machineHostName().toStdString();
     const bool busy = m_tournament.MatchInProgress() || m_pendingReport.has_value();
+    const std::string mark = busy
+        ? BusyMark + PairMessage(m_tournament.P1_idx, m_tournament.P2_idx) + ";"
+        : std::string(1, FreeMark);
     const std::string bytes
-        = std::string(LinkGreeting) + m_channel->Seal(FrameKind::Hello, m_clientNonce + (busy ? BusyMark : FreeMark) + name);
+        = std::string(LinkGreeting) + m_channel->Seal(FrameKind::Hello, m_clientNonce + mark + name);
     m_clientState = ClientState::Challenge;
     m_client.write(bytes.data(), qint64(bytes.size()));
     m_client.flush();
@@ -767,6 +787,9 @@ void TournamentLink::takeServerFrame(const Frame& frame)
         m_clientState = ClientState::Ready;
         m_wasWelcomed = true;
         log("Link: the server proved the secret and agrees on the tournament");
+        // A match that went on while the server was away is told alive again.
+        if (m_tournament.MatchInProgress())
+            m_heartbeat.start(m_settings.heartbeatMs);
         sendPendingReport();
         return;
     case FrameKind::Refusal:

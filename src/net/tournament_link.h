@@ -95,8 +95,9 @@ private:
         bool waiting = false;
         // It was told that every pair is done.
         bool ended = false;
-        // It reports a match of before first.
+        // It reports a match of before first; the pair it named.
         bool busy = false;
+        std::optional<std::pair<int, int>> busyPair;
     };
     enum class ClientState { Idle, Connecting, Challenge, Agreement, Ready };
 
@@ -118,6 +119,8 @@ private:
     void refuse(int id, const std::string& why);
     void dealTo(Peer& peer);
     void dealWaiting();
+    // How long a client may hold a pair.
+    int pairDeadlineMs() const;
     void sendEnd(Peer& peer);
     void takeReport(Peer& peer, MatchReport report);
     // Empty when the record's counts can be those of one match of the tournament; else why not.

@@ -419,23 +419,26 @@ TEST_F(LinkCliTest, AServerKilledWhileClientsHoldPairsIsResumedAndCountsEveryPai
 TEST_F(LinkCliTest, AParallelRunKilledAndContinuedPlaysEveryPairOnce)
 {
     PlayAlone();
-    auto parallel = StartCli({ "tournament", "--parallel", "2", "--dir", "Parallel" }, home.path(), 40);
-    std::string out;
+    // Killed while its client of its own holds a pair.
+    auto parallel = StartCli({ "tournament", "--parallel", "2", "--dir", "Parallel" }, home.path(), 150);
+    std::string err;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            out += parallel->readAllStandardOutput().toStdString();
-            return out.find("(merged)") != std::string::npos;
+            err += parallel->readAllStandardError().toStdString();
+            return err.find("link: Deal 127.0.0.1 ") != std::string::npos;
         },
         60000))
-        << out;
+        << err;
     parallel->kill();
     parallel->waitForFinished();
+    ASSERT_EQ(ReadBytes(home.file("Parallel/Brondel.trn")).find("TournamentFinished=1"), std::string::npos);
     auto continued = StartCli({ "continue", "--parallel", "2", "--dir", "Parallel" }, home.path(), 0);
     ASSERT_TRUE(Finish(*continued)) << continued->readAllStandardError().toStdString();
     const std::string continuedOut = continued->readAllStandardOutput().toStdString();
     ExpectSameCounters("Parallel");
     ExpectEveryPairPlayedOnce("Parallel");
-    EXPECT_NE(continuedOut.find("tournament finished: 12 games"), std::string::npos) << continuedOut;
+    EXPECT_NE(continuedOut.find("tournament finished: 12 games"), std::string::npos)
+        << continuedOut << continued->readAllStandardError().toStdString();
 }
 
 TEST_F(LinkCliTest, AFrozenClientLosesItsPairAfterItsHeartbeatStops)

@@ -194,6 +194,22 @@ TEST(PairLedgerTest, ThePairsOutAreSavedAndAfterALoadDealtAgainWithTheirHolderTa
     EXPECT_FALSE(loaded.TakeFormer({ 0, 3 }, "pc-b:/t"));
     EXPECT_FALSE(loaded.TakeReport({ 0, 3 }, 9));
     EXPECT_FALSE(loaded.AllDone());
+
+    // A former holder back with its match still going takes its pair back, while nobody else
+    // has it; its report then counts as any holder's.
+    PairLedger back;
+    ASSERT_TRUE(back.Load(state, 4));
+    EXPECT_FALSE(back.TakeBack({ 0, 3 }, 5, "pc-a:/t"));
+    EXPECT_FALSE(back.TakeBack({ 0, 2 }, 5, "pc-a:/t"));
+    EXPECT_TRUE(back.TakeBack({ 0, 3 }, 5, "pc-b:/t"));
+    EXPECT_FALSE(back.TakeBack({ 0, 3 }, 6, "pc-b:/t"));
+    EXPECT_NE(back.NextFree(), PairLedger::Pair(0, 3));
+    EXPECT_FALSE(back.TakeFormer({ 0, 3 }, "pc-b:/t"));
+    EXPECT_TRUE(back.TakeReport({ 0, 3 }, 5));
+    PairLedger taken;
+    ASSERT_TRUE(taken.Load(state, 4));
+    taken.Deal(*taken.NextFree(), 9, "pc-c:/t");
+    EXPECT_FALSE(taken.TakeBack({ 0, 3 }, 5, "pc-b:/t"));
     IniFile none("unused");
     EXPECT_FALSE(loaded.Load(none, 4));
 }

@@ -3,7 +3,10 @@
 // compatibility switch): what it deals, what it merges and what it refuses.
 
 #include "core/text_util.h"
+#include "game/game_types.h"
+#include "net/link_crypto.h"
 #include "net/tournament_link.h"
+#include "platform/codepage.h"
 #include "support/model_fixture.h"
 
 #include <QCoreApplication>
@@ -137,6 +140,132 @@ protected:
     LinkLines log;
     int port = 0;
 };
+
+// A client that speaks the greeting with a secret of its choice; every byte it sends is kept,
+// for a replay.
+class SealedClient {
+public:
+    explicit SealedClient(const std::string& secret)
+        : m_channel(false, secret)
+    {
+    }
+    bool Connect(int port) { return m_raw.Connect(port); }
+    // The greeting, the challenge answered, the agreement sent: the first frame after it.
+    std::optional<Frame> Greet(const Tournament& tournament)
+    {
+        const std::string nonce = RandomNonce();
+        Send(std::string(LinkGreeting) + m_channel.Seal(FrameKind::Hello, nonce + "F" + "tester"));
+        const auto challenge = Read();
+        if (!challenge || challenge->kind != FrameKind::Challenge)
+            return challenge;
+        m_channel.StartSession(nonce, challenge->payload.substr(0, NonceSize));
+        const TournamentSettings& s = tournament.Settings();
+        Send(m_channel.Seal(FrameKind::Agreement, EncodeAgreement(AgreementOf(s, s.brains))));
+        return Read();
+    }
+    std::optional<Frame> Read()
+    {
+        Frame frame;
+        std::string problem;
+        const bool whole = WaitUntil(
+            [&] {
+                m_buffer += m_raw.socket().readAll().toStdString();
+                return m_channel.Open(m_buffer, frame, problem) != FrameChannel::Result::Incomplete;
+            },
+            10000);
+        return whole && problem.empty() ? std::optional<Frame>(frame) : std::nullopt;
+    }
+    std::string Seal(FrameKind kind, const std::string& payload) { return m_channel.Seal(kind, payload); }
+    void Send(const std::string& bytes)
+    {
+        m_sent += bytes;
+        m_raw.Send(bytes);
+    }
+    const std::string& Sent() const { return m_sent; }
+    RawClient& raw() { return m_raw; }
+
+private:
+    RawClient m_raw;
+    FrameChannel m_channel;
+    std::string m_buffer;
+    std::string m_sent;
+};
+
+// A report of the match of brains p < q with its two records, as a client sends it.
+std::string ReportOf(const Tournament& tournament, int p, int q)
+{
+    MatchReport report;
+    report.result = SplitMatch(p, q);
+    const std::string& first = tournament.Roster[p]->Name;
+    const std::string& second = tournament.Roster[q]->Name;
+    for (const std::string& name : MatchRecordNames(p, q, first, second, 2))
+        report.files.emplace_back(name,
+            Utf8ToCp1250(Utf8Prefix(first, MaxSlotNameLength)) + "\r\n"
+                + Utf8ToCp1250(Utf8Prefix(second, MaxSlotNameLength)) + "\r\n7,7,12\r\n");
+    return EncodeMatchReport(report);
+}
+
+TEST_F(LinkServerTest, ForgedChangedAndReplayedMessagesAreRefusedAndLeaveTheResultsAsTheyWere)
+{
+    LinkSettings settings;
+    settings.secret = "the organisers' shared secret";
+    DealOnly(4, settings);
+    SealedClient honest(settings.secret);
+    ASSERT_TRUE(honest.Connect(port));
+    const auto welcome = honest.Greet(*tournament);
+    ASSERT_TRUE(welcome && welcome->kind == FrameKind::Welcome);
+    const auto deal = honest.Read();
+    ASSERT_TRUE(deal && deal->kind == FrameKind::Deal);
+    ASSERT_EQ(deal->payload, "0,1");
+    const std::vector<std::string> before = Standing();
+    const std::string report = honest.Seal(FrameKind::Report, ReportOf(*tournament, 0, 1));
+    honest.Send(report);
+    const auto next = honest.Read();
+    ASSERT_TRUE(next && next->kind == FrameKind::Deal);
+    const std::vector<std::string> merged = Standing();
+    ASSERT_NE(merged, before);
+    EXPECT_TRUE(ReadBytes(home.file("Test/" + MatchRecordNames(0, 1, tournament->Roster[0]->Name,
+                                                  tournament->Roster[1]->Name, 2)[1]))
+                    .size()
+        > 0);
+
+    // The same report again on its connection: its sequence number is spent.
+    honest.Send(report);
+    EXPECT_TRUE(honest.raw().WaitClosed());
+    EXPECT_EQ(Standing(), merged);
+    EXPECT_EQ(log.Count("Drop 127.0.0.1: a message whose MAC fails"), 1);
+
+    // The whole conversation replayed on a new connection: the challenge is new.
+    RawClient replay;
+    ASSERT_TRUE(replay.Connect(port));
+    replay.Send(honest.Sent());
+    EXPECT_TRUE(replay.WaitClosed());
+    EXPECT_EQ(log.Count("Refused 127.0.0.1: a message whose MAC fails"), 1);
+
+    // A stranger with another secret is refused at its hello.
+    SealedClient stranger("a guess at the organisers' secret");
+    ASSERT_TRUE(stranger.Connect(port));
+    EXPECT_FALSE(stranger.Greet(*tournament));
+    EXPECT_TRUE(stranger.raw().WaitClosed());
+    EXPECT_EQ(log.Count("Refused 127.0.0.1: the two secrets differ"), 1);
+
+    // A report changed on its way, on a connection that proved the secret.
+    SealedClient changed(settings.secret);
+    ASSERT_TRUE(changed.Connect(port));
+    const auto welcomed = changed.Greet(*tournament);
+    ASSERT_TRUE(welcomed && welcomed->kind == FrameKind::Welcome);
+    const auto dealt = changed.Read();
+    ASSERT_TRUE(dealt && dealt->kind == FrameKind::Deal);
+    const auto pair = ParsePairMessage(dealt->payload);
+    ASSERT_TRUE(pair);
+    std::string bytes = changed.Seal(FrameKind::Report, ReportOf(*tournament, pair->first, pair->second));
+    // The first brain's games won as the starting side.
+    bytes[FrameHeaderSize + 12] ^= 1;
+    changed.Send(bytes);
+    EXPECT_TRUE(changed.raw().WaitClosed());
+    EXPECT_EQ(Standing(), merged);
+    EXPECT_EQ(log.Count("Drop 127.0.0.1: a message whose MAC fails"), 2);
+}
 
 TEST_F(LinkServerTest, AClientArrivingWhileThePairIsOutWaitsAndBothAreDealtTheEnd)
 {
