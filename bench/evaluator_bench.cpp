@@ -32,8 +32,8 @@ namespace {
     TBoard blockedBoard()
     {
         TBoard board {};
-        for (int x = 0; x < BoardSize; ++x)
-            for (int y = 0; y < BoardSize; ++y)
+        for (int x = 0; x < DefaultBoardSize; ++x)
+            for (int y = 0; y < DefaultBoardSize; ++y)
                 if ((x + y) % 4 != 0 || (x == 0 && y == 0))
                     board[x][y].Mark = (x + 2 * y) % 4 < 2 ? 1 : 2;
         return board;
@@ -66,9 +66,9 @@ namespace {
         BuildPatternTables();
         TBoard board = blockedBoard();
         int empty = 0;
-        for (const auto& column : board)
-            for (const auto& cell : column)
-                empty += cell.Mark == 0;
+        for (int x = 0; x < board.size; ++x)
+            for (int y = 0; y < board.size; ++y)
+                empty += board[x][y].Mark == 0;
         bool tie = false;
         for (auto _ : state) {
             tie = NoCellScores(board, 1);

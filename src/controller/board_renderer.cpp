@@ -93,11 +93,6 @@ void DrawHandRing(
     stroke(0, d[16] - d[15]);
 }
 
-bool OnBoard(int x, int y)
-{
-    return x >= 0 && x < BoardSize && y >= 0 && y < BoardSize;
-}
-
 CellDrawing NormalCell(const TBoard& board, const BoardViewState& view, int x, int y, Rgb frame)
 {
     CellDrawing cell;
@@ -132,6 +127,8 @@ void DrawCell(QPainter& painter, const CellDrawing& cell, int deformationLevel)
         DrawExactRing(painter, color, l, t, r, b);
     else if (cell.markType == 2)
         DrawHandRing(painter, color, cell.jitter, deformationLevel, l, t, r, b);
+    else if (cell.markType == ForbiddenPointMark)
+        painter.fillRect(QRect((l + r) / 2 - 2, (t + b) / 2 - 2, 5, 5), color);
     SetPen(painter, color, 1);
 }
 
@@ -139,19 +136,19 @@ void RenderBoard(QImage& image, const TBoard& board, const BoardViewState& view,
 {
     QPainter painter(&image);
     painter.fillRect(image.rect(), ToQColor(board_colors::ButtonFace));
-    for (int x = 0; x < BoardSize; ++x)
-        for (int y = 0; y < BoardSize; ++y)
+    for (int x = 0; x < board.size; ++x)
+        for (int y = 0; y < board.size; ++y)
             if (Move { x, y } != lastMove)
                 DrawCell(painter, NormalCell(board, view, x, y, board_colors::CellFrame),
                     view.DeformationLevel);
-    if (OnBoard(lastMove.x, lastMove.y))
+    if (board.OnBoard(lastMove.x, lastMove.y))
         DrawCell(painter, NormalCell(board, view, lastMove.x, lastMove.y, view.LastMoveFrameColor),
             view.DeformationLevel);
 }
 
 QImage BoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove)
 {
-    QImage picture(BoardPixelWidth, BoardPixelHeight, QImage::Format_RGB32);
+    QImage picture(BoardPixelWidthFor(board.size), BoardPixelHeightFor(board.size), QImage::Format_RGB32);
     RenderBoard(picture, board, view, lastMove);
     return picture;
 }
@@ -177,12 +174,12 @@ bool SavePicture(const QImage& picture, const std::string& path)
     return file.commit();
 }
 
-std::optional<Move> BoardCellAt(double X, double Y)
+std::optional<Move> BoardCellAt(double X, double Y, int boardSize)
 {
     // nearbyint rounds halves to even in the default rounding mode.
     const double col = std::nearbyint((X - ClickOrigin) / CellPixels);
     const double row = std::nearbyint((Y - ClickOrigin) / CellPixels);
-    if (!(col >= 0 && col < BoardSize && row >= 0 && row < BoardSize))
+    if (!(col >= 0 && col < boardSize && row >= 0 && row < boardSize))
         return std::nullopt;
     return Move { int(col), int(row) };
 }

@@ -18,10 +18,13 @@ class QPainter;
 namespace korvane {
 
 
-// The paint box that holds the board.
+// The paint box that holds the 20 x 20 board.
 constexpr int BoardPixelWidth = 344;
 constexpr int BoardPixelHeight = 345;
 constexpr int CellPixels = 17;
+// The paint box of a board of another size: a cell more or less per row and column.
+constexpr int BoardPixelWidthFor(int boardSize) { return BoardPixelWidth + (boardSize - DefaultBoardSize) * CellPixels; }
+constexpr int BoardPixelHeightFor(int boardSize) { return BoardPixelHeight + (boardSize - DefaultBoardSize) * CellPixels; }
 // Where the cell (0, 0) begins inside the paint box.
 constexpr int CellOriginX = 2;
 constexpr int CellOriginY = 4;
@@ -43,14 +46,17 @@ inline int CellTop(int y)
     return CellPixels * y + CellOriginY;
 }
 
+// The mark type of an empty point forbidden to black: a small square in the mark's colour.
+constexpr int ForbiddenPointMark = 3;
+
 // Draws one cell: its frame and fill, then a cross (mark type 1) or a ring (type 2) displaced by
-// the cell's offsets. deformationLevel decides the ring's style.
+// the cell's offsets, or the forbidden point's square. deformationLevel decides the ring's style.
 void DrawCell(QPainter& painter, const CellDrawing& cell, int deformationLevel);
 
 // Draws every cell but the last stone in normal colours, then the last stone in its frame.
 void RenderBoard(QImage& image, const TBoard& board, const BoardViewState& view, Move lastMove);
 
-// The whole board as the controller holds it now, as a picture of the paint box's size.
+// The whole board as the controller holds it now, as a picture of its paint box's size.
 QImage BoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove);
 
 // Renders the board and saves it as SavePicture does; a failed save leaves no file behind.
@@ -61,7 +67,7 @@ bool SaveBoardPicture(const TBoard& board, const BoardViewState& view, Move last
 bool SavePicture(const QImage& picture, const std::string& path);
 
 // The cell under a mouse position: column round((X - 10) / 17), row likewise from Y, halves to
-// even; nothing for positions outside the 20 x 20 cells.
-std::optional<Move> BoardCellAt(double X, double Y);
+// even; nothing for positions outside the board's cells.
+std::optional<Move> BoardCellAt(double X, double Y, int boardSize = DefaultBoardSize);
 
 } // namespace korvane

@@ -2,25 +2,26 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 
 namespace korvane {
 
 BoardViewState::BoardViewState()
 {
     // Two light greys in a chequered pattern.
-    for (int x = 0; x < BoardSize; ++x)
-        for (int y = 0; y < BoardSize; ++y)
+    for (int x = 0; x < MaxBoardSize; ++x)
+        for (int y = 0; y < MaxBoardSize; ++y)
             BackgroundMask[x][y] = (x + y) % 2 ? board_colors::MaskDark : board_colors::MaskLight;
 }
 
 bool BoardViewState::LoadBackgroundMask(const std::string& path)
 {
     QImage image;
-    if (!image.load(QString::fromStdString(path)) || image.width() < BoardSize
-        || image.height() < BoardSize)
+    if (!image.load(QString::fromStdString(path)) || image.width() < DefaultBoardSize
+        || image.height() < DefaultBoardSize)
         return false;
-    for (int x = 0; x < BoardSize; ++x)
-        for (int y = 0; y < BoardSize; ++y) {
+    for (int x = 0; x < std::min(image.width(), MaxBoardSize); ++x)
+        for (int y = 0; y < std::min(image.height(), MaxBoardSize); ++y) {
             QRgb pixel = image.pixel(x, y);
             BackgroundMask[x][y] = MakeRgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
         }

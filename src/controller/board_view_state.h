@@ -25,6 +25,7 @@ constexpr Rgb LastMoveFrame = MakeRgb(180, 255, 130);
 constexpr Rgb FiveFill = MakeRgb(255, 255, 255);
 constexpr Rgb MaskLight = MakeRgb(212, 212, 212);
 constexpr Rgb MaskDark = MakeRgb(192, 192, 192);
+constexpr Rgb ForbiddenMark = MakeRgb(150, 0, 0);
 } // namespace board_colors
 
 using CellOffsets = std::array<int, 20>;
@@ -32,8 +33,9 @@ using CellOffsets = std::array<int, 20>;
 struct BoardViewState {
     BoardViewState();
 
-    // Replaces the built-in mask with the 20 x 20 picture in path; false (mask unchanged) when
-    // the file is missing or not a picture.
+    // Replaces the built-in mask with the picture in path, 20 x 20 pixels at least (a larger
+    // board takes as many pixels as it has cells, or the chequer where the picture ends);
+    // false (mask unchanged) when the file is missing or not such a picture.
     bool LoadBackgroundMask(const std::string& path);
     // New offsets for a cell, each drawn from 0 .. DeformationLevel.
     void Rejitter(int x, int y, std::mt19937& random);
@@ -41,8 +43,8 @@ struct BoardViewState {
     Rgb NormalColor(TMark mark) const;
     Rgb HighlightColor(TMark mark) const;
 
-    std::array<std::array<CellOffsets, BoardSize>, BoardSize> CellJitter {};
-    std::array<std::array<Rgb, BoardSize>, BoardSize> BackgroundMask {};
+    std::array<std::array<CellOffsets, MaxBoardSize>, MaxBoardSize> CellJitter {};
+    std::array<std::array<Rgb, MaxBoardSize>, MaxBoardSize> BackgroundMask {};
     int DeformationLevel = 1;
     Rgb LastMoveFrameColor = board_colors::LastMoveFrame;
 };

@@ -8,11 +8,6 @@ namespace korvane {
 
 namespace {
 
-    bool onBoard(int x, int y)
-    {
-        return x >= 0 && x < BoardSize && y >= 0 && y < BoardSize;
-    }
-
     std::int8_t toCoordinate(std::int32_t value)
     {
         if (value < -128 || value > 127)
@@ -38,26 +33,26 @@ char MarkChar(TMark mark)
 
 bool IsFreeCell(const TBoard& board, int x, int y)
 {
-    return onBoard(x, y) && board[x][y].Mark == 0;
+    return board.OnBoard(x, y) && board[x][y].Mark == 0;
 }
 
 TCell& CellAt(TBoard& board, int x, int y)
 {
-    if (!onBoard(x, y))
+    if (!board.OnBoard(x, y))
         throw RangeError();
     return board[x][y];
 }
 
 const TCell& CellAt(const TBoard& board, int x, int y)
 {
-    if (!onBoard(x, y))
+    if (!board.OnBoard(x, y))
         throw RangeError();
     return board[x][y];
 }
 
 void ClearMarks(TBoard& board)
 {
-    for (auto& column : board)
+    for (auto& column : board.columns)
         for (auto& cell : column)
             cell.Mark = 0;
 }

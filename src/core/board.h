@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/game_rule.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace korvane {
-
-constexpr int BoardSize = 20;
 
 // 0 = empty, 1 and 2 = the marks of the two sides.
 using TMark = std::uint8_t;
@@ -20,9 +20,20 @@ struct TCell {
     std::int32_t SideScore[2] = { 0, 0 };
 };
 
-// The board, indexed [x][y]: x is the column (0 = left), y the row (0 = top). The controller owns
-// the one board of the program and touches it from the main thread only.
-using TBoard = std::array<std::array<TCell, BoardSize>, BoardSize>;
+// The board, indexed [x][y]: x is the column (0 = left), y the row (0 = top), both below size.
+// Room is kept for the largest board; the cells beyond size stay empty. The game owns the one
+// board of the program and touches it from the main thread only.
+struct TBoard {
+    using Column = std::array<TCell, MaxBoardSize>;
+
+    std::array<Column, MaxBoardSize> columns {};
+    int size = DefaultBoardSize;
+
+    Column& operator[](int x) { return columns[x]; }
+    const Column& operator[](int x) const { return columns[x]; }
+    bool OnBoard(int x, int y) const { return x >= 0 && x < size && y >= 0 && y < size; }
+    int CellCount() const { return size * size; }
+};
 
 // A move as a coordinate pair; (-1, -1) is the no-move value.
 struct Move {
@@ -39,11 +50,11 @@ char MarkChar(TMark mark);
 // True when (x, y) lies on the board and holds no stone; never throws.
 bool IsFreeCell(const TBoard& board, int x, int y);
 
-// Checked cell access: throws RangeError for coordinates outside 0..19.
+// Checked cell access: throws RangeError for coordinates outside the board.
 TCell& CellAt(TBoard& board, int x, int y);
 const TCell& CellAt(const TBoard& board, int x, int y);
 
-// Empties every cell; the score fields are left alone.
+// Empties every cell; the score fields and the size are left alone.
 void ClearMarks(TBoard& board);
 
 // The move-list line "%3d. %s [%2d,%2d]", such as " 12. x [ 9,10]".

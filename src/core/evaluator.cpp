@@ -126,14 +126,14 @@ namespace {
         int kMax = 5;
         if constexpr (dx == 1) {
             kMin = std::max(kMin, -x);
-            kMax = std::min(kMax, BoardSize - 1 - x);
+            kMax = std::min(kMax, board.size - 1 - x);
         } else if constexpr (dx == -1) {
-            kMin = std::max(kMin, x - (BoardSize - 1));
+            kMin = std::max(kMin, x - (board.size - 1));
             kMax = std::min(kMax, x);
         }
         if constexpr (dy == 1) {
             kMin = std::max(kMin, -y);
-            kMax = std::min(kMax, BoardSize - 1 - y);
+            kMax = std::min(kMax, board.size - 1 - y);
         }
         const TMark q = static_cast<TMark>(3 - p);
         unsigned own = 0;
@@ -224,7 +224,7 @@ void BuildPatternTables()
 bool EvaluateCell(TBoard& board, int x, int y, TMark p, FiveCells* five)
 {
     requireTables();
-    if (x < 0 || x >= BoardSize || y < 0 || y >= BoardSize || (p != 1 && p != 2))
+    if (!board.OnBoard(x, y) || (p != 1 && p != 2))
         throw RangeError();
     return evaluate(board, x, y, p, five);
 }
@@ -234,8 +234,8 @@ bool NoCellScores(TBoard& board, TMark p)
     requireTables();
     if (p != 1 && p != 2)
         throw RangeError();
-    for (int x = 0; x < BoardSize; ++x)
-        for (int y = 0; y < BoardSize; ++y) {
+    for (int x = 0; x < board.size; ++x)
+        for (int y = 0; y < board.size; ++y) {
             if (board[x][y].Mark != 0)
                 continue;
             evaluate(board, x, y, p, nullptr);

@@ -34,9 +34,9 @@ bool ContainsNoCase(std::string_view text, std::string_view lowerPart)
 std::string BoardFileText(const TBoard& board)
 {
     std::string text;
-    text.reserve(BoardSize * (BoardSize + CrLf.size()));
-    for (int y = 0; y < BoardSize; ++y) {
-        for (int x = 0; x < BoardSize; ++x)
+    text.reserve(board.size * (board.size + CrLf.size()));
+    for (int y = 0; y < board.size; ++y) {
+        for (int x = 0; x < board.size; ++x)
             text += MarkChar(board[x][y].Mark);
         text += CrLf;
     }

@@ -21,8 +21,12 @@ BoardWidget::BoardWidget(MainForm& form, QWidget* parent)
 
 void BoardWidget::drawCell(const CellDrawing& cell)
 {
-    if (cell.x < 0 || cell.x >= BoardSize || cell.y < 0 || cell.y >= BoardSize)
+    if (!m_form.game().board.OnBoard(cell.x, cell.y))
         return;
+    if (m_picture.width() != BoardPixelWidthFor(m_form.game().board.size)) {
+        repaintBoard();
+        return;
+    }
     {
         QPainter painter(&m_picture);
         DrawCell(painter, cell, m_form.boardView.DeformationLevel);
@@ -33,6 +37,15 @@ void BoardWidget::drawCell(const CellDrawing& cell)
 
 void BoardWidget::repaintBoard()
 {
+    // A board of another size gets a paint box of its own size, and the panel around it grows.
+    const int size = m_form.game().board.size;
+    if (m_picture.width() != BoardPixelWidthFor(size)) {
+        const QSize grown = QSize(BoardPixelWidthFor(size), BoardPixelHeightFor(size)) - m_picture.size();
+        m_picture = QImage(BoardPixelWidthFor(size), BoardPixelHeightFor(size), QImage::Format_RGB32);
+        setFixedSize(m_picture.size());
+        if (parentWidget())
+            parentWidget()->setFixedSize(parentWidget()->size() + grown);
+    }
     RenderBoard(m_picture, m_form.game().board, m_form.boardView, m_form.game().LastMove);
     update();
 }
@@ -52,7 +65,7 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void PaintBoxBoardMouseUp(MainForm& form, double X, double Y)
 {
-    const auto cell = BoardCellAt(X, Y);
+    const auto cell = BoardCellAt(X, Y, form.game().board.size);
     if (!cell)
         return;
     View& view = form.view();

@@ -42,7 +42,7 @@ QWidget* CoordinatePanel(const char* name, bool columns, QWidget* parent)
     QFont font = panel->font();
     font.setPixelSize(9);
     panel->setFont(font);
-    for (int i = 0; i < BoardSize; ++i) {
+    for (int i = 0; i < DefaultBoardSize; ++i) {
         auto* label = new QLabel(QString::number(i), panel);
         label->setAlignment(Qt::AlignCenter);
         if (columns)

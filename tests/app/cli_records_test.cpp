@@ -42,7 +42,7 @@ void ExpectWholeRecord(const std::string& path, const std::string& first, const 
         ended = EvaluateCell(board, x, y, mark, nullptr);
         board[x][y].Mark = mark;
     }
-    EXPECT_TRUE(ended || lines.size() == 2 + BoardSize * BoardSize) << "the record stops early";
+    EXPECT_TRUE(ended || lines.size() == 2 + DefaultBoardSize * DefaultBoardSize) << "the record stops early";
 }
 
 void ExpectWholeRecords(const std::string& folder)

@@ -51,8 +51,8 @@ TEST_F(BoardOpsTest, WithPaintingOffNothingIsDrawnButTheRecordStaysWhole)
 
 TEST_F(BoardOpsTest, FullBoardCountsFourHundredAndAStoneOffTheBoardIsNeitherPlacedNorCounted)
 {
-    for (int x = 0; x < BoardSize; ++x)
-        for (int y = 0; y < BoardSize; ++y)
+    for (int x = 0; x < DefaultBoardSize; ++x)
+        for (int y = 0; y < DefaultBoardSize; ++y)
             game().PlaceMove(x, y, TMark(1 + (x + y) % 2), 0);
     EXPECT_EQ(game().MoveCount, 400);
     const std::size_t drawn = view.cells.size();

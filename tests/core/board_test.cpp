@@ -37,12 +37,12 @@ namespace {
     TEST(Board, ClearMarksEmptiesEveryCellAndKeepsScores)
     {
         TBoard board {};
-        for (int x = 0; x < BoardSize; ++x)
-            for (int y = 0; y < BoardSize; ++y)
+        for (int x = 0; x < DefaultBoardSize; ++x)
+            for (int y = 0; y < DefaultBoardSize; ++y)
                 board[x][y] = TCell { static_cast<TMark>(1 + (x + y) % 2), 77, { 5, 6 } };
         ClearMarks(board);
-        for (int x = 0; x < BoardSize; ++x)
-            for (int y = 0; y < BoardSize; ++y) {
+        for (int x = 0; x < DefaultBoardSize; ++x)
+            for (int y = 0; y < DefaultBoardSize; ++y) {
                 EXPECT_TRUE(IsFreeCell(board, x, y));
                 EXPECT_EQ(board[x][y].Score, 77);
             }

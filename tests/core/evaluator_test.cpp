@@ -37,8 +37,8 @@ namespace {
         static TBoard blockedBoard()
         {
             TBoard board {};
-            for (int x = 0; x < BoardSize; ++x)
-                for (int y = 0; y < BoardSize; ++y)
+            for (int x = 0; x < DefaultBoardSize; ++x)
+                for (int y = 0; y < DefaultBoardSize; ++y)
                     if ((x + y) % 4 != 0 || (x == 0 && y == 0))
                         board[x][y].Mark = (x + 2 * y) % 4 < 2 ? 1 : 2;
             return board;
@@ -218,9 +218,9 @@ namespace {
     {
         TBoard board = blockedBoard();
         int stones = 0;
-        for (const auto& column : board)
-            for (const auto& cell : column)
-                stones += cell.Mark != 0;
+        for (int x = 0; x < board.size; ++x)
+            for (int y = 0; y < board.size; ++y)
+                stones += board[x][y].Mark != 0;
         ASSERT_GT(stones, 300);
         EXPECT_TRUE(NoCellScores(board, 1));
         EXPECT_TRUE(NoCellScores(board, 2));
@@ -232,14 +232,14 @@ namespace {
     {
         TBoard board = blockedBoard();
         board[10][9].Mark = 3 - board[10][9].Mark; // opens a line for both sides
-        for (auto& column : board)
-            for (auto& cell : column)
-                cell.Score = INT_MIN;
+        for (int x = 0; x < board.size; ++x)
+            for (int y = 0; y < board.size; ++y)
+                board[x][y].Score = INT_MIN;
         EXPECT_FALSE(NoCellScores(board, 1));
         // In scan order: empty cells scored 0, one positive cell, then cells never visited.
         int phase = 0;
-        for (int x = 0; x < BoardSize; ++x)
-            for (int y = 0; y < BoardSize; ++y) {
+        for (int x = 0; x < DefaultBoardSize; ++x)
+            for (int y = 0; y < DefaultBoardSize; ++y) {
                 if (board[x][y].Mark != 0)
                     continue;
                 const std::int32_t score = board[x][y].Score;
@@ -251,6 +251,23 @@ namespace {
                     EXPECT_EQ(score, INT_MIN) << x << "," << y;
             }
         EXPECT_EQ(phase, 1);
+    }
+
+    TEST_F(Evaluator, ASmallerBoardEndsAtItsSize)
+    {
+        TBoard board {};
+        board.size = 15;
+        // A stone beyond the board's edge, where a larger board would have a cell, never counts.
+        board[15][7].Mark = 1;
+        for (int x = 11; x <= 13; ++x)
+            board[x][7].Mark = 1;
+        EXPECT_FALSE(EvaluateCell(board, 14, 7, 1, nullptr)) << "four stones up to the edge";
+        board[10][7].Mark = 1;
+        FiveCells five;
+        EXPECT_TRUE(EvaluateCell(board, 14, 7, 1, &five));
+        EXPECT_EQ(five.cells[4], (Move { 14, 7 }));
+        EXPECT_THROW(EvaluateCell(board, 15, 7, 1, nullptr), RangeError);
+        EXPECT_FALSE(IsFreeCell(board, 15, 0));
     }
 
 } // namespace

@@ -6,18 +6,18 @@
 
 namespace korvane::test {
 
-CliResult RunCli(QStringList args, const std::string& home, int timeoutMs)
+CliResult RunCli(QStringList args, const std::string& home, int timeoutMs, const std::string& binDir)
 {
     QProcess process;
     auto environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         environment.remove(name);
-    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
+    environment.insert("PATH", QString::fromStdString(binDir) + ":" + environment.value("PATH"));
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     if (!home.empty())
         args << "--home" << QString::fromStdString(home);
-    process.start(QString::fromStdString(BinDir() + "/korvane-cli"), args);
+    process.start(QString::fromStdString(binDir + "/korvane-cli"), args);
     CliResult run;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

@@ -3,6 +3,8 @@
 // Runs the headless organiser as a separate process the way a server or CI does: no display,
 // no terminal, standard input closed, output captured; the built brains are on its PATH.
 
+#include "support/test_support.h"
+
 #include <QStringList>
 #include <string>
 
@@ -14,8 +16,10 @@ struct CliResult {
     std::string err;
 };
 
-// With a non-empty home, "--home HOME" is added to the arguments.
-CliResult RunCli(QStringList args, const std::string& home = {}, int timeoutMs = 120000);
+// With a non-empty home, "--home HOME" is added to the arguments. The program and the brains
+// come from binDir, by default the built ones.
+CliResult RunCli(QStringList args, const std::string& home = {}, int timeoutMs = 120000,
+    const std::string& binDir = BinDir());
 
 // The last line of a text, without its line end.
 std::string LastLine(const std::string& text);

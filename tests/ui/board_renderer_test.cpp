@@ -109,7 +109,7 @@ TBoard MixedBoard(std::vector<Move>& stones)
 {
     TBoard board {};
     for (int i = 0; i < 40; ++i) {
-        Move m { (i * 7) % BoardSize, (i * 3 + i / 20) % BoardSize };
+        Move m { (i * 7) % DefaultBoardSize, (i * 3 + i / 20) % DefaultBoardSize };
         board[m.x][m.y].Mark = TMark(1 + i % 2);
         stones.push_back(m);
     }

@@ -55,7 +55,7 @@ protected:
     int Stones()
     {
         int n = 0;
-        for (const auto& column : game().board)
+        for (const auto& column : game().board.columns)
             for (const TCell& cell : column)
                 n += cell.Mark != 0;
         return n;

@@ -207,8 +207,8 @@ TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesW
 // The first free cell from the middle row downwards and round: enough to finish a game.
 Move NextFreeCell(const Game& game)
 {
-    for (int i = 0; i < BoardSize * BoardSize; ++i) {
-        const int y = (10 + i / BoardSize) % BoardSize, x = (5 + i) % BoardSize;
+    for (int i = 0; i < DefaultBoardSize * DefaultBoardSize; ++i) {
+        const int y = (10 + i / DefaultBoardSize) % DefaultBoardSize, x = (5 + i) % DefaultBoardSize;
         if (game.IsFreeCell(x, y))
             return { x, y };
     }
