@@ -23,13 +23,15 @@ constexpr int TickMs = 100;
 constexpr int PaintOffTickMs = 1000;
 constexpr int RetryCheckMs = 100;
 
-// "[10,10]": x from characters 2-3 and y from characters 5-6 of the next group.
+// "[10,10]" or "[7,7]": the next group's x and y.
 Move TakeOpeningMove(std::string& opening)
 {
-    if (opening.size() < 7)
+    const std::size_t close = opening.find(']');
+    const std::size_t comma = opening.find(',');
+    if (opening.empty() || opening.front() != '[' || close == std::string::npos || comma > close)
         throw std::runtime_error("Bad opening '" + opening + "'");
-    Move move { StrToInt(opening.substr(1, 2)), StrToInt(opening.substr(4, 2)) };
-    opening.erase(0, 7);
+    Move move { StrToInt(opening.substr(1, comma - 1)), StrToInt(opening.substr(comma + 1, close - comma - 1)) };
+    opening.erase(0, close + 1);
     return move;
 }
 
@@ -43,6 +45,8 @@ PipeLimits GameSettings::BrainLimits() const
     limits.p_timeout_turn = moveLimitS * 1000;
     limits.p_timeout_match = gameLimitS * 1000;
     limits.p_max_memory = std::int64_t(memoryLimitMB) * 1048576;
+    limits.boardSize = league.boardSize;
+    limits.ruleNumber = RuleInfoNumber(league.rule).value_or(0);
     return limits;
 }
 
@@ -97,7 +101,11 @@ void Game::SetSettings(const GameSettings& settings)
 {
     if (settings.paint != m_settings.paint)
         m_moveClock.setInterval(settings.paint ? TickMs : PaintOffTickMs);
+    const bool resized = settings.league.boardSize != board.size;
     m_settings = settings;
+    // A board of another size is shown empty at once; a game in progress keeps its own.
+    if (resized && !m_running)
+        ClearBoard();
     m_playerMark = settings.swapMarks ? std::array<TMark, 3> { 0, 2, 1 } : std::array<TMark, 3> { 0, 1, 2 };
 }
 
@@ -159,6 +167,7 @@ void Game::resetForStart(const GameStart& start)
     ClearBoard();
     MoveCount = 0;
     CurPlayerIndex = start.startingSide == 2 ? 2 : 1;
+    m_blackSide = CurPlayerIndex;
     setSeat(1, start.firstBrain);
     setSeat(2, start.secondBrain);
     PlayerSlots[1].GameTime = 0;
@@ -377,6 +386,7 @@ void Game::ReapRetiredPlayers(bool waitForAll)
 void Game::ClearBoard()
 {
     ClearMarks(board);
+    board.size = m_settings.league.boardSize;
     LastMove = Move {};
     notify([](GameObserver& o) { o.onBoardCleared(); });
 }
@@ -401,6 +411,7 @@ void Game::LoadRecord(std::vector<std::string> lines, int sideToMove)
     ClearBoard();
     MoveCount = 0;
     CurPlayerIndex = sideToMove == 2 ? 2 : 1;
+    m_blackSide = CurPlayerIndex;
     m_record.SetLines(std::move(lines));
     setSeat(1, m_record.FirstName());
     setSeat(2, m_record.SecondName());

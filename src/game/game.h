@@ -9,6 +9,7 @@
 #include "core/evaluator.h"
 #include "core/main_thread_invoker.h"
 #include "core/observer_list.h"
+#include "core/rule_referee.h"
 #include "core/message_log.h"
 #include "game/game_observer.h"
 #include "game/game_record.h"
@@ -99,6 +100,10 @@ public:
     int MoveClockInterval() const { return m_moveClock.interval(); }
 
     TMark MarkOfSide(int side) const;
+    // After this many stones a game whose sides can no longer win is a tie (with breakOnTie).
+    int TieCheckFrom() const;
+    // Under renju while black is to move: the points forbidden to black; otherwise none.
+    std::vector<ForbiddenPoint> BlackForbiddenPoints() const;
     bool IsFreeCell(int x, int y) const { return korvane::IsFreeCell(board, x, y); }
     const GameOutcome& LastOutcome() const { return m_lastOutcome; }
     const GameRecord& Record() const { return m_record; }
@@ -138,6 +143,13 @@ private:
     void acceptMove(int x, int y, double t);
     void rejectMove(const std::string& errorText);
     void endGame(GameOutcome::Kind kind);
+    // The rule referee (rule_check.cpp): the colour of the stone to be placed, the board by
+    // colours, a black stone forbidden under renju, a winning row, a position no side can win.
+    Stone moverColour() const;
+    StoneGrid refereeGrid() const;
+    Foul foulOf(int x, int y) const;
+    bool completesWinningRow(int x, int y, TMark mark, FiveCells& five);
+    bool neitherSideCanWin(TMark lastMark);
     // Looks at the brain's memory, shows it and stops a brain over its limit; the peak in kB.
     std::uint32_t memoryTick(Player& player, int side);
     // The memory watch (memory_watch.cpp): from each request until the move arrives.
@@ -168,6 +180,10 @@ private:
     std::string m_pendingOpening;
     std::string m_errorText;
     std::string m_lossReason;
+    // The forbidden shape of the move being judged, if it is one.
+    Foul m_foul = Foul::None;
+    // The side that made or makes the first stone of the game on the board: black.
+    int m_blackSide = 1;
     std::shared_ptr<BrainDialogue> m_dialogue;
     Move m_pendingMove;
     GameOutcome m_lastOutcome;

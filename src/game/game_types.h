@@ -4,6 +4,7 @@
 // side spent. No behaviour lives here; any thread may copy these values.
 
 #include "core/board.h"
+#include "core/game_rule.h"
 #include "players/pipe_limits.h"
 
 #include <array>
@@ -38,7 +39,8 @@ struct GameSettings {
     bool halfTimeForFirst = false;
     bool memoryLimitOn = false;
     int memoryLimitMB = 80;
-    // After 300 stones a position in which neither side can still make five is a tie.
+    // After three quarters of the board's cells (300 stones on 20 x 20) a position in which
+    // neither side can still make five is a tie.
     bool breakOnTie = false;
     bool swapMarks = false;
     bool idlePriority = false;
@@ -64,6 +66,8 @@ struct GameSettings {
     // The folder of the file protocol's files, where file brains run: one of this run's own
     // (run_folder.h); empty: the home folder.
     std::string protocolDir;
+    // The board's size and the rule the game is played and refereed by.
+    League league;
 
     const std::string& ProtocolDir() const { return protocolDir.empty() ? homeDir : protocolDir; }
 

@@ -53,7 +53,8 @@ void Game::checkMoveSteps(int x, int y)
         x = y = -1;
         m_timeoutFlag = false;
     }
-    const bool legal = !m_timeoutFlag && IsFreeCell(x, y);
+    m_foul = !m_timeoutFlag && IsFreeCell(x, y) ? foulOf(x, y) : Foul::None;
+    const bool legal = !m_timeoutFlag && IsFreeCell(x, y) && m_foul == Foul::None;
     std::string errorText;
     if (!legal) {
         errorText = illegalMoveText(x, y);
@@ -103,12 +104,14 @@ std::string Game::lossReason(int x, int y)
     if (player->MemoryExceeded())
         return StrFormat("memory %u MB over the limit %d MB", (player->PeakMemory() + 1023) / 1024,
             m_settings.memoryLimitMB);
+    if (m_foul != Foul::None)
+        return ForbiddenMoveReason(x, y, m_foul);
     std::string reason = player->GetErrorText();
     if (reason.empty() && m_timeoutFlag)
         reason = player->OverTimeText();
     if (!reason.empty() || m_timeoutFlag)
         return reason;
-    const bool onBoard = x >= 0 && y >= 0 && x < BoardSize && y < BoardSize;
+    const bool onBoard = board.OnBoard(x, y);
     return StrFormat(onBoard ? "move [%d,%d] is on a taken cell" : "move [%d,%d] is off the board", x, y);
 }
 
@@ -132,16 +135,16 @@ void Game::acceptMove(int x, int y, double t)
 {
     const TMark mark = MarkOfSide(CurPlayerIndex);
     FiveCells five;
-    const bool completesFive = EvaluateCell(board, x, y, mark, &five);
+    const bool completesFive = completesWinningRow(x, y, mark, five);
     PlaceMove(x, y, mark, DaysToMs(t));
     if (completesFive) {
         notify([&](GameObserver& o) { o.onFive(five, mark); });
         endGame(GameOutcome::Kind::Five);
         return;
     }
-    if (m_settings.breakOnTie && MoveCount > 300 && NoCellScores(board, mark))
-        MoveCount = 400;
-    if (MoveCount >= 400) {
+    if (m_settings.breakOnTie && MoveCount > TieCheckFrom() && neitherSideCanWin(mark))
+        MoveCount = board.CellCount();
+    if (MoveCount >= board.CellCount()) {
         endGame(GameOutcome::Kind::Tie);
         return;
     }

@@ -200,14 +200,16 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
 
 bool SendStartSequence(TBrainChannel& channel, const PipeLimits& limits, const std::string& dataFolder)
 {
-    const std::string lines[] = {
-        "START 20",
+    std::vector<std::string> lines {
+        "START " + std::to_string(limits.boardSize),
         "INFO timeout_match " + std::to_string(limits.p_timeout_match),
         "INFO timeout_turn " + std::to_string(limits.p_timeout_turn),
         "INFO max_memory " + std::to_string(limits.p_max_memory),
         "INFO game_type 2",
         "INFO folder " + dataFolder,
     };
+    if (limits.ruleNumber != 0)
+        lines.push_back("INFO rule " + std::to_string(limits.ruleNumber));
     for (const std::string& line : lines) {
         if (!pwrite(channel, line))
             return false;

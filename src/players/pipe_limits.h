@@ -1,7 +1,8 @@
 #pragma once
 
-// The limits every pipe brain is told when it starts; the controller's settings handlers keep
-// them current. Main thread writes them; a brain start (also on the main thread) reads them.
+// The limits and the league every pipe brain is told when it starts; the controller's settings
+// handlers keep them current. Main thread writes them; a brain start (also on the main thread)
+// reads them.
 
 #include <cstdint>
 
@@ -11,6 +12,8 @@ struct PipeLimits {
     std::int32_t p_timeout_match = 300000; // ms
     std::int32_t p_timeout_turn = 10000; // ms
     std::int64_t p_max_memory = 83886080; // bytes
+    int boardSize = 20; // "START 20"
+    int ruleNumber = 0; // "INFO rule N" after the other INFO lines; 0: not told (freestyle)
 };
 
 } // namespace korvane

@@ -151,8 +151,9 @@ std::vector<std::string> PageHead(const HtmlPageData& data)
             EscapeHtml(data.time).c_str()),
     };
     std::string facts = data.started.empty() ? std::string() : "First game " + data.started;
-    if (!data.limits.empty())
-        facts += (facts.empty() ? "" : "; ") + data.limits;
+    for (const std::string* fact : { &data.league, &data.limits })
+        if (!fact->empty())
+            facts += (facts.empty() ? "" : "; ") + *fact;
     if (!facts.empty())
         lines.push_back("<p>" + EscapeHtml(facts) + "</p>");
     lines.push_back(StrFormat("<p>%s %s : %s %s</p>", EscapeHtml(data.firstScore).c_str(),
@@ -341,6 +342,8 @@ HtmlPageData HtmlPageDataOf(const Tournament& tournament, double now,
     HtmlPageData data;
     data.styleSheetAddress = styleSheetAddress;
     data.time = FormatDateTime(now);
+    if (const League& league = tournament.Settings().game.league; !league.IsClassic())
+        data.league = LeagueText(league);
     const int total
         = tournament.TournamentMode ? tournament.TotalGames() : tournament.Settings().gamesPerPair;
     int played = tournament.TournamentMode ? tournament.GamesDone() : tournament.GamesPlayed;

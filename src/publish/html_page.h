@@ -39,6 +39,7 @@ struct HtmlPageData {
     std::string time; // the short date and time of the publication
     std::string started; // the date and time of the first game's end; empty when unknown
     std::string limits; // "30 games a pair, move 0:00:30, game 0:03:00"
+    std::string league; // "15 x 15 renju"; empty for 20 x 20 freestyle, which the page never named
     std::string firstScore, firstName, secondName, secondScore; // the match in progress
     // Ranked brains, best first. A row with an empty name ends the page after its first header
     // cell (the ranking grid before any ranking exists holds one such row).

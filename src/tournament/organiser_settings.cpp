@@ -60,6 +60,18 @@ OrganiserSettings LoadOrganiserSettings(const std::string& homeDir, OrganiserSet
         s.publishSettingsInFile = s.publishSettingsInFile || ini.ValueExists(General, key.key);
         s.*key.field = ini.ReadString(General, key.key, s.*key.field);
     }
+    s.league = League {};
+    const int size = ini.ReadInteger(General, "BoardSize", DefaultBoardSize);
+    const std::string rule = ini.ReadString(General, "Rule", RuleName(GameRule::Freestyle));
+    s.leagueFault.clear();
+    if (IsValidBoardSize(size))
+        s.league.boardSize = size;
+    else
+        s.leagueFault = "BoardSize=" + std::to_string(size) + " in " + SettingsFileName + " is not a size from 5 to 32";
+    if (const auto parsed = ParseRule(rule))
+        s.league.rule = *parsed;
+    else
+        s.leagueFault = "Rule=" + rule + " in " + SettingsFileName + " is none of freestyle, standard, renju";
     return s;
 }
 
@@ -89,6 +101,13 @@ void SaveOrganiserSettings(const std::string& homeDir, const OrganiserSettings& 
     if (s.publishSettingsInFile)
         for (const PublishKey& key : PublishKeys)
             ini.WriteString(General, key.key, s.*key.field);
+    if (s.league.IsClassic()) {
+        ini.DeleteKey(General, "BoardSize");
+        ini.DeleteKey(General, "Rule");
+    } else {
+        ini.WriteInteger(General, "BoardSize", s.league.boardSize);
+        ini.WriteString(General, "Rule", RuleName(s.league.rule));
+    }
     ini.Save();
 }
 

@@ -4,6 +4,8 @@
 // file "Brondel.cfg" of the home folder. Plain data with a load and a save; the form maps it to
 // its controls, the headless program to its options. Main thread only.
 
+#include "core/game_rule.h"
+
 #include <string>
 #include <vector>
 
@@ -56,6 +58,10 @@ struct OrganiserSettings {
     std::string plainFtpHosts;
     std::string ftpCaFile;
     bool publishSettingsInFile = false;
+    // The league of new tournaments ("BoardSize", "Rule"; absent: 20 x 20 freestyle). A value
+    // this organiser does not know leaves the default and says why in leagueFault.
+    League league;
+    std::string leagueFault;
 };
 
 // Whether the host (with or without its port) is one of the comma-separated hosts.

@@ -31,6 +31,36 @@ std::string SideKey(int side, const char* key)
     return std::to_string(side) + key;
 }
 
+// The league of a tournament other than 20 x 20 freestyle; absent, as in every file written
+// before boards could change size, it is 20 x 20 freestyle.
+constexpr const char* BoardSizeKey = "BoardSize";
+constexpr const char* RuleKey = "Rule";
+
+void SaveLeague(IniFile& ini, const League& league)
+{
+    if (league.IsClassic()) {
+        ini.DeleteKey(GeneralSection, BoardSizeKey);
+        ini.DeleteKey(GeneralSection, RuleKey);
+        return;
+    }
+    ini.WriteInteger(GeneralSection, BoardSizeKey, league.boardSize);
+    ini.WriteString(GeneralSection, RuleKey, RuleName(league.rule));
+}
+
+// The saved league; a size or a rule this organiser does not know raises.
+League LoadLeague(const IniFile& ini)
+{
+    League league;
+    league.boardSize = ini.ReadInteger(GeneralSection, BoardSizeKey, DefaultBoardSize);
+    const std::string rule = ini.ReadString(GeneralSection, RuleKey, RuleName(GameRule::Freestyle));
+    const auto parsed = ParseRule(rule);
+    if (!IsValidBoardSize(league.boardSize) || !parsed)
+        throw std::runtime_error(StrFormat("Unknown board size %d or rule '%s' in %s", league.boardSize,
+            rule.c_str(), ini.path().c_str()));
+    league.rule = *parsed;
+    return league;
+}
+
 std::string CellKey(int row)
 {
     return StrFormat("Cell%d", row);
@@ -186,8 +216,13 @@ void Tournament::loadState(const IniFile& state)
     if (!finished && !(inRoster(p) && inRoster(q)))
         throw std::runtime_error(
             StrFormat("Bad pair %d, %d of %d brains in %s", p, q, n, state.path().c_str()));
+    const League league = LoadLeague(state);
     m_settings.gamesPerPair = state.ReadInteger(GeneralSection, "GCnt", 10);
     notify([&](TournamentObserver& o) { o.onGamesCountLoaded(m_settings.gamesPerPair); });
+    loadOpenings(state, league, n);
+    m_settings.game.league = league;
+    m_game.SetSettings(m_settings.game);
+    notify([&](TournamentObserver& o) { o.onLeagueLoaded(league); });
     GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
     GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
     MatchCredited = state.ReadBool(GeneralSection, "MatchCredited", false);
@@ -240,6 +275,8 @@ void Tournament::SaveNewTournament()
     state.WriteInteger(GeneralSection, "GamesPlayed", 0);
     state.WriteBool(GeneralSection, "GameFinished", GameFinished);
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
+    SaveLeague(state, m_settings.game.league);
+    saveOpenings(state);
     for (int i = 0; i < int(Roster.size()); ++i) {
         const std::string section = PlayerSection(i + 1);
         state.EraseSection(section);

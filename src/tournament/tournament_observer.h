@@ -27,6 +27,8 @@ public:
     virtual void onGamesCountLoaded(int) {}
     // A loaded tournament brought the rules it is played by (its limits and games count).
     virtual void onRulesLoaded(const TournamentRules&) {}
+    // A loaded tournament brought its own board size and rule.
+    virtual void onLeagueLoaded(const League&) {}
     // The results tables were made anew for a roster.
     virtual void onTablesReset() {}
     // A match begins: its two brains.
