@@ -14,6 +14,7 @@
 #include "publish/remote_view.h"
 #include "players/brain_folder.h"
 #include "tournament/state_check.h"
+#include "game/league_check.h"
 #include "tournament/tournament_files.h"
 
 #include <cstdio>
@@ -122,6 +123,19 @@ TournamentSettings CliRunner::SettingsFromOptions() const
         s.openingIndex = *o.opening;
     }
     g.swapMarks = o.swapMarks;
+    g.league = m_saved.league;
+    if (o.boardSize)
+        g.league.boardSize = *o.boardSize;
+    if (o.rule)
+        g.league.rule = *o.rule;
+    if (o.openings) {
+        s.openingsFile.path = *o.openings;
+        s.openingsFile.random = o.openingsRandom.value_or(false);
+        s.openingsFile.seed = o.seed.value_or(m_openingsSeed);
+        s.openingsFile.symmetry = o.openingsSymmetry;
+        // The brains hear every stone of the opening, not only the last one.
+        g.tellPipeBrainsTheRecord = true;
+    }
     // The book mode's code word is a saved setting, as in the window.
     s.bookMode = ToUpperAscii(m_saved.recFileName) == BookModeWord;
     return s;
@@ -249,6 +263,17 @@ std::string CliRunner::Validate() const
     for (const std::string& brain : brains)
         if (std::string problem = CheckBrain(brain); !problem.empty())
             return problem;
+    if (std::string problem = LeagueProblem(brains, s.game.league); !problem.empty())
+        return problem;
+    if (m_options.openings) {
+        if (command != "tournament")
+            return "--openings: only a new tournament plays an openings file";
+        const OpeningsFile file = ReadOpeningsFile(*m_options.openings, s.game.league.boardSize, s.game.league.rule);
+        if (!file.error.empty())
+            return file.error;
+    }
+    if (!m_saved.leagueFault.empty() && !m_options.boardSize && !m_options.rule)
+        return m_saved.leagueFault + ": correct it or give --board-size and --rule";
     return {};
 }
 
@@ -460,8 +485,9 @@ void CliRunner::onGameFinished(const GameOutcome& outcome, int played, int total
     const auto& seats = m_game->PlayerSlots;
     const std::string pair = StrFormat("%s x %s %d:%d", m_game->BrainName(1).c_str(), m_game->BrainName(2).c_str(),
         seats[1].P1Win + seats[1].P2Win, seats[2].P1Win + seats[2].P2Win);
+    const std::string& opening = m_tournament->OpeningText();
     const std::string line = ProgressText(played, total, pair, (HPNow() - m_startTime) * 86400.0)
-        + " (" + OutcomeText(outcome) + ")";
+        + " (" + OutcomeText(outcome) + ")" + (opening.empty() ? "" : " [" + opening + "]");
     if (m_liveLine)
         std::printf("\r%s\x1b[K", line.c_str());
     else

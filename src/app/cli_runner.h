@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace korvane {
@@ -128,6 +129,8 @@ private:
     std::optional<LinkEnd> m_linkEnd;
     double m_lastActivity = 0;
     double m_startTime = 0;
+    // The seed of random openings without --seed: drawn once a run, saved with the tournament.
+    std::uint32_t m_openingsSeed = std::random_device {}();
 };
 
 } // namespace korvane

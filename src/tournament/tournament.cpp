@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "game/game_texts.h"
+#include "game/league_check.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "tournament/tournament_files.h"
@@ -97,6 +98,14 @@ void Tournament::publishRoster()
     notify([&](TournamentObserver& o) { o.onRosterChanged(m_settings.brains); });
 }
 
+bool Tournament::refusedByLeague(const std::vector<std::string>& brains)
+{
+    const std::string problem = LeagueProblem(brains, m_settings.game.league);
+    if (!problem.empty())
+        notify([&](TournamentObserver& o) { o.onNotice(problem); });
+    return !problem.empty();
+}
+
 void Tournament::StartTournament()
 {
     // A name the state file cannot keep would be forfeited in every game after a load.
@@ -104,6 +113,8 @@ void Tournament::StartTournament()
         notify([&](TournamentObserver& o) { o.onNotice(problem); });
         return;
     }
+    if (refusedByLeague(m_settings.brains) || !readOpeningsFile())
+        return;
     m_replay = false;
     openBooks();
     beginRoundRobin();
@@ -130,6 +141,8 @@ void Tournament::beginRoundRobin()
     DealP2_idx = 0;
     setStartSide(1);
     buildRoster(std::move(names));
+    if (!m_replay)
+        scheduleOpenings();
     SetupResultTables();
     TournamentMode = true;
     m_settings.alternateStart = true;
@@ -152,6 +165,8 @@ void Tournament::beginRoundRobin()
 
 void Tournament::StartMatch(const std::string& first, const std::string& second)
 {
+    if (refusedByLeague({ first, second }))
+        return;
     m_stopped = false;
     m_replay = false;
     m_game.Log().SetReplayMode(false);
@@ -456,6 +471,9 @@ void Tournament::endTournament()
 
 std::string Tournament::ChooseOpening()
 {
+    m_openingText.clear();
+    if (TournamentMode && !m_schedule.Empty())
+        return scheduledOpening();
     const auto& openings = m_settings.openings;
     if (!m_settings.useOpenings)
         return {};

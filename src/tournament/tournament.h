@@ -9,6 +9,7 @@
 #include "core/observer_list.h"
 #include "game/game.h"
 #include "platform/text_file.h"
+#include "tournament/opening_schedule.h"
 #include "tournament/pair_dealer.h"
 #include "tournament/rating_stats.h"
 #include "tournament/tournament_observer.h"
@@ -54,6 +55,9 @@ public:
     void ContinueGamesReal();
     void DealNextPair();
     std::string ChooseOpening();
+    // "opening 3 symmetry 5": the openings file's opening of the game in progress; empty
+    // without an openings file.
+    const std::string& OpeningText() const { return m_openingText; }
 
     // The tournament link. With a dealer (the server's end of the link) the pairs after each
     // match are the dealer's choice.
@@ -166,6 +170,14 @@ private:
     void reportFailure(const std::exception& error, const char* operation);
     void queueLog(const std::string& line);
     void beginRoundRobin();
+    // Tells why the brains cannot play the league and returns true; false when they can.
+    bool refusedByLeague(const std::vector<std::string>& brains);
+    // The openings file (tournament_openings.cpp).
+    bool readOpeningsFile();
+    void scheduleOpenings();
+    void saveOpenings(IniFile& state);
+    void loadOpenings(const IniFile& state, const League& league, int rosterSize);
+    std::string scheduledOpening();
     void onMoveRejected(int side, bool timeout, const std::string& errorText) override;
     void setStartSide(int side);
     void buildRoster(std::vector<std::string> names);
@@ -245,6 +257,9 @@ private:
     double m_runStart = 0;
     std::string m_elapsedFolder;
     std::vector<std::string> m_peerRecordFolders;
+    OpeningsFile m_openingsFile;
+    OpeningSchedule m_schedule;
+    std::string m_openingText;
 };
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 
 #include "book/opening_books.h"
 #include "game/game_types.h"
+#include "tournament/opening_schedule.h"
 #include "tournament/tournament_player.h"
 
 #include <optional>
@@ -42,6 +43,8 @@ struct TournamentSettings {
     // The brains' folder (GameSettings::brainFolder) growing past this is told in the log and
     // the error file, once for every further step of this size.
     int brainFolderLimitMB = 500;
+    // Openings from a file; they take the place of the fixed openings in a tournament.
+    OpeningsFileSettings openingsFile;
     // Book mode: the first brain's opening books learn the games it plays as side 1.
     bool bookMode = false;
     BookSettings book;

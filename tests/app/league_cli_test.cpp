@@ -1,0 +1,207 @@
+// Tournaments of other leagues end to end through the headless organiser: board sizes from 5
+// to 32 in the state file, the records, a replay and the page; openings files played both ways.
+
+#include "core/opening_notation.h"
+#include "core/text_util.h"
+#include "game/game_record.h"
+#include "platform/text_file.h"
+#include "support/cli_process.h"
+#include "support/test_support.h"
+
+#include <QStringList>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace korvane::test {
+namespace {
+
+    const std::string FillA = "pbrain-plan fill:0";
+    const std::string FillB = "pbrain-plan fill:1";
+
+    // The ranking and cross table a run printed at its end, without the think times.
+    std::string FinalTables(const std::string& out)
+    {
+        const auto from = out.find("ranking:");
+        const auto to = out.find("tournament finished:");
+        if (from == std::string::npos || to == std::string::npos || to < from)
+            return {};
+        std::istringstream lines(out.substr(from, to - from));
+        std::string tables;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("time", 0) != 0)
+                tables += line + "\n";
+        return tables;
+    }
+
+    class LeagueCliTest : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            std::filesystem::create_symlink(BinDir() + "/fixture-pbrain_plan", home.file("pbrain-plan"));
+        }
+
+        void WriteBrainList(const std::vector<std::string>& brains)
+        {
+            std::ofstream list(home.file("List.cfg"), std::ios::binary);
+            for (const std::string& brain : brains)
+                list << brain << "\r\n";
+        }
+
+        std::vector<std::string> Lines(const std::string& name)
+        {
+            std::vector<std::string> lines;
+            ReadTextLines(home.file(name), lines);
+            return lines;
+        }
+
+        // The stones of a record, without the think times.
+        std::vector<Move> RecordStones(const std::string& folder, int game)
+        {
+            std::vector<Move> stones;
+            const auto lines = Lines(folder + "/" + RecordFileName(0, 1, FillA, FillB, game));
+            for (std::size_t i = 2; i < lines.size(); ++i) {
+                std::int8_t x = -1, y = -1;
+                std::int32_t t = 0;
+                if (ParseMoveLine(lines[i], x, y, t))
+                    stones.push_back(Move { x, y });
+            }
+            return stones;
+        }
+
+        TempDir home;
+    };
+
+    TEST_F(LeagueCliTest, BoardSizesFromFiveToThirtyTwoPlaySaveReplayAndPublish)
+    {
+        WriteBrainList({ FillA, FillB });
+        for (int size : { 5, 15, 19, 32 }) {
+            SCOPED_TRACE(size);
+            const QString dir = QString("Size%1").arg(size);
+            const std::string folder = dir.toStdString();
+            const CliResult run = RunCli({ "tournament", "--games", "2", "--dir", dir, "--board-size",
+                                             QString::number(size), "--html" },
+                home.path());
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(LastLine(run.out), "tournament finished: 2 games");
+            const auto state = Lines(folder + "/Brondel.trn");
+            EXPECT_NE(std::find(state.begin(), state.end(), "BoardSize=" + std::to_string(size)), state.end());
+            // Two fill brains never make five: each game fills the whole board.
+            for (int game : { 1, 2 }) {
+                const std::vector<Move> stones = RecordStones(folder, game);
+                EXPECT_EQ(int(stones.size()), size * size);
+                for (const Move& stone : stones)
+                    EXPECT_TRUE(stone.x >= 0 && stone.x < size && stone.y >= 0 && stone.y < size);
+            }
+            const CliResult replay = RunCli({ "replay", "--dir", dir }, home.path());
+            ASSERT_EQ(replay.exitCode, 0) << replay.err;
+            EXPECT_EQ(FinalTables(replay.out), FinalTables(run.out));
+            const std::string page = ReadBytes(home.file(folder + "/Gomo_Results.html"));
+            EXPECT_NE(page.find(StrFormat("%d x %d freestyle", size, size)), std::string::npos) << page;
+        }
+    }
+
+    TEST_F(LeagueCliTest, WrongLeaguesAndFileBrainsAreRefusedBeforeAnythingStarts)
+    {
+        WriteBrainList({ FillA, "filetest-instant" });
+        struct Case {
+            QStringList args;
+            const char* message;
+        };
+        const std::vector<Case> cases {
+            { { "tournament", "--board-size", "33" }, "bad value for --board-size" },
+            { { "tournament", "--board-size", "4" }, "bad value for --board-size" },
+            { { "tournament", "--rule", "caro" }, "bad value for --rule" },
+            { { "tournament", "--rule", "renju", "--board-size", "15" },
+                "'filetest-instant' is a file brain: file brains play only 20 x 20 freestyle, not 15 x 15 renju" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.message);
+            const CliResult run = RunCli(c.args + QStringList { "--dir", "Refused" }, home.path());
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(home.file("Refused/Brondel.trn")));
+        }
+    }
+
+    TEST_F(LeagueCliTest, EachOpeningIsPlayedByThePairFromBothSides)
+    {
+        WriteBrainList({ FillA, FillB });
+        std::ofstream(home.file("openings.txt"), std::ios::binary) << "0,0, 1,-1, 2,1\r\n\r\n[3,3][4,4][3,5]\r\n";
+        const CliResult run = RunCli({ "tournament", "--games", "4", "--dir", "Paired", "--board-size", "15",
+                                         "--rule", "renju", "--openings", home.file("openings.txt").c_str() },
+            home.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("[opening 2]"), std::string::npos) << run.out;
+        const std::vector<std::vector<Move>> openings { { { 7, 7 }, { 8, 6 }, { 9, 8 } }, { { 3, 3 }, { 4, 4 }, { 3, 5 } } };
+        for (int game = 1; game <= 4; ++game) {
+            SCOPED_TRACE(game);
+            const std::vector<Move> stones = RecordStones("Paired", game);
+            ASSERT_GE(stones.size(), 3u);
+            EXPECT_EQ(std::vector<Move>(stones.begin(), stones.begin() + 3), openings[(game - 1) / 2]);
+        }
+        const auto saved = Lines("Paired/Openings.txt");
+        EXPECT_EQ(saved.size(), 2u);
+        const auto state = Lines("Paired/Brondel.trn");
+        EXPECT_NE(std::find(state.begin(), state.end(), "OpeningsOrder=sequential"), state.end());
+        EXPECT_NE(std::find(state.begin(), state.end(), "Rule=renju"), state.end());
+    }
+
+    TEST_F(LeagueCliTest, TheSameSeedPlaysTheSameOpeningsInTheSameOrder)
+    {
+        WriteBrainList({ FillA, FillB });
+        std::ofstream openings(home.file("openings.txt"), std::ios::binary);
+        for (int i = 0; i < 6; ++i)
+            openings << StrFormat("h8 i%d\n", i + 1);
+        openings.close();
+        std::vector<std::vector<Move>> firsts[2];
+        for (int run = 0; run < 2; ++run) {
+            const QString dir = QString("Seeded%1").arg(run);
+            const CliResult result = RunCli({ "tournament", "--games", "6", "--dir", dir, "--board-size", "15",
+                                                "--openings", home.file("openings.txt").c_str(), "--openings-order",
+                                                "random", "--seed", "7", "--openings-symmetry" },
+                home.path());
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            for (int game = 1; game <= 6; ++game) {
+                const std::vector<Move> stones = RecordStones(dir.toStdString(), game);
+                firsts[run].emplace_back(stones.begin(), stones.begin() + 2);
+            }
+        }
+        EXPECT_EQ(firsts[0], firsts[1]);
+        for (int game = 0; game < 6; game += 2)
+            EXPECT_EQ(firsts[0][game], firsts[0][game + 1]) << "games 2k-1 and 2k share their opening";
+    }
+
+    TEST_F(LeagueCliTest, ABadOpeningsLineIsRefusedWithItsNumber)
+    {
+        WriteBrainList({ FillA, FillB });
+        std::ofstream(home.file("openings.txt"), std::ios::binary) << "0,0, 1,1\n[7,7][7,7]\n";
+        const CliResult run = RunCli({ "tournament", "--dir", "Bad", "--board-size", "15", "--openings",
+                                         home.file("openings.txt").c_str() },
+            home.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("openings.txt line 2: stone 2 [7,7] repeats a point"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(home.file("Bad/Brondel.trn")));
+    }
+
+    TEST(PositionCommand, PrintsTheBoardTheWinnerAndBlacksForbiddenPoints)
+    {
+        // Black's twos on row 8 and column h meet at h8 ([7,7]): a double three.
+        const CliResult run = RunCli(
+            { "position", "--board-size", "15", "--rule", "renju", "--moves", "f8 a1 g8 a3 h6 a5 h7 a7" });
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("to move: black"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("result: not won"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\n7,7 double three\n"), std::string::npos) << run.out;
+        const CliResult won = RunCli({ "position", "--board-size", "15", "--rule", "standard", "--moves",
+            "0,0, 0,5, 1,0, 1,5, 2,0, 2,5, 3,0, 3,5, 4,0" });
+        ASSERT_EQ(won.exitCode, 0) << won.err;
+        EXPECT_NE(won.out.find("result: black wins by five at [11,7]"), std::string::npos) << won.out;
+        const CliResult bad = RunCli({ "position", "--board-size", "15", "--moves", "h8 h8" });
+        EXPECT_EQ(bad.exitCode, 2);
+        EXPECT_NE(bad.err.find("repeats a point"), std::string::npos) << bad.err;
+    }
+
+} // namespace
+} // namespace korvane::test
