@@ -107,8 +107,10 @@ void MainForm::wireSettingsControls()
             SettingsChanged();
         };
     for (SpinEdit* spin : { &c.seToler, &c.seGamesCount, &c.seContinueGamesPause, &c.seMovePause,
-             &c.seRemoteReplWait, &c.SpinEdit1 })
+             &c.seRemoteReplWait, &c.SpinEdit1, &c.seBoardSize })
         spin->onChange = [this] { SettingsChanged(); };
+    c.rgRule.onClick = [this] { SettingsChanged(); };
+    c.chbxForbidden.onClick = [this] { m_painter->ShowForbiddenPoints(); };
     c.seIdle.onClick = [this] { SettingsChanged(); };
 }
 

@@ -93,6 +93,8 @@ public:
     TournamentSettings FillTournamentSettings() const;
     // Hands the controls' current settings to the models; every settings handler ends here.
     void SettingsChanged();
+    // The league's controls show a league (loaded with the settings or a tournament).
+    void ShowLeague(const League& league);
 
     // A game outside a tournament, and the game in progress.
     void bbStartClick();

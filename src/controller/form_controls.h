@@ -93,6 +93,11 @@ struct FormControls {
     CheckBox chbxDontPlazPats { "chbxDontPlazPats", QT_TRANSLATE_NOOP("Korvane", "Break on tie") };
     Edit edTournamentDir { "edTournamentDir", "Test" };
     Button sbResults { "sbResults", QT_TRANSLATE_NOOP("Korvane", "Results") };
+    // The league of the next start: the board's size and the rule (in GameRule's order).
+    SpinEdit seBoardSize { "seBoardSize", 20, 5, 32 };
+    RadioGroup rgRule { "rgRule", QT_TRANSLATE_NOOP("Korvane", "Rule"), { "freestyle", "standard", "renju" }, 0 };
+    // Black's forbidden points marked on the board while black is to move under renju.
+    CheckBox chbxForbidden { "chbxForbidden", QT_TRANSLATE_NOOP("Korvane", "Show forbidden points"), true };
 
     // Tab "net"
     CheckBox chbxServer { "chbxServer", QT_TRANSLATE_NOOP("Korvane", "Server"), true };

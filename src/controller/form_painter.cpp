@@ -1,5 +1,7 @@
 #include "controller/form_painter.h"
 
+#include "controller/board_renderer.h"
+
 #include "controller/controller.h"
 #include "core/text_util.h"
 #include "game/game_texts.h"
@@ -92,22 +94,25 @@ void FormPainter::drawCell(int x, int y, Rgb frame, Rgb markColor, int markType)
 void FormPainter::onBoardCleared()
 {
     // The empty board is drawn even while painting is off.
-    for (int x = 0; x < BoardSize; ++x)
-        for (int y = 0; y < BoardSize; ++y)
+    const int size = m_form.game().board.size;
+    for (int x = 0; x < size; ++x)
+        for (int y = 0; y < size; ++y)
             drawCell(x, y, board_colors::CellFrame, m_form.boardView.NormalColor(0), 0);
+    m_forbiddenShown.clear();
 }
 
 void FormPainter::RedrawBoard()
 {
     const Game& game = m_form.game();
     const BoardViewState& view = m_form.boardView;
-    for (int x = 0; x < BoardSize; ++x)
-        for (int y = 0; y < BoardSize; ++y) {
+    for (int x = 0; x < game.board.size; ++x)
+        for (int y = 0; y < game.board.size; ++y) {
             const TMark mark = game.board[x][y].Mark;
             const bool last = game.LastMove == Move { x, y };
             drawCell(x, y, last ? view.LastMoveFrameColor : board_colors::CellFrame,
                 last ? view.HighlightColor(mark) : view.NormalColor(mark), mark);
         }
+    ShowForbiddenPoints();
 }
 
 void FormPainter::onGameStarted(const TPlayerSlot&, const TPlayerSlot&)
@@ -131,10 +136,27 @@ void FormPainter::onStonePlaced(const PlacedStone& stone)
     }
     if (paint)
         drawCell(stone.x, stone.y, view.LastMoveFrameColor, view.HighlightColor(stone.mark), stone.mark);
+    ShowForbiddenPoints();
     if (stone.replayed)
         return;
     c.mmMoves.add(FormatMoveListLine(stone.moveNumber, stone.mark, stone.x, stone.y));
     c.mmRecord.add(FormatRecordLine(stone.x, stone.y, stone.timeMs));
+}
+
+void FormPainter::ShowForbiddenPoints()
+{
+    const BoardViewState& view = m_form.boardView;
+    for (const Move& point : m_forbiddenShown)
+        if (m_form.game().IsFreeCell(point.x, point.y))
+            drawCell(point.x, point.y, board_colors::CellFrame, view.NormalColor(0), 0);
+    m_forbiddenShown.clear();
+    const auto& c = m_form.controls;
+    if (!c.chbxForbidden.checked() || !c.chbxPaint.checked())
+        return;
+    for (const ForbiddenPoint& point : m_form.game().BlackForbiddenPoints()) {
+        drawCell(point.x, point.y, board_colors::CellFrame, board_colors::ForbiddenMark, ForbiddenPointMark);
+        m_forbiddenShown.push_back(Move { point.x, point.y });
+    }
 }
 
 void FormPainter::onFive(const FiveCells& five, TMark mark)
@@ -228,6 +250,8 @@ void FormPainter::onRulesLoaded(const TournamentRules& rules)
     c.chbxMem.setChecked(rules.memoryLimitOn);
     c.seGamesCount.setValue(rules.gamesPerPair);
 }
+
+void FormPainter::onLeagueLoaded(const League& league) { m_form.ShowLeague(league); }
 
 void FormPainter::onTablesReset()
 {

@@ -10,6 +10,7 @@
 #include "tournament/tournament_types.h"
 
 #include <random>
+#include <vector>
 
 namespace korvane {
 
@@ -42,6 +43,7 @@ public:
     void onRosterChanged(const std::vector<std::string>& names) override;
     void onGamesCountLoaded(int games) override;
     void onRulesLoaded(const TournamentRules& rules) override;
+    void onLeagueLoaded(const League& league) override;
     void onTablesReset() override;
     void onPairStarted(const std::string& first, const std::string& second) override;
     void onStartSideChanged(int side) override;
@@ -56,6 +58,9 @@ public:
 
     // Draws the whole board as the game holds it.
     void RedrawBoard();
+    // Marks black's forbidden points while black is to move under renju (with the toggle on),
+    // and clears the marks of points no longer forbidden.
+    void ShowForbiddenPoints();
 
 private:
     void drawCell(int x, int y, Rgb frame, Rgb markColor, int markType);
@@ -63,6 +68,7 @@ private:
 
     MainForm& m_form;
     std::mt19937 m_random;
+    std::vector<Move> m_forbiddenShown;
 };
 
 } // namespace korvane

@@ -5,6 +5,8 @@
 #include "players/brain_folder.h"
 #include "publish/publisher.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 GameSettings MainForm::FillGameSettings() const
@@ -36,6 +38,8 @@ GameSettings MainForm::FillGameSettings() const
     s.windowsRunner = platformSettings.windowsRunner;
     s.brainFolder = brainFolder;
     s.protocolDir = RunFolderPath(m_appDir);
+    s.league.boardSize = c.seBoardSize.value();
+    s.league.rule = GameRule(std::clamp(c.rgRule.itemIndex(), 0, 2));
     return s;
 }
 
@@ -62,6 +66,12 @@ TournamentSettings MainForm::FillTournamentSettings() const
     s.book.cleanLevel = c.seCleanOpLevel.value();
     s.game = FillGameSettings();
     return s;
+}
+
+void MainForm::ShowLeague(const League& league)
+{
+    controls.seBoardSize.setValue(league.boardSize);
+    controls.rgRule.setItemIndex(int(league.rule));
 }
 
 void MainForm::SettingsChanged()
@@ -93,6 +103,9 @@ void MainForm::LoadSettings()
     c.seIdle.setDown(s.idle);
     c.RadioGroup_Deformation.setItemIndex(s.deformation);
     c.windowState = s.windowState;
+    ShowLeague(s.league);
+    if (!s.leagueFault.empty())
+        QueueLog(HeaderLine(ReportHeader, s.leagueFault));
     if (!s.ftpServer.empty())
         c.edFTPSer.setText(s.ftpServer);
     if (!s.ftpUser.empty())
@@ -115,6 +128,7 @@ void MainForm::SaveSettings()
     s.idle = c.seIdle.down();
     s.windowState = c.windowState;
     s.deformation = c.RadioGroup_Deformation.itemIndex();
+    s.league = FillGameSettings().league;
     SaveOrganiserSettings(m_appDir, s);
 }
 

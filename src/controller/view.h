@@ -20,7 +20,7 @@ struct CellDrawing {
     Rgb frameColor = 0;
     Rgb fillColor = 0;
     Rgb markColor = 0;
-    int markType = 0; // 0 none, 1 cross, 2 ring
+    int markType = 0; // 0 none, 1 cross, 2 ring, 3 a point forbidden to black
 };
 
 class View {

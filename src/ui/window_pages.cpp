@@ -64,7 +64,10 @@ QWidget* NewTournamentPage(FormControls& c)
     right->addLayout(buttons);
     auto* count = new QFormLayout;
     count->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Games per pair")), MakeWidget(c.seGamesCount));
+    count->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Board size")), MakeWidget(c.seBoardSize));
     right->addLayout(count);
+    right->addWidget(MakeWidget(c.rgRule));
+    right->addWidget(MakeWidget(c.chbxForbidden));
     QGroupBox* timeout = Group<QGridLayout>(QT_TRANSLATE_NOOP("Korvane", "Timeout [s]"));
     auto* times = static_cast<QGridLayout*>(timeout->layout());
     times->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "Move")), 0, 0);
