@@ -32,8 +32,9 @@ namespace {
         while (start < text.size()) {
             const std::size_t end = std::min(text.find('\n', start), text.size());
             std::string line = text.substr(start, end - start);
-            for (std::size_t at = line.find(home); at != std::string::npos; at = line.find(home, at))
-                line.replace(at, home.size(), "<HOME>");
+            const std::string mark = "<HOME>";
+            for (std::size_t at = line.find(home); at != std::string::npos; at = line.find(home, at + mark.size()))
+                line.replace(at, home.size(), mark);
             line = std::regex_replace(line, timeLeft, "INFO time_left <ms>");
             line = std::regex_replace(line, recordTime, "$1,<ms>$2");
             line = std::regex_replace(line, thinkTimes, "$1=<days>");

@@ -84,7 +84,7 @@ namespace {
                                              QString::number(size), "--html" },
                 home.path());
             ASSERT_EQ(run.exitCode, 0) << run.err;
-            EXPECT_EQ(LastLine(run.out), "tournament finished: 2 games");
+            EXPECT_NE(run.out.find("tournament finished: 2 games"), std::string::npos) << run.out;
             const auto state = Lines(folder + "/Brondel.trn");
             EXPECT_NE(std::find(state.begin(), state.end(), "BoardSize=" + std::to_string(size)), state.end());
             // Two fill brains never make five: each game fills the whole board.
@@ -97,7 +97,8 @@ namespace {
             const CliResult replay = RunCli({ "replay", "--dir", dir }, home.path());
             ASSERT_EQ(replay.exitCode, 0) << replay.err;
             EXPECT_EQ(FinalTables(replay.out), FinalTables(run.out));
-            const std::string page = ReadBytes(home.file(folder + "/Gomo_Results.html"));
+            ASSERT_EQ(LastLine(run.out).rfind("page: ", 0), 0u) << run.out;
+            const std::string page = ReadBytes(LastLine(run.out).substr(6));
             EXPECT_NE(page.find(StrFormat("%d x %d freestyle", size, size)), std::string::npos) << page;
         }
     }
