@@ -272,6 +272,18 @@
         <translation>Počet partií</translation>
     </message>
     <message>
+        <source>Board size</source>
+        <translation>Velikost desky</translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation>Pravidla</translation>
+    </message>
+    <message>
+        <source>Show forbidden points</source>
+        <translation>Ukázat zakázaná pole</translation>
+    </message>
+    <message>
         <source>Timeout [s]</source>
         <translation>Timeout [s]</translation>
     </message>
