@@ -152,14 +152,33 @@ const std::map<std::string, OptionSpec>& OptionTable()
                        },
                            "book: the brain whose books to use (default: the first of the list)" } },
         { "--board-size", { "N", Number(&CliOptions::boardSize, MinBoardSize, MaxBoardSize),
-                                "position: the board's size, 5..32 (20)" } },
+                                "the board's size, 5..32 (20)" } },
         { "--rule", { "freestyle|standard|renju", [](CliOptions& o, const std::string& v) {
                          o.rule = ParseRule(v);
                          return o.rule.has_value();
                      },
-                        "position: freestyle, five or more wins (default); standard, exactly five; renju" } },
+                        "freestyle: five or more wins (default); standard: exactly five; renju" } },
         { "--moves", { "STONES", [](CliOptions& o, const std::string& v) { o.moves = v; return true; },
                          "position: the stones played, black first, in any opening notation" } },
+        { "--openings", { "FILE", [](CliOptions& o, const std::string& v) { o.openings = v; return !v.empty(); },
+                            "tournament: play the openings of FILE, one a line, each pair both ways" } },
+        { "--openings-order", { "sequential|random", [](CliOptions& o, const std::string& v) {
+                                   if (v != "sequential" && v != "random")
+                                       return false;
+                                   o.openingsRandom = v == "random";
+                                   return true;
+                               },
+                                  "tournament: the openings in file order (default) or drawn" } },
+        { "--seed", { "N", [](CliOptions& o, const std::string& v) {
+                         const auto n = TryStrToInt(v);
+                         if (!n || *n < 0 || v.find_first_not_of("0123456789") != std::string::npos)
+                             return false;
+                         o.seed = std::uint32_t(*n);
+                         return true;
+                     },
+                        "tournament: the seed of random openings and symmetries" } },
+        { "--openings-symmetry", { nullptr, Flag(&CliOptions::openingsSymmetry),
+                                     "tournament: each use of an opening turned by one of the 8 symmetries" } },
         { "--level", { "N", Number(&CliOptions::level, 0, 1000), "book: openings with fewer stones are adjusted (8)" } },
     };
     return table;

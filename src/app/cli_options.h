@@ -5,6 +5,7 @@
 
 #include "core/game_rule.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ struct CliOptions {
     std::optional<std::string> ip; // client: the server's address
     std::optional<int> port; // server, client: the link's port
     std::optional<int> parallel; // tournament: matches played at once
-    // position: the board's size and the rule.
+    // The league: the board's size and the rule.
     std::optional<int> boardSize;
     std::optional<GameRule> rule;
     std::optional<std::string> moves; // position: the stones, in any opening notation
@@ -59,6 +60,11 @@ struct CliOptions {
     bool anew = false; // server: start over a saved tournament
     bool legacyPeers = false; // server: let in organisers that do not speak the greeting
     bool openWithoutSecret = false; // server: listen beyond loopback without a secret
+    // Openings file: its path, random order (else sequential), its seed and the symmetries.
+    std::optional<std::string> openings;
+    std::optional<bool> openingsRandom;
+    std::optional<std::uint32_t> seed;
+    bool openingsSymmetry = false;
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

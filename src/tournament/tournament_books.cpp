@@ -65,12 +65,13 @@ struct RecordedGame {
     bool decided = false; // ended by a five, or on a full board
 };
 
-std::optional<RecordedGame> ReadRecordedGame(const std::string& path)
+std::optional<RecordedGame> ReadRecordedGame(const std::string& path, int boardSize)
 {
     RecordedGame game;
     if (!ReadTextLines(path, game.lines))
         return std::nullopt;
     TBoard board {};
+    board.size = boardSize;
     bool five = false;
     for (std::size_t i = 2; i < game.lines.size(); ++i) {
         std::int8_t x = -1, y = -1;
@@ -81,7 +82,7 @@ std::optional<RecordedGame> ReadRecordedGame(const std::string& path)
         } catch (const std::exception&) {
             break;
         }
-        if (x < 0 || y < 0 || x >= BoardSize || y >= BoardSize || board[x][y].Mark != 0)
+        if (!board.OnBoard(x, y) || board[x][y].Mark != 0)
             return std::nullopt;
         const TMark mark = TMark(game.moves % 2 + 1);
         try {
@@ -94,7 +95,7 @@ std::optional<RecordedGame> ReadRecordedGame(const std::string& path)
         if (five)
             break;
     }
-    game.decided = five || game.moves == BoardSize * BoardSize;
+    game.decided = five || game.moves == board.CellCount();
     return game;
 }
 
@@ -107,7 +108,7 @@ void Tournament::learnMergedPair(int i, int j)
     for (int g = 1; g <= m_settings.gamesPerPair; ++g) {
         const std::string name = RecordFileName(i, j, Roster[i]->Name, Roster[j]->Name, g);
         for (const std::string& folder : m_peerRecordFolders) {
-            const std::optional<RecordedGame> game = ReadRecordedGame(JoinPath(folder, name));
+            const std::optional<RecordedGame> game = ReadRecordedGame(JoinPath(folder, name), m_settings.game.league.boardSize);
             if (!game)
                 continue;
             if (game->decided) {
