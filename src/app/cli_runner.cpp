@@ -17,6 +17,7 @@
 #include "game/league_check.h"
 #include "tournament/tournament_files.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace korvane {
@@ -173,6 +174,10 @@ TournamentRules CliRunner::RulesAsked(TournamentRules rules) const
         if (*o.memory > 0)
             rules.memoryLimitMB = *o.memory;
     }
+    if (o.boardSize)
+        rules.league.boardSize = *o.boardSize;
+    if (o.rule)
+        rules.league.rule = *o.rule;
     return rules;
 }
 
@@ -182,17 +187,20 @@ std::string CliRunner::RulesConflict() const
     const auto kept = LoadTournamentRules(FolderPath(), RulesOf(m_tournament->Settings()), error);
     if (!error.empty())
         return error + ": correct it, or delete it to play on with the options given";
-    if (!kept || m_options.changeRules)
+    if (!kept)
         return {};
-    const std::vector<RuleDifference> differences = RuleDifferences(*kept, RulesAsked(*kept));
-    if (differences.empty())
+    std::vector<RuleDifference> differences = RuleDifferences(*kept, RulesAsked(*kept));
+    // The limits and games count may change on purpose; the board and the rule never do.
+    const bool leagueChanged = std::any_of(differences.begin(), differences.end(), IsLeagueDifference);
+    if (differences.empty() || (m_options.changeRules && !leagueChanged))
         return {};
     std::string text;
     for (const RuleDifference& d : differences)
         text += (text.empty() ? "" : "; ") + d.option + " asks for a " + d.rule + " of " + d.asked
             + ", but the tournament keeps " + d.kept;
-    return text + " (" + JoinPath(FolderPath(), RulesFileName)
-        + "): leave the option out, or add --change-rules to change the rule from the next game on";
+    text += " (" + JoinPath(FolderPath(), RulesFileName) + "): leave the option out";
+    return text + (leagueChanged ? ", as a tournament's board size and rule stay those it started with"
+                                 : ", or add --change-rules to change the rule from the next game on");
 }
 
 void CliRunner::ApplyRuleChanges()
@@ -200,7 +208,9 @@ void CliRunner::ApplyRuleChanges()
     if (!m_options.changeRules)
         return;
     TournamentSettings s = m_tournament->Settings();
-    ApplyRules(RulesAsked(RulesOf(s)), s);
+    TournamentRules rules = RulesAsked(RulesOf(s));
+    rules.league = s.game.league;
+    ApplyRules(rules, s);
     m_tournament->SetSettings(s);
 }
 

@@ -49,7 +49,7 @@ void MainForm::lockTournamentControls(bool running)
 {
     auto& c = controls;
     for (Control* control : std::initializer_list<Control*> { &c.ChBxRandom, &c.chbxDontPlazPats, &c.tbshRecord,
-             &c.bbStart, &c.chP1, &c.chP2, &c.edP1, &c.edP2 })
+             &c.bbStart, &c.chP1, &c.chP2, &c.edP1, &c.edP2, &c.seBoardSize, &c.rgRule })
         control->setEnabled(!running);
     c.bgctTournament.setTabEnabled(tabs::Rec, !running);
 }

@@ -249,6 +249,7 @@ void FormPainter::onRulesLoaded(const TournamentRules& rules)
     c.seMem.setValue(rules.memoryLimitMB);
     c.chbxMem.setChecked(rules.memoryLimitOn);
     c.seGamesCount.setValue(rules.gamesPerPair);
+    m_form.ShowLeague(rules.league);
 }
 
 void FormPainter::onLeagueLoaded(const League& league) { m_form.ShowLeague(league); }

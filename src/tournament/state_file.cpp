@@ -220,7 +220,7 @@ void Tournament::loadState(const IniFile& state)
     m_settings.gamesPerPair = state.ReadInteger(GeneralSection, "GCnt", 10);
     notify([&](TournamentObserver& o) { o.onGamesCountLoaded(m_settings.gamesPerPair); });
     loadOpenings(state, league, n);
-    m_settings.game.league = league;
+    m_settings.game.league = m_tournamentLeague = league;
     m_game.SetSettings(m_settings.game);
     notify([&](TournamentObserver& o) { o.onLeagueLoaded(league); });
     GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
@@ -405,6 +405,11 @@ void Tournament::loadRules()
         throw std::runtime_error(error + " (correct it, or delete it to play on with the options given) ");
     if (!m_keptRules)
         return;
+    // The state file names the board and the rule as well: the two must agree.
+    if (m_keptRules->league != m_tournamentLeague)
+        throw std::runtime_error(tournamentFolder() + ": " + RulesFileName + " keeps "
+            + LeagueText(m_keptRules->league) + ", but the state file " + LeagueText(m_tournamentLeague)
+            + " (correct the one that is wrong) ");
     ApplyRules(*m_keptRules, m_settings);
     m_game.SetSettings(m_settings.game);
     notify([&](TournamentObserver& o) { o.onRulesLoaded(*m_keptRules); });

@@ -106,6 +106,15 @@ bool Tournament::refusedByLeague(const std::vector<std::string>& brains)
     return !problem.empty();
 }
 
+void Tournament::keepTournamentLeague()
+{
+    if (m_settings.game.league == m_tournamentLeague)
+        return;
+    m_settings.game.league = m_tournamentLeague;
+    m_game.SetSettings(m_settings.game);
+    notify([&](TournamentObserver& o) { o.onLeagueLoaded(m_tournamentLeague); });
+}
+
 void Tournament::StartTournament()
 {
     // A name the state file cannot keep would be forfeited in every game after a load.
@@ -132,6 +141,8 @@ void Tournament::beginRoundRobin()
     m_elapsedBefore = 0;
     m_runStart = 0;
     beginRun();
+    if (!m_replay)
+        m_tournamentLeague = m_settings.game.league;
     std::vector<std::string> names = m_settings.brains;
     shuffleRoster(names);
     std::erase_if(names, IsBlankListLine);
@@ -492,6 +503,7 @@ void Tournament::ContinueTournament()
     m_game.Log().SetReplayMode(false);
     TournamentFinished = false;
     TournamentMode = true;
+    keepTournamentLeague();
     beginRun();
     // The timer's interval is one more than the setting: a pause of 0 still lets the window breathe.
     m_pauseBetweenGames.start(std::max(0, m_settings.pauseBetweenGamesMs) + 1);

@@ -172,6 +172,7 @@ private:
     void beginRoundRobin();
     // Tells why the brains cannot play the league and returns true; false when they can.
     bool refusedByLeague(const std::vector<std::string>& brains);
+    void keepTournamentLeague();
     // The openings file (tournament_openings.cpp).
     bool readOpeningsFile();
     void scheduleOpenings();
@@ -257,6 +258,9 @@ private:
     double m_runStart = 0;
     std::string m_elapsedFolder;
     std::vector<std::string> m_peerRecordFolders;
+    // The board and the rule of the tournament started or loaded; a continue or a replay plays
+    // by them whatever the settings ask for meanwhile.
+    League m_tournamentLeague;
     OpeningsFile m_openingsFile;
     OpeningSchedule m_schedule;
     std::string m_openingText;

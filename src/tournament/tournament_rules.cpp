@@ -12,6 +12,10 @@ namespace {
 
 constexpr const char* RulesSection = "[Rules]";
 constexpr const char* OffValue = "off";
+constexpr const char* BoardSizeRule = "board size";
+constexpr const char* GameRuleRule = "rule";
+constexpr const char* BoardSizeKey = "BoardSize";
+constexpr const char* RuleKey = "Rule";
 // A rules file edited by hand may indent with tabs.
 constexpr std::string_view Blanks = " \t";
 
@@ -60,6 +64,7 @@ TournamentRules RulesOf(const TournamentSettings& settings)
     rules.memoryLimitOn = g.memoryLimitOn;
     rules.memoryLimitMB = g.memoryLimitMB;
     rules.gamesPerPair = settings.gamesPerPair;
+    rules.league = g.league;
     return rules;
 }
 
@@ -73,6 +78,7 @@ void ApplyRules(const TournamentRules& rules, TournamentSettings& settings)
     g.memoryLimitOn = rules.memoryLimitOn;
     g.memoryLimitMB = rules.memoryLimitMB;
     settings.gamesPerPair = rules.gamesPerPair;
+    g.league = rules.league;
 }
 
 std::vector<RuleDifference> RuleDifferences(
@@ -96,7 +102,15 @@ std::vector<RuleDifference> RuleDifferences(
         WithUnit(LimitText(asked.memoryLimitOn, asked.memoryLimitMB), "MB"));
     compare("games per pair", "--games", std::to_string(kept.gamesPerPair),
         std::to_string(asked.gamesPerPair));
+    compare(BoardSizeRule, "--board-size", std::to_string(kept.league.boardSize),
+        std::to_string(asked.league.boardSize));
+    compare(GameRuleRule, "--rule", RuleName(kept.league.rule), RuleName(asked.league.rule));
     return differences;
+}
+
+bool IsLeagueDifference(const RuleDifference& difference)
+{
+    return difference.rule == BoardSizeRule || difference.rule == GameRuleRule;
 }
 
 std::string DescribeDifferences(const std::vector<RuleDifference>& differences)
@@ -109,13 +123,18 @@ std::string DescribeDifferences(const std::vector<RuleDifference>& differences)
 
 std::vector<std::string> RulesLines(const TournamentRules& rules)
 {
-    return {
+    std::vector<std::string> lines {
         "MoveTimeout=" + std::to_string(rules.moveLimitS),
         "Tolerance=" + std::to_string(rules.toleranceMs),
         "GameTimeout=" + LimitText(rules.gameLimitOn, rules.gameLimitS),
         "Memory=" + LimitText(rules.memoryLimitOn, rules.memoryLimitMB),
         "Games=" + std::to_string(rules.gamesPerPair),
     };
+    if (!rules.league.IsClassic()) {
+        lines.push_back(std::string(BoardSizeKey) + "=" + std::to_string(rules.league.boardSize));
+        lines.push_back(std::string(RuleKey) + "=" + RuleName(rules.league.rule));
+    }
+    return lines;
 }
 
 std::optional<TournamentRules> ParseRulesLines(
@@ -134,6 +153,7 @@ std::optional<TournamentRules> ParseRulesLines(
         values[Trimmed(text.substr(0, equals), Blanks)] = Trimmed(text.substr(equals + 1), Blanks);
     }
     TournamentRules rules = defaults;
+    rules.league = League {};
     const auto read = [&](const char* key, auto parse) {
         const auto found = values.find(key);
         if (found == values.end() || parse(found->second))
@@ -151,6 +171,13 @@ std::optional<TournamentRules> ParseRulesLines(
         return ParseLimit(v, 1, 1024, rules.memoryLimitOn, rules.memoryLimitMB);
     }) && read("Games", [&](const std::string& v) {
         return ParseNumber(v, 1, 10000, rules.gamesPerPair);
+    }) && read(BoardSizeKey, [&](const std::string& v) {
+        return ParseNumber(v, MinBoardSize, MaxBoardSize, rules.league.boardSize);
+    }) && read(RuleKey, [&](const std::string& v) {
+        const auto rule = ParseRule(v);
+        if (rule)
+            rules.league.rule = *rule;
+        return rule.has_value();
     });
     if (!ok)
         return std::nullopt;

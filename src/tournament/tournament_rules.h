@@ -23,6 +23,9 @@ struct TournamentRules {
     bool memoryLimitOn = false;
     int memoryLimitMB = 80;
     int gamesPerPair = 10;
+    // The board and the rule every game is played on. A file without them (20 x 20 freestyle,
+    // or a file of an organiser before leagues) is 20 x 20 freestyle.
+    League league;
 
     bool operator==(const TournamentRules&) const = default;
 };
@@ -40,13 +43,18 @@ struct RuleDifference {
     std::string asked;
 };
 std::vector<RuleDifference> RuleDifferences(const TournamentRules& kept, const TournamentRules& asked);
+// The board size and the rule stay what the tournament started with: its records, openings
+// and tables are of that board.
+bool IsLeagueDifference(const RuleDifference& difference);
 // "move limit 30 s, asked 5 s; memory limit 80 MB, asked off"
 std::string DescribeDifferences(const std::vector<RuleDifference>& differences);
 
 // The rules as the lines of their file, and back; the text of the file is the same on every
 // machine, so the tournament link can compare the rules of two organisers by it.
 std::vector<std::string> RulesLines(const TournamentRules& rules);
-// A missing key keeps the default of `defaults`; a value that is not a number, or out of its
+// The league's keys are written only for a league other than 20 x 20 freestyle, so that the
+// file of a 20 x 20 freestyle tournament stays as it was before leagues; a missing league key
+// is 20 x 20 freestyle. Another missing key keeps the default of `defaults`; a value that is not a number, or out of its
 // range, gives nothing and the reason in error.
 std::optional<TournamentRules> ParseRulesLines(
     const std::vector<std::string>& lines, const TournamentRules& defaults, std::string& error);

@@ -34,6 +34,33 @@ TEST(TournamentRulesTest, TheFileGivesBackWhatWasSavedAndAMissingFileGivesNothin
         "[Rules]\r\nMoveTimeout=1\r\nTolerance=250\r\nGameTimeout=60\r\nMemory=off\r\nGames=4\r\n");
 }
 
+TEST(TournamentRulesTest, TheLeagueIsWrittenOnlyOutsideTwentyFreestyleAndAFileWithoutItIsTwentyFreestyle)
+{
+    TempDir folder;
+    TournamentRules renju = Sample();
+    renju.league = { 15, GameRule::Renju };
+    SaveTournamentRules(folder.path(), renju);
+    EXPECT_EQ(ReadBytes(folder.file(RulesFileName)),
+        "[Rules]\r\nMoveTimeout=1\r\nTolerance=250\r\nGameTimeout=60\r\nMemory=off\r\nGames=4\r\n"
+        "BoardSize=15\r\nRule=renju\r\n");
+    std::string error;
+    EXPECT_EQ(LoadTournamentRules(folder.path(), {}, error), renju) << error;
+    // The defaults of a missing league key are those of the file's writer, 20 x 20 freestyle,
+    // not the league the organiser asks for now.
+    const auto old = ParseRulesLines({ "[Rules]", "Games=4" }, renju, error);
+    ASSERT_TRUE(old) << error;
+    EXPECT_EQ(old->league, League {});
+    for (const char* bad : { "BoardSize=33", "BoardSize=4", "Rule=gomoku" })
+        EXPECT_FALSE(ParseRulesLines({ bad }, renju, error)) << bad;
+    EXPECT_EQ(error, "Rule=gomoku is not a valid value");
+    TournamentRules asked = renju;
+    asked.league.boardSize = 19;
+    const auto differences = RuleDifferences(renju, asked);
+    ASSERT_EQ(differences.size(), 1u);
+    EXPECT_EQ(differences[0].option, "--board-size");
+    EXPECT_TRUE(IsLeagueDifference(differences[0]));
+}
+
 TEST(TournamentRulesTest, BadValuesAreRefusedNamingTheKeyAndMissingKeysKeepTheDefaults)
 {
     const struct {
