@@ -1,6 +1,7 @@
 // A 20 x 20 freestyle tournament says, writes and saves what it did before boards could change
-// size or rule: its dialogue with a brain, its records and its state file are compared byte for
-// byte with files an earlier organiser wrote, with the measured think times masked.
+// size or rule: its dialogue with a brain, its records, its state file and the file of its rules
+// are compared byte for byte with files an earlier organiser wrote, with the measured think times
+// masked.
 //
 // To write the golden files from another build, run this test with KORVANE_GOLDEN_CAPTURE_BIN
 // set to that build's folder of programs (its korvane-cli and fixtures).
@@ -67,6 +68,7 @@ namespace {
         for (const std::string& name : records)
             files.emplace_back(name, ReadBytes(home.file("Golden/" + name)));
         files.emplace_back("Brondel.trn", ReadBytes(home.file("Golden/Brondel.trn")));
+        files.emplace_back("Rules.cfg", ReadBytes(home.file("Golden/Rules.cfg")));
         files.emplace_back("received.txt", ReadBytes(home.file("received.txt")));
         for (auto& [name, bytes] : files)
             bytes = Normalised(bytes, home.path());

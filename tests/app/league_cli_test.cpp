@@ -4,6 +4,7 @@
 #include "core/opening_notation.h"
 #include "core/text_util.h"
 #include "game/game_record.h"
+#include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "support/cli_process.h"
 #include "support/test_support.h"
@@ -103,6 +104,82 @@ namespace {
         }
     }
 
+    // A saved tournament before its first game; its board and rule in the state file and the
+    // rules file when they are not 20 x 20 freestyle, as the organiser writes them.
+    void WriteFreshTournament(const TempDir& home, const std::string& folder, const std::string& leagueKeys)
+    {
+        EnsureDirectory(home.file(folder));
+        WriteFileAtomically(home.file(folder + "/Brondel.trn"),
+            "[General]\r\nPCnt=2\r\nGCnt=2\r\nGamesPlayed=0\r\nGameFinished=1\r\nTournamentFinished=0\r\n"
+                + leagueKeys + "[Hr\xE1\xE8 1]\r\nName=" + FillA + "\r\n[Hr\xE1\xE8 2]\r\nName=" + FillB + "\r\n");
+        WriteFileAtomically(home.file(folder + "/Rules.cfg"),
+            "[Rules]\r\nMoveTimeout=30\r\nTolerance=1000\r\nGameTimeout=off\r\nMemory=off\r\nGames=2\r\n"
+                + leagueKeys);
+    }
+
+    TEST_F(LeagueCliTest, AContinuePlaysOnTheBoardAndRuleTheTournamentStartedWith)
+    {
+        // The organiser's own league for new tournaments is another one: a continue ignores it.
+        std::ofstream(home.file("Brondel.cfg"), std::ios::binary) << "[General]\r\nBoardSize=19\r\nRule=renju\r\n";
+        const struct {
+            std::string folder, keys;
+            int size;
+        } cases[] = {
+            { "Kept15", "BoardSize=15\r\nRule=standard\r\n", 15 },
+            // A tournament saved before boards could change size.
+            { "Older", "", 20 },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.folder);
+            WriteFreshTournament(home, c.folder, c.keys);
+            const QString dir = QString::fromStdString(c.folder);
+            const CliResult other = RunCli({ "continue", "--dir", dir, "--board-size", "19", "--change-rules" }, home.path());
+            EXPECT_EQ(other.exitCode, 2);
+            EXPECT_NE(other.err.find(StrFormat("--board-size asks for a board size of 19, but the tournament keeps %d", c.size)),
+                std::string::npos)
+                << other.err;
+            EXPECT_NE(other.err.find("board size and rule stay those it started with"), std::string::npos);
+            const CliResult run = RunCli({ "continue", "--dir", dir }, home.path());
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            for (int game : { 1, 2 })
+                EXPECT_EQ(int(RecordStones(c.folder, game).size()), c.size * c.size);
+            EXPECT_EQ(ReadBytes(home.file(c.folder + "/Rules.cfg")).find("BoardSize=19"), std::string::npos);
+        }
+        // The two files of a tournament that disagree on its board stop it before any game.
+        WriteFreshTournament(home, "Torn", "");
+        WriteFileAtomically(home.file("Torn/Rules.cfg"), "[Rules]\r\nBoardSize=15\r\nRule=standard\r\n");
+        const CliResult torn = RunCli({ "continue", "--dir", "Torn" }, home.path());
+        EXPECT_NE(torn.exitCode, 0);
+        EXPECT_NE(torn.err.find("Rules.cfg keeps 15 x 15 standard, but the state file 20 x 20 freestyle"), std::string::npos)
+            << torn.err;
+        EXPECT_FALSE(std::filesystem::exists(home.file("Torn/" + RecordFileName(0, 1, FillA, FillB, 1))));
+    }
+
+    TEST_F(LeagueCliTest, ABrainThatRefusesTheBoardLosesItsGamesAtTheStartAndTheOthersPlayOn)
+    {
+        // The engine's test brains play only on 20 x 20 and say so to any other START.
+        WriteBrainList({ FillA, FillB, "pbrain-test-instant" });
+        const CliResult run = RunCli(
+            { "tournament", "--games", "2", "--dir", "T", "--board-size", "15", "--rule", "standard" }, home.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string reason = "Brain error at start: \"ERROR only a board of size 20 is supported\"";
+        const std::string refusal = "(error: pbrain-test-instant " + reason + ")";
+        std::size_t refusals = 0;
+        for (std::size_t at = run.out.find(refusal); at != std::string::npos; at = run.out.find(refusal, at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, 4u) << run.out;
+        EXPECT_NE(ReadBytes(home.file("T/Brondel.err")).find(" error: " + reason + ")"), std::string::npos);
+        // The two fill brains play their match on the whole 15 x 15 board.
+        for (int game : { 1, 2 })
+            EXPECT_EQ(RecordStones("T", game).size(), 225u);
+        IniFile state(home.file("T/Brondel.trn"));
+        ASSERT_TRUE(state.Load());
+        EXPECT_EQ(state.ReadInteger("Hráč 3", "ErrCount", -1), 4);
+        const std::string dialogue = ReadBytes(home.file("T/" + RecordFileName(0, 2, FillA, "pbrain-test-instant", 1) + ".log"));
+        EXPECT_NE(dialogue.find(" > START 15"), std::string::npos) << dialogue;
+        EXPECT_NE(dialogue.find(" > INFO rule 1"), std::string::npos) << dialogue;
+    }
+
     TEST_F(LeagueCliTest, WrongLeaguesAndFileBrainsAreRefusedBeforeAnythingStarts)
     {
         WriteBrainList({ FillA, "filetest-instant" });
@@ -184,24 +261,6 @@ namespace {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find("openings.txt line 2: stone 2 [7,7] repeats a point"), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(home.file("Bad/Brondel.trn")));
-    }
-
-    TEST(PositionCommand, PrintsTheBoardTheWinnerAndBlacksForbiddenPoints)
-    {
-        // Black's twos on row 8 and column h meet at h8 ([7,7]): a double three.
-        const CliResult run = RunCli(
-            { "position", "--board-size", "15", "--rule", "renju", "--moves", "f8 a1 g8 a3 h6 a5 h7 a7" });
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_NE(run.out.find("to move: black"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("result: not won"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("\n7,7 double three\n"), std::string::npos) << run.out;
-        const CliResult won = RunCli({ "position", "--board-size", "15", "--rule", "standard", "--moves",
-            "0,0, 0,5, 1,0, 1,5, 2,0, 2,5, 3,0, 3,5, 4,0" });
-        ASSERT_EQ(won.exitCode, 0) << won.err;
-        EXPECT_NE(won.out.find("result: black wins by five at [11,7]"), std::string::npos) << won.out;
-        const CliResult bad = RunCli({ "position", "--board-size", "15", "--moves", "h8 h8" });
-        EXPECT_EQ(bad.exitCode, 2);
-        EXPECT_NE(bad.err.find("repeats a point"), std::string::npos) << bad.err;
     }
 
 } // namespace

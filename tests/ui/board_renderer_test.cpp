@@ -83,6 +83,26 @@ TEST(BoardRendererTest, StonesInNormalColoursAndTheLastMoveInItsFrame)
         board_colors::CellFrame);
 }
 
+TEST(BoardRendererTest, APictureOfAnyBoardSizeHoldsAllItsCellsAndNothingBeyond)
+{
+    for (int size : { 5, 15, 19, 32 }) {
+        SCOPED_TRACE(size);
+        TBoard board {};
+        board.size = size;
+        board[size - 1][size - 1].Mark = 2;
+        board[0][size - 1].Mark = 1;
+        const QImage picture = BoardPicture(board, BoardViewState {}, Move { size - 1, size - 1 });
+        ASSERT_EQ(picture.size(), QSize(BoardPixelWidthFor(size), BoardPixelHeightFor(size)));
+        EXPECT_GT(CountColor(picture, CellSquare(size - 1, size - 1), board_colors::RingNormal), 30);
+        EXPECT_GT(CountColor(picture, CellSquare(0, size - 1), board_colors::CrossNormal), 30);
+        EXPECT_EQ(PixelAt(picture, CellSquare(size - 1, size - 1).right(), CellSquare(size - 1, size - 1).top()),
+            board_colors::LastMoveFrame);
+        // The margin right of and below the last cell keeps the panel's colour, as on 20 x 20.
+        EXPECT_EQ(PixelAt(picture, picture.width() - 1, picture.height() - 1), board_colors::ButtonFace);
+        EXPECT_EQ(PixelAt(picture, picture.width() - 3, picture.height() / 2), board_colors::ButtonFace);
+    }
+}
+
 TEST(BoardRendererTest, WinningFiveCellIsFilledWhiteWithTheHighlightMark)
 {
     QImage image = Render(TBoard {}, BoardViewState {});
