@@ -147,8 +147,15 @@ TEST(KeeperTest, TheNextRunOfTheFolderSweepsWhatAKilledKeeperLeft)
     std::vector<int> left;
     {
         MarkedOrganiser organiser(home.path(), QStringList { "tournament" } + options, mark);
-        ASSERT_TRUE(PollUntil([&] { return !organiser.BrainOffspring(mark).empty(); }, 30000));
-        left = organiser.BrainOffspring(mark);
+        // The daemon is the grandchild whose session's leader, the brain's middle child, has
+        // exited; the middle itself is offspring only for the moment before its own setsid.
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                left = organiser.BrainOffspring(mark);
+                std::erase_if(left, [](int pid) { return Alive(SessionOf(pid)); });
+                return !left.empty();
+            },
+            30000));
         // The keeper goes first, as a kill of the whole session would take it.
         for (const int pid : Marked(mark))
             if (ReadProc(pid, "comm") == "korvane-keeper\n")
