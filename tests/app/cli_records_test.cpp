@@ -10,7 +10,6 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace korvane::test {
 namespace {
@@ -52,22 +51,6 @@ void ExpectWholeRecords(const std::string& folder)
             for (int game = 1; game <= GamesPerPair; ++game)
                 ExpectWholeRecord(folder + "/" + RecordFileName(p, q, Brains[p], Brains[q], game),
                     Brains[p], Brains[q]);
-}
-
-// The ranking and the cross table a run printed at its end, without the rows of think times: a
-// record keeps each think time in whole milliseconds only.
-std::string FinalTables(const std::string& out)
-{
-    const auto from = out.find("ranking:");
-    const auto to = out.find("tournament finished:");
-    if (from == std::string::npos || to == std::string::npos || to < from)
-        return {};
-    std::istringstream lines(out.substr(from, to - from));
-    std::string tables;
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("time", 0) != 0)
-            tables += line + "\n";
-    return tables;
 }
 
 class CliRecordsTest : public ::testing::Test {

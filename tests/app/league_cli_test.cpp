@@ -1,6 +1,7 @@
 // Tournaments of other leagues end to end through the headless organiser: board sizes from 5
 // to 32 in the state file, the records, a replay and the page; openings files played both ways.
 
+#include "controller/board_renderer.h"
 #include "core/opening_notation.h"
 #include "core/text_util.h"
 #include "game/game_record.h"
@@ -13,28 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace korvane::test {
 namespace {
 
     const std::string FillA = "pbrain-plan fill:0";
     const std::string FillB = "pbrain-plan fill:1";
-
-    // The ranking and cross table a run printed at its end, without the think times.
-    std::string FinalTables(const std::string& out)
-    {
-        const auto from = out.find("ranking:");
-        const auto to = out.find("tournament finished:");
-        if (from == std::string::npos || to == std::string::npos || to < from)
-            return {};
-        std::istringstream lines(out.substr(from, to - from));
-        std::string tables;
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("time", 0) != 0)
-                tables += line + "\n";
-        return tables;
-    }
 
     class LeagueCliTest : public ::testing::Test {
     protected:
@@ -120,12 +105,15 @@ namespace {
     TEST_F(LeagueCliTest, AContinuePlaysOnTheBoardAndRuleTheTournamentStartedWith)
     {
         // The organiser's own league for new tournaments is another one: a continue ignores it.
-        std::ofstream(home.file("Brondel.cfg"), std::ios::binary) << "[General]\r\nBoardSize=19\r\nRule=renju\r\n";
+        std::ofstream(home.file("Brondel.cfg"), std::ios::binary) << "[General]\r\nBoardSize=17\r\nRule=renju\r\n";
         const struct {
             std::string folder, keys;
             int size;
         } cases[] = {
+            { "Kept5", "BoardSize=5\r\nRule=freestyle\r\n", 5 },
             { "Kept15", "BoardSize=15\r\nRule=standard\r\n", 15 },
+            { "Kept19", "BoardSize=19\r\nRule=standard\r\n", 19 },
+            { "Kept32", "BoardSize=32\r\nRule=freestyle\r\n", 32 },
             // A tournament saved before boards could change size.
             { "Older", "", 20 },
         };
@@ -133,9 +121,9 @@ namespace {
             SCOPED_TRACE(c.folder);
             WriteFreshTournament(home, c.folder, c.keys);
             const QString dir = QString::fromStdString(c.folder);
-            const CliResult other = RunCli({ "continue", "--dir", dir, "--board-size", "19", "--change-rules" }, home.path());
+            const CliResult other = RunCli({ "continue", "--dir", dir, "--board-size", "17", "--change-rules" }, home.path());
             EXPECT_EQ(other.exitCode, 2);
-            EXPECT_NE(other.err.find(StrFormat("--board-size asks for a board size of 19, but the tournament keeps %d", c.size)),
+            EXPECT_NE(other.err.find(StrFormat("--board-size asks for a board size of 17, but the tournament keeps %d", c.size)),
                 std::string::npos)
                 << other.err;
             EXPECT_NE(other.err.find("board size and rule stay those it started with"), std::string::npos);
@@ -143,7 +131,7 @@ namespace {
             ASSERT_EQ(run.exitCode, 0) << run.err;
             for (int game : { 1, 2 })
                 EXPECT_EQ(int(RecordStones(c.folder, game).size()), c.size * c.size);
-            EXPECT_EQ(ReadBytes(home.file(c.folder + "/Rules.cfg")).find("BoardSize=19"), std::string::npos);
+            EXPECT_EQ(ReadBytes(home.file(c.folder + "/Rules.cfg")).find("BoardSize=17"), std::string::npos);
         }
         // The two files of a tournament that disagree on its board stop it before any game.
         WriteFreshTournament(home, "Torn", "");
@@ -178,6 +166,23 @@ namespace {
         const std::string dialogue = ReadBytes(home.file("T/" + RecordFileName(0, 2, FillA, "pbrain-test-instant", 1) + ".log"));
         EXPECT_NE(dialogue.find(" > START 15"), std::string::npos) << dialogue;
         EXPECT_NE(dialogue.find(" > INFO rule 1"), std::string::npos) << dialogue;
+        // The picture of the board beside each error is of the 15 x 15 board (a PNG's width and
+        // height stand big-endian in its header).
+        int pictures = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(home.file("T"))) {
+            if (entry.path().extension() != ".png")
+                continue;
+            ++pictures;
+            const std::string png = ReadBytes(entry.path().string());
+            ASSERT_GE(png.size(), 24u);
+            const auto bigEndian = [&png](int at) {
+                return (std::uint8_t(png[at]) << 24) | (std::uint8_t(png[at + 1]) << 16)
+                    | (std::uint8_t(png[at + 2]) << 8) | std::uint8_t(png[at + 3]);
+            };
+            EXPECT_EQ(bigEndian(16), BoardPixelWidthFor(15));
+            EXPECT_EQ(bigEndian(20), BoardPixelHeightFor(15));
+        }
+        EXPECT_EQ(pictures, 4);
     }
 
     TEST_F(LeagueCliTest, WrongLeaguesAndFileBrainsAreRefusedBeforeAnythingStarts)

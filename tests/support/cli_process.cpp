@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <QProcess>
+#include <sstream>
 
 namespace korvane::test {
 
@@ -37,6 +38,20 @@ std::string LastLine(const std::string& text)
         trimmed.pop_back();
     const auto at = trimmed.rfind('\n');
     return at == std::string::npos ? trimmed : trimmed.substr(at + 1);
+}
+
+std::string FinalTables(const std::string& out)
+{
+    const auto from = out.find("ranking:");
+    const auto to = out.find("tournament finished:");
+    if (from == std::string::npos || to == std::string::npos || to < from)
+        return {};
+    std::istringstream lines(out.substr(from, to - from));
+    std::string tables;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("time", 0) != 0)
+            tables += line + "\n";
+    return tables;
 }
 
 } // namespace korvane::test

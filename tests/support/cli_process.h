@@ -24,4 +24,8 @@ CliResult RunCli(QStringList args, const std::string& home = {}, int timeoutMs =
 // The last line of a text, without its line end.
 std::string LastLine(const std::string& text);
 
+// The ranking and the cross table a tournament printed at its end, without the rows of think
+// times: a record keeps each think time in whole milliseconds only, so a replay's differ.
+std::string FinalTables(const std::string& out);
+
 } // namespace korvane::test
