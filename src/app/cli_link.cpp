@@ -54,16 +54,8 @@ bool CliRunner::StartLinkServer(LinkSettings settings)
 int CliRunner::PlayLinkedTournament(bool resume)
 {
     m_liveLine = StdoutIsTerminal();
-    if (!resume) {
-        m_tournament->StartTournament();
-        return FinishTournament();
-    }
-    if (!m_tournament->LoadTournament())
-        return 2;
-    if (m_tournament->TournamentFinished)
-        return ReportFinishedAlready();
-    ApplyRuleChanges();
-    m_tournament->ContinueTournament();
+    if (const auto status = StartOrContinueTournament(resume))
+        return *status;
     return FinishTournament();
 }
 
@@ -140,17 +132,9 @@ int CliRunner::RunParallel(bool resume)
     if (!StartLinkServer(settings))
         return 1;
     m_liveLine = StdoutIsTerminal();
-    if (resume) {
-        if (!m_tournament->LoadTournament())
-            return 2;
-        if (m_tournament->TournamentFinished)
-            return ReportFinishedAlready();
-        ApplyRuleChanges();
-        m_tournament->ContinueTournament();
-    } else {
-        // The server's first match starts at once; the clients are dealt the pairs after it.
-        m_tournament->StartTournament();
-    }
+    // The server's first match starts at once; the clients are dealt the pairs after it.
+    if (const auto status = StartOrContinueTournament(resume))
+        return *status;
     m_localClients = std::make_unique<LocalClients>();
     const int clients = m_options.parallel.value_or(1) - 1;
     m_tournament->SetPeerRecordFolders(LocalClientRecordFolders(m_tournament->Settings(), clients));

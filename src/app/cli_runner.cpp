@@ -559,13 +559,24 @@ int CliRunner::RunContinue()
     if (m_options.parallel.value_or(1) > 1 || SavedStateIsLinked())
         return RunParallel(true);
     m_liveLine = StdoutIsTerminal();
+    if (const auto status = StartOrContinueTournament(true))
+        return *status;
+    return FinishTournament();
+}
+
+std::optional<int> CliRunner::StartOrContinueTournament(bool resume)
+{
+    if (!resume) {
+        m_tournament->StartTournament();
+        return std::nullopt;
+    }
     if (!m_tournament->LoadTournament())
         return 2;
     if (m_tournament->TournamentFinished)
         return ReportFinishedAlready();
     ApplyRuleChanges();
     m_tournament->ContinueTournament();
-    return FinishTournament();
+    return std::nullopt;
 }
 
 int CliRunner::RunReplay()

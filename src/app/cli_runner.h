@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -52,6 +53,9 @@ private:
     std::string RulesConflict() const;
     // After a load: the options that change the kept rules on purpose take effect.
     void ApplyRuleChanges();
+    // Starts a new tournament, or loads the folder's saved one and continues it by its rules.
+    // Empty once games are under way; else the exit status (a load refused, or finished before).
+    std::optional<int> StartOrContinueTournament(bool resume);
     // Empty while the folder's saved state, or its backup, is sound; else what is wrong with it.
     std::string SavedStateFault() const;
     // Locks the tournament folder of a job that plays in it and clears away the temporary files
