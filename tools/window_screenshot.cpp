@@ -101,7 +101,7 @@ bool TakePicture(MainWindow& window, const QString& out)
     GameEndCounter ended;
     form.game().AddObserver(&ended);
     const int& gamesEnded = ended.count;
-    if (!RunUntil([&] { return !form.controls.Timer1.enabled(); }, StartUpDeadlineMs)) {
+    if (!RunUntil([&] { return !form.controls.limitsOnTimer.enabled(); }, StartUpDeadlineMs)) {
         std::fprintf(stderr, "korvane-screenshot: the window did not start up\n");
         form.game().RemoveObserver(&ended);
         return false;

@@ -85,7 +85,7 @@ void MainForm::wireControls()
     c.tiTournamentRestart.onTimer = [this] { tiTournamentRestartTimer(); };
     c.tiShutDownPC.onTimer = [this] { tiShutDownPCTimer(); };
     c.seTop.onClick = [this] { seTopClick(); };
-    c.Timer1.onTimer = [this] { Timer1Timer(); };
+    c.limitsOnTimer.onTimer = [this] { turnLimitsOnAfterStartUp(); };
     c.tiLogMess.onTimer = [this] { tiLogMessTimer(); };
     // The log timer runs only while lines wait; a queued line wakes it from any thread.
     m_log.SetOnFirstQueued([this] {
@@ -107,7 +107,7 @@ void MainForm::wireSettingsControls()
             SettingsChanged();
         };
     for (SpinEdit* spin : { &c.seToler, &c.seGamesCount, &c.seContinueGamesPause, &c.seMovePause,
-             &c.seRemoteReplWait, &c.SpinEdit1, &c.seBoardSize })
+             &c.seRemoteReplWait, &c.openingIndexEdit, &c.seBoardSize })
         spin->onChange = [this] { SettingsChanged(); };
     c.rgRule.onClick = [this] { SettingsChanged(); };
     c.chbxForbidden.onClick = [this] { m_painter->ShowForbiddenPoints(); };
@@ -149,10 +149,10 @@ void MainForm::FormCreate()
     QTimer::singleShot(0, this, [this] { offerUnfinishedTournament(); });
 }
 
-void MainForm::Timer1Timer()
+void MainForm::turnLimitsOnAfterStartUp()
 {
     auto& c = controls;
-    c.Timer1.setEnabled(false);
+    c.limitsOnTimer.setEnabled(false);
     // Both limits are on after start-up; their handlers run even when the box was ticked already.
     for (CheckBox* box : { &c.chbxMem, &c.chbxTOPartie }) {
         bool wasChecked = box->checked();

@@ -62,7 +62,7 @@ public:
     // Start-up and shut-down.
     void FormCreate();
     void FormClose();
-    void Timer1Timer();
+    void turnLimitsOnAfterStartUp();
 
     // Seats and folder.
     void edP1Change();

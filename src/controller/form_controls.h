@@ -194,7 +194,8 @@ struct FormControls {
     Memo mmOpen { "mmOpen", DefaultOpenings() };
     CheckBox CheckBox3 { "CheckBox3", "USE" };
     CheckBox CheckBox4 { "CheckBox4", "RND" };
-    SpinEdit SpinEdit1 { "SpinEdit1", 0, 0, 0 };
+    // The fixed opening played, by its line in the openings list.
+    SpinEdit openingIndexEdit { "openingIndexEdit", 0, 0, 0 };
 
     // Status bar
     Gauge RamGauge { "RamGauge" }, VirtualGauge { "VirtualGauge" };
@@ -216,7 +217,8 @@ struct FormControls {
     Timer tiStartGame { "tiStartGame", 3000, false };
     Timer tiStartGames { "tiStartGames", 5000, false };
     Timer tiMem { "tiMem", 1000, true };
-    Timer Timer1 { "Timer1", 10, true };
+    // Turns the memory and game limits on once the window is up.
+    Timer limitsOnTimer { "limitsOnTimer", 10, true };
     Timer tiContinueGamesPause { "tiContinueGamesPause", 10000, false };
     Timer tiContinueGame { "tiContinueGame", 10, false };
     Timer tiTournamentRestart { "tiTournamentRestart", 10, false };

@@ -282,7 +282,7 @@ void FormPainter::onStartSideChanged(int side)
     (side == 2 ? c.rbP2 : c.rbP1).setChecked(true);
 }
 
-void FormPainter::onOpeningChosen(int index) { m_form.controls.SpinEdit1.setValue(index); }
+void FormPainter::onOpeningChosen(int index) { m_form.controls.openingIndexEdit.setValue(index); }
 
 void FormPainter::onGameFinished(const GameOutcome&, int played, int total)
 {

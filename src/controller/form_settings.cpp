@@ -57,7 +57,7 @@ TournamentSettings MainForm::FillTournamentSettings() const
     s.light = c.sbLight.down();
     s.useOpenings = c.CheckBox3.checked();
     s.randomOpening = c.CheckBox4.checked();
-    s.openingIndex = c.SpinEdit1.value();
+    s.openingIndex = c.openingIndexEdit.value();
     s.openings = c.mmOpen.lines();
     s.pauseBetweenGamesMs = c.seContinueGamesPause.value();
     s.brainFolderLimitMB = platformSettings.brainFolderLimitMB;

@@ -56,8 +56,8 @@ bool IsFavouriteGame(
 RemoteFileWait::RemoteFileWait()
     : m_client([this](const std::string& line) { FtpLog(line); })
 {
-    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    connect(&m_arrivalCheck, &QTimer::timeout, this, [this] { lookForArrivedFile(); });
+    connect(&m_downloadRetry, &QTimer::timeout, this, [this] { tryDownload(); });
 }
 
 void RemoteFileWait::FtpLog(const std::string& line)
@@ -72,24 +72,24 @@ void RemoteFileWait::Wait(const std::string& path, std::function<void()> closed)
     StopRequested = false;
     AwaitedFile = path;
     m_closed = std::move(closed);
-    Timer1.start(m_timing.tickMs);
-    Timer2.setInterval(m_timing.retryMs);
-    Timer2.start(m_timing.firstTryMs);
+    m_arrivalCheck.start(m_timing.tickMs);
+    m_downloadRetry.setInterval(m_timing.retryMs);
+    m_downloadRetry.start(m_timing.firstTryMs);
     if (onShow)
         onShow(FileNameOf(path));
 }
 
 // A file that arrived by other means (a copy by hand) ends the wait as well.
-void RemoteFileWait::Timer1Timer()
+void RemoteFileWait::lookForArrivedFile()
 {
     if (FileExists(AwaitedFile))
         close();
 }
 
-void RemoteFileWait::Timer2Timer()
+void RemoteFileWait::tryDownload()
 {
-    Timer1.stop();
-    Timer2.stop();
+    m_arrivalCheck.stop();
+    m_downloadRetry.stop();
     const int wait = m_waitNumber;
     const bool arrived = FtpDownload(FileNameOf(AwaitedFile));
     // The wait may have been stopped, or have ended and another begun, while the download ran.
@@ -99,8 +99,8 @@ void RemoteFileWait::Timer2Timer()
         close();
         return;
     }
-    Timer1.start(m_timing.tickMs);
-    Timer2.start(m_timing.retryMs);
+    m_arrivalCheck.start(m_timing.tickMs);
+    m_downloadRetry.start(m_timing.retryMs);
 }
 
 bool RemoteFileWait::FtpDownload(const std::string& fileName)
@@ -137,8 +137,8 @@ void RemoteFileWait::onLeaveMonitorClicked()
 
 void RemoteFileWait::close()
 {
-    Timer1.stop();
-    Timer2.stop();
+    m_arrivalCheck.stop();
+    m_downloadRetry.stop();
     if (onClose)
         onClose();
     if (auto closed = std::exchange(m_closed, nullptr))

@@ -70,8 +70,8 @@ public:
     std::string AwaitedFile;
 
 private:
-    void Timer1Timer();
-    void Timer2Timer();
+    void lookForArrivedFile();
+    void tryDownload();
     void close();
     void FtpLog(const std::string& line);
 
@@ -79,8 +79,8 @@ private:
     std::string m_remoteFolder;
     RemoteTiming m_timing;
     FtpClient m_client;
-    QTimer Timer1;
-    QTimer Timer2;
+    QTimer m_arrivalCheck;
+    QTimer m_downloadRetry;
     int m_waitNumber = 0;
     std::function<void()> m_closed;
 };

@@ -270,7 +270,7 @@ QWidget* OpeningsPage(FormControls& c)
     auto* side = new QVBoxLayout;
     side->addWidget(MakeWidget(c.CheckBox3));
     side->addWidget(MakeWidget(c.CheckBox4));
-    side->addWidget(MakeWidget(c.SpinEdit1));
+    side->addWidget(MakeWidget(c.openingIndexEdit));
     side->addStretch();
     row->addLayout(side);
     return page;

@@ -27,7 +27,7 @@ TEST_F(StartUpTest, StateAfterStartUpAndTheLimitsSwitchOnWithinMoments)
     EXPECT_TRUE(form->controls.chbxTOPartie.checked());
     EXPECT_TRUE(form->controls.seMem.enabled());
     EXPECT_TRUE(form->controls.seTOPartie.enabled());
-    EXPECT_FALSE(form->controls.Timer1.enabled());
+    EXPECT_FALSE(form->controls.limitsOnTimer.enabled());
     // The models hear of both limits, not only the controls.
     EXPECT_TRUE(game.Settings().memoryLimitOn);
     EXPECT_TRUE(game.Settings().gameLimitOn);

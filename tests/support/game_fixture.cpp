@@ -12,7 +12,7 @@ void GameTest::SetUp()
     PutBinDirOnPath();
     ControllerTest::SetUp();
     std::filesystem::create_symlink(BinDir() + "/fixture-pbrain_plan", home.file("pbrain-plan"));
-    ASSERT_TRUE(WaitUntil([&] { return !form->controls.Timer1.enabled(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return !form->controls.limitsOnTimer.enabled(); }, 2000));
     auto& c = form->controls;
     c.se_TimeOut.setValue(5);
     c.seToler.setValue(500);

@@ -80,7 +80,7 @@ protected:
         window = std::make_unique<MainWindow>(home.path());
         window->show();
         // The start-up timer switches the limits on; a tournament starts after it.
-        ASSERT_TRUE(WaitUntil([&] { return !form().controls.Timer1.enabled(); }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return !form().controls.limitsOnTimer.enabled(); }, 2000));
         // The start-up's offer of an unfinished tournament has been made.
         PumpEvents(50);
         form().game().AddObserver(&watcher);
