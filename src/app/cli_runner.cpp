@@ -276,7 +276,8 @@ std::string CliRunner::Validate() const
     if (std::string problem = LeagueProblem(brains, s.game.league); !problem.empty())
         return problem;
     if (m_options.openings) {
-        if (command != "tournament")
+        // A client of the link plays the openings of its server's file, which it is given.
+        if (command != "tournament" && command != "client")
             return "--openings: only a new tournament plays an openings file";
         const OpeningsFile file = ReadOpeningsFile(*m_options.openings, s.game.league.boardSize, s.game.league.rule);
         if (!file.error.empty())

@@ -6,6 +6,7 @@
 #include "platform/text_file.h"
 
 #include <QDeadlineTimer>
+#include <filesystem>
 
 namespace korvane {
 
@@ -19,6 +20,14 @@ std::string Joined(const std::vector<std::string>& names)
     for (const std::string& name : names)
         text += (text.empty() ? "" : ",") + name;
     return text;
+}
+
+// A client runs in a folder of its own: a relative path must not change its meaning there.
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 } // namespace
@@ -73,6 +82,19 @@ std::vector<std::string> LocalClientArguments(
     if (s.useOpenings && !s.randomOpening) {
         args.push_back("--opening");
         args.push_back(std::to_string(s.openingIndex));
+    }
+    // The league and the openings file as the tournament plays them (a continued one may differ
+    // from the home folder's settings): a client that plays otherwise would be refused.
+    const std::vector<std::string> league { "--board-size", std::to_string(g.league.boardSize), "--rule",
+        RuleName(g.league.rule) };
+    args.insert(args.end(), league.begin(), league.end());
+    const OpeningsFileSettings& file = s.openingsFile;
+    if (!file.path.empty()) {
+        const std::vector<std::string> openings { "--openings", AbsolutePath(file.path), "--openings-order",
+            file.random ? "random" : "sequential", "--seed", std::to_string(file.seed) };
+        args.insert(args.end(), openings.begin(), openings.end());
+        if (file.symmetry)
+            args.push_back("--openings-symmetry");
     }
     return args;
 }

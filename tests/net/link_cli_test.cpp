@@ -105,9 +105,9 @@ protected:
     void SetUp() override { EnsureQtApp(); }
 
     // The tournament of one organiser alone, in the folder "Alone".
-    void PlayAlone()
+    void PlayAlone(const QStringList& league = {})
     {
-        auto alone = StartCli({ "tournament", "--dir", "Alone" }, home.path(), 0);
+        auto alone = StartCli(QStringList { "tournament", "--dir", "Alone" } + league, home.path(), 0);
         ASSERT_TRUE(Finish(*alone)) << alone->readAllStandardError().toStdString();
         aloneOut = alone->readAllStandardOutput().toStdString();
         ASSERT_NE(aloneOut.find("tournament finished: 12 games"), std::string::npos) << aloneOut;
@@ -234,6 +234,23 @@ TEST_F(LinkCliTest, ParallelGamesEndWithTheTablesOfASerialRun)
     EXPECT_TRUE(std::filesystem::is_directory(home.file("Parallel/client-1")));
     EXPECT_NE(out.find("[12/12]"), std::string::npos) << out;
     EXPECT_NE(out.find("tournament finished: 12 games"), std::string::npos);
+}
+
+TEST_F(LinkCliTest, ParallelGamesOfAnotherRuleWithAnOpeningsFileAreShared)
+{
+    std::ofstream(home.file("openings.txt")) << "0,0, 1,1, 2,-1\n0,0, -1,2, 3,0\n0,0, 0,1, -2,2\n";
+    const QStringList league { "--rule", "standard", "--openings", QString::fromStdString(home.file("openings.txt")), "--openings-order",
+        "random", "--seed", "7", "--openings-symmetry" };
+    PlayAlone(league);
+    auto parallel = StartCli(QStringList { "tournament", "--parallel", "2", "--dir", "Parallel" } + league,
+        home.path(), 0);
+    ASSERT_TRUE(Finish(*parallel)) << parallel->readAllStandardError().toStdString();
+    ExpectSameResults("Parallel", parallel->readAllStandardOutput().toStdString());
+    ExpectEveryPairPlayedOnce("Parallel");
+    // The local client was let in and played: it is told the rule and the openings as well.
+    const std::string clientLog = ReadBytes(home.file("Parallel/client-1/client.log"));
+    EXPECT_EQ(clientLog.find("refused"), std::string::npos) << clientLog;
+    EXPECT_NE(clientLog.find("link: Snd "), std::string::npos) << clientLog;
 }
 
 // The server's standard output says it listens; its standard error is kept for the test.
