@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64
   python3-pyftpdlib python3-openssl openssl
+  slurmctld slurmd slurm-client munge
 )
 
 missing=()

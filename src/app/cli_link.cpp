@@ -4,6 +4,7 @@
 #include "app/cli_runner.h"
 #include "app/console_report.h"
 #include "core/text_util.h"
+#include "platform/command_line.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/terminal.h"
@@ -20,6 +21,9 @@ namespace {
 // Local clients end by themselves once the server has dealt them the end of the pairs.
 constexpr int LocalClientsEndMs = 15000;
 constexpr const char* CliProgramName = "korvane-cli";
+// A task of the cluster may start long before or after the server is reachable.
+constexpr int SlurmClientWaitS = 600;
+constexpr int SlurmFollowEveryMs = 3000;
 
 // The headless organiser that the local clients run: this program's sibling.
 std::string CliProgramPath()
@@ -78,11 +82,77 @@ int CliRunner::RunServer()
     settings.port = m_options.port.value_or(DefaultLinkPort);
     settings.legacyPeers = m_options.legacyPeers;
     settings.openWithoutSecret = m_options.openWithoutSecret;
+    if (m_options.slurmClients && settings.secretFile.empty()) {
+        std::fprintf(stderr,
+            "korvane-cli: server --slurm: the clients read the link's secret from the file that LinkSecret "
+            "names in Brondel.cfg, on the file system they share with the server; set LinkSecret (a secret "
+            "is never put on a job's command line or in its environment)\n");
+        return 2;
+    }
     if (!StartLinkServer(settings))
         return 1;
     std::printf("listening on port %d\n", m_link->ListeningPort());
     std::fflush(stdout);
-    return PlayLinkedTournament(resume);
+    if (!m_options.slurmClients)
+        return PlayLinkedTournament(resume);
+    m_liveLine = StdoutIsTerminal();
+    if (const auto status = StartOrContinueTournament(resume))
+        return *status;
+    if (!SubmitSlurmClients())
+        std::fprintf(stderr, "korvane-cli: the server goes on with the clients started by hand\n");
+    const int status = FinishTournament();
+    if (m_slurm) {
+        m_slurm->PollNow();
+        m_slurm->Cancel();
+    }
+    return status;
+}
+
+bool CliRunner::SubmitSlurmClients()
+{
+    const TournamentSettings& s = m_tournament->Settings();
+    std::string error;
+    std::vector<std::string> args = LocalClientArguments(s, s.folderName, m_link->ListeningPort(), error);
+    if (args.empty()) {
+        std::fprintf(stderr, "korvane-cli: server --slurm: %s\n", error.c_str());
+        return false;
+    }
+    // The tasks reach this server by the address given, else by its host name; each adds a
+    // folder of its own and waits for a server that is not up yet or was lost for a while.
+    const std::string address = m_options.ip.value_or(QSysInfo::machineHostName().toStdString());
+    for (std::size_t k = 0; k + 1 < args.size(); ++k) {
+        if (args[k] == "--ip")
+            args[k + 1] = address;
+        if (args[k] == "--dir")
+            args.erase(args.begin() + std::ptrdiff_t(k), args.begin() + std::ptrdiff_t(k) + 2);
+    }
+    const std::vector<std::string> wait { "--wait", std::to_string(SlurmClientWaitS) };
+    args.insert(args.end(), wait.begin(), wait.end());
+    args.insert(args.begin(), CliProgramPath());
+    SlurmArray array;
+    array.tasks = *m_options.slurmClients;
+    array.sbatchArguments = SplitCommandLine(m_options.slurmArgs.value_or(""));
+    array.clientCommand = args;
+    array.tournamentFolder = FolderPath();
+    array.clientFolderHead = JoinPath(s.folderName, std::string(SlurmFolderName) + "/client");
+    array.jobName = "korvane-" + (s.folderName.empty() ? std::string("clients") : s.folderName);
+    m_slurm = std::make_unique<SlurmClients>([this](const std::string& line, bool fault) { ReportSlurm(line, fault); });
+    if (!m_slurm->Submit(array, error)) {
+        ReportSlurm(error, true);
+        m_slurm.reset();
+        return false;
+    }
+    m_slurm->Follow(SlurmFollowEveryMs);
+    return true;
+}
+
+void CliRunner::ReportSlurm(const std::string& line, bool fault)
+{
+    std::fprintf(stderr, "slurm: %s\n", line.c_str());
+    const std::string logged = FormatDateTime(HPNow()) + " slurm: " + line;
+    m_tournament->game().Log().QueueLog(logged);
+    if (fault)
+        m_tournament->AppendErrorFile(logged, false);
 }
 
 int CliRunner::RunClient()
@@ -122,6 +192,8 @@ int CliRunner::RunClient()
         return 1;
     case LinkEnd::Unreachable:
         return 3;
+    case LinkEnd::Lost:
+        return 4;
     }
     return 1;
 }

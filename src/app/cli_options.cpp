@@ -138,6 +138,10 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--anew", { nullptr, Flag(&CliOptions::anew), "server: start a new tournament over the saved one" } },
         { "--wait", { "S", Number(&CliOptions::waitS, 0, 1000000),
                         "client: try the connection again for S seconds (at the start and after a loss)" } },
+        { "--slurm", { "N", Number(&CliOptions::slurmClients, 1, 10000),
+                         "server: submit N clients to Slurm as one array job (sbatch)" } },
+        { "--slurm-args", { "\"ARGS\"", [](CliOptions& o, const std::string& v) { o.slurmArgs = v; return true; },
+                              "server --slurm: more sbatch arguments, split at blanks (--partition=P --time=T …)" } },
         { "--legacy-peers", { nullptr, Flag(&CliOptions::legacyPeers),
                                 "server: let in organisers that do not speak the greeting, unauthenticated" } },
         { "--open-without-secret", { nullptr, Flag(&CliOptions::openWithoutSecret),
@@ -294,8 +298,9 @@ std::string CliUsage()
              "file that cannot be written, the folder in use by another run, no progress), 2 on wrong\n"
              "input, 3 when files did not reach their FTP server (named on standard error),\n"
              "130 after a stop signal (SIGINT, SIGTERM, SIGHUP); a stopped tournament keeps every\n"
-             "finished game and goes on with continue. A client exits 1 when refused or not\n"
-             "allowed and 3 when the server is unreachable.\n";
+             "finished game and goes on with continue. A client exits 0 when the server has no\n"
+             "pair left, 1 when refused or not allowed, 2 on wrong input, 3 when the server cannot\n"
+             "be reached and 4 when the server was lost and did not come back within --wait.\n";
     return usage;
 }
 

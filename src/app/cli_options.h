@@ -60,6 +60,8 @@ struct CliOptions {
     bool anew = false; // server: start over a saved tournament
     bool legacyPeers = false; // server: let in organisers that do not speak the greeting
     bool openWithoutSecret = false; // server: listen beyond loopback without a secret
+    std::optional<int> slurmClients; // server: clients submitted to Slurm as one array job
+    std::optional<std::string> slurmArgs; // server: more sbatch arguments, split at blanks
     // Openings file: its path, random order (else sequential), its seed and the symmetries.
     std::optional<std::string> openings;
     std::optional<bool> openingsRandom;

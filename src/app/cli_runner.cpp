@@ -237,6 +237,10 @@ std::string CliRunner::Validate() const
         return StrFormat("--opening %d: there are %d openings (0..%d)", *m_options.opening, openings, openings - 1);
     if (m_options.ftpServer.has_value() != m_options.ftpUser.has_value())
         return "--ftp-server and --ftp-user go together";
+    if (m_options.slurmClients && command != "server")
+        return "--slurm: only a server submits clients to Slurm (korvane-cli server --slurm N)";
+    if (m_options.slurmArgs && !m_options.slurmClients)
+        return "--slurm-args goes with --slurm N";
     if (m_options.uploadRecords && m_saved.recordServerHost.empty())
         return "--upload-records: no record server (RecordServerHost in Brondel.cfg)";
     std::vector<std::string> brains;

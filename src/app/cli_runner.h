@@ -10,6 +10,7 @@
 #include "platform/folder_lock.h"
 #include "game/game.h"
 #include "net/local_clients.h"
+#include "net/slurm_clients.h"
 #include "net/tournament_link.h"
 #include "tournament/organiser_settings.h"
 #include "tournament/tournament.h"
@@ -104,6 +105,9 @@ private:
     void onPairMerged(int first, int second, int played, int total) override;
     void onLinkLine(const std::string& line) override;
     void onClientEnded(LinkEnd end, const std::string& why) override;
+    // server --slurm: the array job of clients, submitted once the tournament stands.
+    bool SubmitSlurmClients();
+    void ReportSlurm(const std::string& line, bool fault);
 
     std::string m_home;
     const CliOptions& m_options;
@@ -121,6 +125,8 @@ private:
     std::unique_ptr<RemoteView> m_remote;
     std::unique_ptr<TournamentLink> m_link;
     std::unique_ptr<LocalClients> m_localClients;
+    // server --slurm: the clients' array job, cancelled with this runner at the latest.
+    std::unique_ptr<SlurmClients> m_slurm;
     QTimer m_logTimer;
     bool m_printLog = false;
     bool m_liveLine = false;

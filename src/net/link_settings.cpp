@@ -126,6 +126,7 @@ LinkSettings LoadLinkSettings(const std::string& homeDir, LinkSettings s, std::s
             error = source + " " + error;
             return s;
         }
+        s.secretFile = path;
     }
     if (!secret.empty() && secret.size() < MinSecretLength) {
         error = StrFormat("%s holds a secret of %zu characters: use one of at least %zu (say, the output of "

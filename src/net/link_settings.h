@@ -28,6 +28,8 @@ struct LinkSettings {
     // Both ends prove they know it; never logged, shown or written. Empty: no secret, and a
     // server then lets in loopback peers only unless openWithoutSecret.
     std::string secret;
+    // The file the secret was read from (LinkSecret); empty when it came from the variable.
+    std::string secretFile;
     bool openWithoutSecret = false;
     // Server: organisers that do not speak the greeting are dealt bare pairs and send bare
     // records, unauthenticated; they are told apart by saying nothing for greetingWaitMs.

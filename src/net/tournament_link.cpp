@@ -706,18 +706,19 @@ void TournamentLink::onClientDisconnected()
     m_clientState = ClientState::Idle;
     m_heartbeat.stop();
     if (state == ClientState::Connecting) {
-        retryOrEnd(m_client.errorString().toStdString());
+        retryOrEnd(m_client.errorString().toStdString(), m_everReady ? LinkEnd::Lost : LinkEnd::Unreachable);
     } else if (state == ClientState::Challenge || state == ClientState::Agreement) {
         endClient(LinkEnd::Refused,
             "the server closed the connection before the agreement: this address may not be allowed "
             "(LinkClients), or the server has no secret and lets in loopback peers only");
     } else if (state == ClientState::Ready) {
         m_waitUntil = HPNow() + m_settings.waitMs / MsPerDay;
-        retryOrEnd("the connection to the server was lost");
+        m_everReady = true;
+        retryOrEnd("the connection to the server was lost", LinkEnd::Lost);
     }
 }
 
-void TournamentLink::retryOrEnd(const std::string& why)
+void TournamentLink::retryOrEnd(const std::string& why, LinkEnd end)
 {
     if (HPNow() < m_waitUntil) {
         if (!m_retrying)
@@ -726,7 +727,7 @@ void TournamentLink::retryOrEnd(const std::string& why)
         m_retry.start(RetryEveryMs);
         return;
     }
-    endClient(LinkEnd::Unreachable, why);
+    endClient(end, why);
 }
 
 void TournamentLink::endClient(LinkEnd end, const std::string& why)

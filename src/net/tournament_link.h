@@ -34,7 +34,8 @@ namespace korvane {
 enum class LinkEnd {
     Finished, // the server has no pair left
     Refused, // refused, not allowed, or the server failed its proof
-    Unreachable, // no connection could be made, or it was lost and not made again
+    Unreachable, // no connection could be made
+    Lost, // the connection was lost and not made again within the wait
 };
 
 class LinkObserver {
@@ -137,7 +138,7 @@ private:
     void sendToServer(FrameKind kind, const std::string& payload);
     void sendPendingReport();
     void endClient(LinkEnd end, const std::string& why);
-    void retryOrEnd(const std::string& why);
+    void retryOrEnd(const std::string& why, LinkEnd end);
 
     // TournamentObserver
     void onTablesReset() override;
@@ -167,6 +168,8 @@ private:
     bool m_wasWelcomed = false;
     // The connection is being tried again; its reason was logged once.
     bool m_retrying = false;
+    // Client: the server was reached once: a later failure to connect is a lost server.
+    bool m_everReady = false;
     double m_waitUntil = 0;
     QTimer m_retry;
     QTimer m_heartbeat;

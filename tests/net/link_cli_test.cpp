@@ -396,8 +396,20 @@ TEST_F(LinkCliTest, AClientsExitStatusSaysWhatHappened)
     ::kill(pid_t(stopped->processId()), SIGTERM);
     EXPECT_EQ(ExitCode(*stopped), 130);
     EXPECT_NE(stopped->readAllStandardError().toStdString().find("stopped by a signal"), std::string::npos);
+    // A client whose server falls and does not come back within its wait tells that apart.
+    auto orphan = StartCli({ "client", "--port", port, "--dir", "O", "--wait", "2" }, home.path(), 200);
+    std::string orphanErr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            orphanErr += orphan->readAllStandardError().toStdString();
+            return orphanErr.find("link: Rcv ") != std::string::npos;
+        },
+        30000));
     busy->kill();
     busy->waitForFinished();
+    EXPECT_EQ(ExitCode(*orphan), 4);
+    EXPECT_NE(orphan->readAllStandardError().toStdString().find("the connection to the server was lost"),
+        std::string::npos);
 }
 
 // The server is killed while its clients hold pairs, then resumed: every pair is counted once

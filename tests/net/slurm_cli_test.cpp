@@ -1,0 +1,196 @@
+// Link clients started by Slurm: a server submits an array job of clients to this machine's
+// single-node cluster (scripts/start-slurm.sh), follows it, names the tasks that end badly,
+// deals their pairs again and cancels what is left at the end.
+
+#include "net/slurm_clients.h"
+#include "platform/text_file.h"
+#include "support/cli_process.h"
+#include "support/test_support.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+const QString Brains = "pbrain-test-slow,pbrain-test-instant,pbrain-korvane,pbrain-test-occupied";
+
+bool SlurmAnswers()
+{
+    const auto state = RunSlurmCommand("sinfo", { "--noheader", "--format=%t" }, 10000);
+    return state && (state->find("idle") != std::string::npos || state->find("mix") != std::string::npos
+                        || state->find("alloc") != std::string::npos);
+}
+
+int FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+int RecordCount(const std::string& folder)
+{
+    int records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        records += entry.path().extension() == ".rec";
+    return records;
+}
+
+class SlurmCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApp();
+        // The clients read the secret from the file the shared settings name.
+        std::ofstream(home.file("link.secret")) << "0123456789abcdef0123456789abcdef\n";
+        std::filesystem::permissions(home.file("link.secret"), std::filesystem::perms::owner_read
+                | std::filesystem::perms::owner_write);
+        std::ofstream(home.file("Brondel.cfg")) << "[General]\nLinkSecret=link.secret\n";
+    }
+    void RequireSlurm()
+    {
+        if (!SlurmAnswers())
+            GTEST_SKIP() << "no Slurm cluster answers on this machine: run scripts/start-slurm.sh as root";
+    }
+    QStringList ServerArgs(int clients, const QString& dir, const QStringList& more = {})
+    {
+        return QStringList { "server", "--slurm", QString::number(clients), "--ip", "127.0.0.1", "--port",
+                   QString::number(FreePort()), "--dir", dir, "--brains", Brains, "--games", "2" }
+            + more;
+    }
+    std::string JobIdIn(const std::string& text)
+    {
+        std::smatch match;
+        return std::regex_search(text, match, std::regex("slurm: job ([0-9]+) of")) ? match[1].str() : "";
+    }
+
+    TempDir home;
+};
+
+TEST_F(SlurmCliTest, AServerPlaysWithItsClusterClientsAsWithOneOrganiserAndCancelsWhatIsLeft)
+{
+    RequireSlurm();
+    const CliResult alone = RunCli({ "tournament", "--dir", "Alone", "--brains", Brains, "--games", "2" }, home.path());
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    const CliResult server = RunCli(ServerArgs(3, "Cluster"), home.path(), 300000);
+    ASSERT_EQ(server.exitCode, 0) << server.err;
+    EXPECT_NE(server.out.find("tournament finished: 12 games"), std::string::npos) << server.out;
+    EXPECT_EQ(FinalTables(server.out), FinalTables(alone.out));
+    EXPECT_EQ(RecordCount(home.file("Cluster")), 12);
+    // The tasks played in folders of their own and were let in with the secret.
+    EXPECT_NE(server.err.find("Cluster/slurm/client-"), std::string::npos) << server.err;
+    EXPECT_NE(server.err.find("the secret and the tournament agree"), std::string::npos) << server.err;
+    const std::string job = JobIdIn(server.err);
+    ASSERT_FALSE(job.empty()) << server.err;
+    const std::string log = ReadBytes(home.file("Cluster/KorvaneMsg.log"));
+    EXPECT_NE(log.find("slurm: job " + job + " of 3 clients submitted"), std::string::npos) << log;
+    // Nothing of the array is left waiting or running, and no secret is in the job's script.
+    const auto queue = RunSlurmCommand("squeue", { "--noheader", "--jobs", job }, 10000);
+    EXPECT_TRUE(!queue || queue->find(job) == std::string::npos) << *queue;
+    EXPECT_EQ(ReadBytes(home.file("Cluster/slurm/client-task.sh")).find("0123456789abcdef"), std::string::npos);
+}
+
+TEST_F(SlurmCliTest, ATaskCancelledByOthersIsNamedAndItsPairIsDealtAgain)
+{
+    RequireSlurm();
+    QProcess server;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
+    environment.insert("KORVANE_TEST_DELAY_MS", "150");
+    server.setProcessEnvironment(environment);
+    server.setStandardInputFile(QProcess::nullDevice());
+    server.start(QString::fromStdString(BinDir() + "/korvane-cli"),
+        QStringList { "--home", QString::fromStdString(home.path()) } + ServerArgs(2, "Cluster"));
+    std::string err;
+    std::string job;
+    int task = -1;
+    // A task is cancelled once its client holds a pair.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            err += server.readAllStandardError().toStdString();
+            job = JobIdIn(err);
+            for (int k = 0; k < 2 && !job.empty(); ++k)
+                if (ReadBytes(home.file("Cluster/slurm/task-" + std::to_string(k) + ".log")).find("link: Rcv ")
+                    != std::string::npos)
+                    task = k;
+            return task >= 0;
+        },
+        120000))
+        << err;
+    ASSERT_TRUE(RunSlurmCommand("scancel", { job + "_" + std::to_string(task) }, 10000));
+    ASSERT_TRUE(server.waitForFinished(300000));
+    err += server.readAllStandardError().toStdString();
+    EXPECT_EQ(server.exitCode(), 0) << err;
+    EXPECT_NE(err.find("its pair is dealt again"), std::string::npos) << err;
+    const std::string named = "slurm: job " + job + " task " + std::to_string(task) + " ended badly: CANCELLED";
+    EXPECT_NE(ReadBytes(home.file("Cluster/Brondel.err")).find(named), std::string::npos) << err;
+    EXPECT_EQ(RecordCount(home.file("Cluster")), 12);
+    EXPECT_NE(server.readAllStandardOutput().toStdString().find("tournament finished: 12 games"), std::string::npos);
+}
+
+TEST_F(SlurmCliTest, AJobSlurmRefusesIsToldAndTheServerPlaysOn)
+{
+    RequireSlurm();
+    const CliResult server
+        = RunCli(ServerArgs(2, "Refused", { "--slurm-args", "--partition=no-such-partition" }), home.path(), 300000);
+    ASSERT_EQ(server.exitCode, 0) << server.err;
+    EXPECT_NE(server.err.find("the clients' job could not be submitted"), std::string::npos) << server.err;
+    EXPECT_NE(ReadBytes(home.file("Refused/Brondel.err")).find("no-such-partition"), std::string::npos);
+    EXPECT_NE(server.out.find("tournament finished: 12 games"), std::string::npos);
+}
+
+TEST_F(SlurmCliTest, WrongSlurmOptionsAreRefusedBeforeAnythingStarts)
+{
+    const struct {
+        QStringList args;
+        bool withSecret;
+        std::string message;
+    } cases[] = {
+        { { "server", "--slurm-args", "--partition=p", "--dir", "W" }, true, "--slurm-args goes with --slurm N" },
+        { { "tournament", "--slurm", "2", "--dir", "W" }, true, "only a server submits clients" },
+        { { "server", "--slurm", "0", "--dir", "W" }, true, "bad value for --slurm" },
+        { { "server", "--slurm", "2", "--dir", "W" }, false, "LinkSecret" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (!c.withSecret)
+            std::ofstream(home.file("Brondel.cfg")) << "[General]\n";
+        const CliResult run = RunCli(c.args + QStringList { "--brains", Brains }, home.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(home.file("W/Brondel.trn")));
+    }
+}
+
+TEST(SlurmTaskEnds, AreReadFromScontrolAndSacctAsSlurmWritesThem)
+{
+    const std::string scontrol
+        = "JobId=4 ArrayJobId=3 ArrayTaskId=0 JobName=wrap JobState=FAILED Reason=NonZeroExitCode ExitCode=3:0 RunTime=00:00:03\n"
+          "JobId=5 ArrayJobId=3 ArrayTaskId=1 JobName=wrap JobState=RUNNING Reason=None ExitCode=0:0\n"
+          "JobId=3 ArrayJobId=3 ArrayTaskId=2-3 JobName=wrap JobState=PENDING Reason=Resources ExitCode=0:0\n"
+          "JobId=6 ArrayJobId=3 ArrayTaskId=4 JobName=wrap JobState=CANCELLED Reason=None ExitCode=0:15\n"
+          "JobId=7 ArrayJobId=3 ArrayTaskId=5 JobName=wrap JobState=COMPLETED Reason=None ExitCode=0:0\n";
+    const std::vector<SlurmTaskEnd> ends = ParseScontrolTaskEnds(scontrol);
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(DescribeTaskEnd(ends[0]),
+        "task 0 ended badly: FAILED, exit status 3 (the server could not be reached), reason NonZeroExitCode");
+    EXPECT_EQ(DescribeTaskEnd(ends[1]), "task 4 ended badly: CANCELLED, killed by signal 15");
+    EXPECT_EQ(DescribeTaskEnd(ends[2]), "task 5 ended: COMPLETED, exit status 0 (the server had no pair left)");
+
+    const std::string sacct = "3_0|FAILED|4:0|NonZeroExitCode\n3_0.batch|FAILED|4:0|\n3_1|RUNNING|0:0|None\n"
+                              "3_2|CANCELLED by 0|0:15|None\n";
+    const std::vector<SlurmTaskEnd> accounted = ParseSacctTaskEnds(sacct, "3");
+    ASSERT_EQ(accounted.size(), 2u);
+    EXPECT_EQ(DescribeTaskEnd(accounted[0]),
+        "task 0 ended badly: FAILED, exit status 4 (the server was lost and did not come back), reason NonZeroExitCode");
+    EXPECT_EQ(accounted[1].state, "CANCELLED");
+}
+
+} // namespace
