@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <csignal>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -133,6 +134,41 @@ TEST_F(SlurmCliTest, ATaskCancelledByOthersIsNamedAndItsPairIsDealtAgain)
     EXPECT_NE(ReadBytes(home.file("Cluster/Brondel.err")).find(named), std::string::npos) << err;
     EXPECT_EQ(RecordCount(home.file("Cluster")), 12);
     EXPECT_NE(server.readAllStandardOutput().toStdString().find("tournament finished: 12 games"), std::string::npos);
+}
+
+TEST_F(SlurmCliTest, AServerStoppedBySignalCancelsItsClientsAndKeepsItsGames)
+{
+    RequireSlurm();
+    QProcess server;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
+    environment.insert("KORVANE_TEST_DELAY_MS", "300");
+    server.setProcessEnvironment(environment);
+    server.setStandardInputFile(QProcess::nullDevice());
+    server.start(QString::fromStdString(BinDir() + "/korvane-cli"),
+        QStringList { "--home", QString::fromStdString(home.path()) } + ServerArgs(2, "Stopped"));
+    std::string err;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            err += server.readAllStandardError().toStdString();
+            return err.find("link: Deal ") != std::string::npos;
+        },
+        120000))
+        << err;
+    const std::string job = JobIdIn(err);
+    ::kill(pid_t(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(60000));
+    err += server.readAllStandardError().toStdString();
+    EXPECT_EQ(server.exitCode(), 130) << err;
+    EXPECT_NE(err.find("slurm: job " + job + ": what was left of it is cancelled"), std::string::npos) << err;
+    // Cancelled tasks leave the queue within moments.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto queue = RunSlurmCommand("squeue", { "--noheader", "--jobs", job }, 10000);
+            return !queue || queue->find(job) == std::string::npos;
+        },
+        30000));
+    EXPECT_NE(ReadBytes(home.file("Stopped/Brondel.trn")).find("TournamentFinished=0"), std::string::npos);
 }
 
 TEST_F(SlurmCliTest, AJobSlurmRefusesIsToldAndTheServerPlaysOn)
