@@ -165,7 +165,7 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--moves", { "STONES", [](CliOptions& o, const std::string& v) { o.moves = v; return true; },
                          "position: the stones played, black first, in any opening notation" } },
         { "--openings", { "FILE", [](CliOptions& o, const std::string& v) { o.openings = v; return !v.empty(); },
-                            "tournament: play the openings of FILE, one a line, each pair both ways" } },
+                            "tournament, server, client: play the openings of FILE, one a line, each pair both ways" } },
         { "--openings-order", { "sequential|random", [](CliOptions& o, const std::string& v) {
                                    if (v != "sequential" && v != "random")
                                        return false;

@@ -280,9 +280,12 @@ std::string CliRunner::Validate() const
     if (std::string problem = LeagueProblem(brains, s.game.league); !problem.empty())
         return problem;
     if (m_options.openings) {
-        // A client of the link plays the openings of its server's file, which it is given.
-        if (command != "tournament" && command != "client")
+        // A linked tournament's server and clients play the same openings file (a client of
+        // --parallel is given its server's).
+        if (command != "tournament" && !IsLinkCommand())
             return "--openings: only a new tournament plays an openings file";
+        if (command == "server" && m_options.remoteContinue)
+            return "--openings: server --continue plays the openings its tournament keeps";
         const OpeningsFile file = ReadOpeningsFile(*m_options.openings, s.game.league.boardSize, s.game.league.rule);
         if (!file.error.empty())
             return file.error;

@@ -3,6 +3,7 @@
 #include "core/text_util.h"
 #include "net/link_crypto.h"
 #include "platform/command_line.h"
+#include "tournament/opening_schedule.h"
 #include "tournament/tournament_rules.h"
 
 #include <map>
@@ -31,6 +32,13 @@ std::vector<std::string> RuleLinesOf(const LinkAgreement& agreement)
     return lines;
 }
 
+// This organiser reads the rule: a value no rule takes is refused rather than skipped.
+bool KnowsRule(const std::string& key)
+{
+    std::string error;
+    return !ParseRulesLines({ key + "=\x7f" }, TournamentRules {}, error);
+}
+
 // The rules on which a client differs, each named as its rules file and options name it,
 // with the client's value first; a rules line the other end cannot read is named as sent.
 std::vector<std::string> RuleDisagreements(const LinkAgreement& server, const LinkAgreement& client)
@@ -46,14 +54,17 @@ std::vector<std::string> RuleDisagreements(const LinkAgreement& server, const Li
     std::vector<std::string> differences;
     for (const RuleDifference& d : RuleDifferences(*ours, *theirs))
         differences.push_back(d.rule + " " + d.asked + ", server " + d.kept);
-    // A rule only one end knows (an organiser of another version) is no agreement either.
+    // A rule only one end knows (an organiser of another version) is no agreement either. A rule
+    // both know that one end leaves out at its default (the board of 20 x 20 freestyle) is
+    // compared above.
     std::map<std::string, std::string> unknown;
     for (const AgreementField& field : client)
         if (IsRuleKey(field.key))
             unknown[field.key] = field.value;
     for (const AgreementField& field : server)
-        if (IsRuleKey(field.key) && !unknown.erase(field.key))
+        if (IsRuleKey(field.key) && !unknown.erase(field.key) && !KnowsRule(field.key.substr(RuleKeyHead.size())))
             differences.push_back("rule " + field.key.substr(RuleKeyHead.size()) + " none, server " + field.value);
+    std::erase_if(unknown, [](const auto& rule) { return KnowsRule(rule.first.substr(RuleKeyHead.size())); });
     for (const auto& [key, value] : unknown)
         differences.push_back("rule " + key.substr(RuleKeyHead.size()) + " " + value + ", server none");
     return differences;
@@ -69,6 +80,60 @@ std::string BrainFileDigest(const std::string& name, const std::string& home)
         path = ResolveBrainExecutable(words[0] + ".exe", home);
     const std::string digest = path.empty() ? std::string() : FileDigest(path);
     return digest.empty() ? std::string("no file") : "#" + digest.substr(0, ShownDigestLength);
+}
+
+// The fields that are not brains or rules: their keys on the wire and their labels.
+struct FixedField {
+    std::string_view key;
+    std::string_view label;
+};
+constexpr FixedField HalfTimeField { "halftime", "half time for the first side" };
+constexpr FixedField TieField { "tie", "break on tie" };
+constexpr FixedField OpeningsField { "openings", "openings" };
+constexpr FixedField OpeningsFileField { "openings.file", "openings file" };
+constexpr FixedField OpeningsOrderField { "openings.order", "openings order" };
+constexpr FixedField OpeningsSeedField { "openings.seed", "openings seed" };
+constexpr FixedField OpeningsSymmetryField { "openings.symmetry", "openings symmetry" };
+constexpr FixedField FixedFields[] = { HalfTimeField, TieField, OpeningsField, OpeningsFileField,
+    OpeningsOrderField, OpeningsSeedField, OpeningsSymmetryField };
+
+AgreementField FieldOf(const FixedField& field, std::string value)
+{
+    return { std::string(field.key), std::string(field.label), std::move(value) };
+}
+
+// A field of another organiser is named by its label when this one knows it.
+std::string LabelOf(const std::string& key)
+{
+    for (const FixedField& field : FixedFields)
+        if (field.key == key)
+            return std::string(field.label);
+    return key;
+}
+
+// The openings of a file as the games get them: the openings themselves (blank lines dropped,
+// so a copy with other line ends is the same file), their order, the seed where it decides
+// anything, and the symmetries.
+std::vector<AgreementField> OpeningsFileFields(const TournamentSettings& s)
+{
+    const OpeningsFileSettings& file = s.openingsFile;
+    if (file.path.empty())
+        return { FieldOf(OpeningsFileField, "none") };
+    const OpeningsFile openings = ReadOpeningsFile(file.path, s.game.league.boardSize, s.game.league.rule);
+    std::string lines;
+    for (const std::string& line : openings.lines)
+        lines += line + "\n";
+    const std::string digest = HexText(Hmac("", lines)).substr(0, ShownDigestLength);
+    std::vector<AgreementField> fields {
+        FieldOf(OpeningsFileField,
+            openings.error.empty() ? StrFormat("%zu openings #%s", openings.lines.size(), digest.c_str())
+                                   : std::string("unreadable")),
+        FieldOf(OpeningsOrderField, file.random ? "random" : "sequential"),
+        FieldOf(OpeningsSymmetryField, file.symmetry ? "on" : "off"),
+    };
+    if (file.random || file.symmetry)
+        fields.push_back(FieldOf(OpeningsSeedField, std::to_string(file.seed)));
+    return fields;
 }
 
 std::string OpeningsInUse(const TournamentSettings& s)
@@ -103,11 +168,14 @@ LinkAgreement AgreementOf(const TournamentSettings& s, const std::vector<std::st
         fields.push_back({ key, key, line.substr(equals + 1) });
     }
     const LinkAgreement play {
-        { "halftime", "half time for the first side", g.halfTimeForFirst ? "on" : "off" },
-        { "tie", "break on tie", g.breakOnTie ? "on" : "off" },
-        { "openings", "openings", OpeningsInUse(s) },
+        FieldOf(HalfTimeField, g.halfTimeForFirst ? "on" : "off"),
+        FieldOf(TieField, g.breakOnTie ? "on" : "off"),
+        // An openings file takes the place of the fixed openings.
+        FieldOf(OpeningsField, s.openingsFile.path.empty() ? OpeningsInUse(s) : "from the file"),
     };
     fields.insert(fields.end(), play.begin(), play.end());
+    const std::vector<AgreementField> file = OpeningsFileFields(s);
+    fields.insert(fields.end(), file.begin(), file.end());
     return fields;
 }
 
@@ -131,7 +199,7 @@ LinkAgreement DecodeAgreement(const std::string& text)
         start = end + 1;
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos)
-            agreement.push_back({ line.substr(0, equals), line.substr(0, equals), line.substr(equals + 1) });
+            agreement.push_back({ line.substr(0, equals), LabelOf(line.substr(0, equals)), line.substr(equals + 1) });
     }
     return agreement;
 }
@@ -154,7 +222,7 @@ std::vector<std::string> AgreementDifferences(const LinkAgreement& server, const
             theirs.erase(at);
     }
     for (const auto& [key, value] : theirs)
-        differences.push_back(key + " " + value + ", server none");
+        differences.push_back(LabelOf(key) + " " + value + ", server none");
     return differences;
 }
 

@@ -300,10 +300,15 @@ TEST_F(LinkCliTest, ClientsThatDisagreeWithTheServerAreRefusedOnBothSidesAndNoth
         { "game limit", { "--game-timeout", "off" }, home.path(), "game limit off, server " },
         { "tolerance", { "--tolerance", "7" }, home.path(), "tolerance 7 ms, server " },
         { "brain file", {}, otherHome.path(), "brain 2 pbrain-test-instant #" },
+        { "board size", { "--board-size", "15" }, home.path(), "board size 15, server 20" },
+        { "rule", { "--rule", "renju" }, home.path(), "rule renju, server freestyle" },
+        { "openings file", { "--openings", QString::fromStdString(otherHome.file("openings.txt")) }, home.path(),
+            "openings file 2 openings #" },
     };
+    std::ofstream(otherHome.file("openings.txt")) << "[9,9] [10,10]\n[5,5] [6,5] [7,7]\n";
     for (const Case& c : cases) {
         auto client = StartCli(QStringList { "client", "--port", port, "--dir", "Refused" } + c.args, c.home, 0);
-        EXPECT_EQ(ExitCode(*client), 1) << c.name;
+        EXPECT_EQ(ExitCode(*client), 1) << c.name << client->readAllStandardError().toStdString();
         const std::string err = client->readAllStandardError().toStdString();
         EXPECT_NE(err.find("refused by the server: client 127.0.0.1: "), std::string::npos) << c.name << err;
         EXPECT_NE(err.find(c.difference), std::string::npos) << c.name << err;

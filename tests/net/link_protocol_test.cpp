@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korvane::test {
@@ -125,6 +126,58 @@ TEST(LinkAgreementTest, EachDifferenceIsNamedWithBothValues)
             field.value = "many";
     ASSERT_EQ(AgreementDifferences(ours, unreadable).size(), 1u);
     EXPECT_NE(AgreementDifferences(ours, unreadable)[0].find("Games=many"), std::string::npos);
+}
+
+TEST(LinkAgreementTest, TheLeagueAndTheOpeningsFileWithItsOrderSeedAndSymmetryMustAgree)
+{
+    TempDir dir;
+    std::ofstream(dir.file("openings.txt")) << "[9,9] [10,10]\n\n[5,5] [6,5] [7,7]\n";
+    // The same openings with other line ends and a blank line less: the same file.
+    std::ofstream(dir.file("copy.txt")) << "[9,9] [10,10]\r\n[5,5] [6,5] [7,7]\r\n";
+    std::ofstream(dir.file("other.txt")) << "[9,9] [10,10]\n[5,5] [6,5] [8,8]\n";
+    TournamentSettings server;
+    server.openingsFile = { dir.file("openings.txt"), true, 42, false };
+    const std::vector<std::string> brains { "instant", "lf" };
+    const LinkAgreement ours = AgreementOf(server, brains);
+    struct Case {
+        const char* name;
+        std::function<void(TournamentSettings&)> change;
+        std::vector<std::string> differences;
+    };
+    const std::vector<Case> cases {
+        { "a copy of the file", [&](TournamentSettings& s) { s.openingsFile.path = dir.file("copy.txt"); }, {} },
+        { "other openings", [&](TournamentSettings& s) { s.openingsFile.path = dir.file("other.txt"); },
+            { "openings file 2 openings #" } },
+        { "no openings file", [](TournamentSettings& s) { s.openingsFile = {}; },
+            { "openings off, server from the file", "openings file none, server 2 openings #",
+                "openings order none, server random", "openings symmetry none, server off",
+                "openings seed none, server 42" } },
+        { "in file order", [](TournamentSettings& s) { s.openingsFile.random = false; },
+            { "openings order sequential, server random", "openings seed none, server 42" } },
+        { "another seed", [](TournamentSettings& s) { s.openingsFile.seed = 7; },
+            { "openings seed 7, server 42" } },
+        { "symmetries", [](TournamentSettings& s) { s.openingsFile.symmetry = true; },
+            { "openings symmetry on, server off" } },
+        { "board size", [](TournamentSettings& s) { s.game.league.boardSize = 15; },
+            { "board size 15, server 20" } },
+        { "rule", [](TournamentSettings& s) { s.game.league.rule = GameRule::Renju; },
+            { "rule renju, server freestyle" } },
+    };
+    for (const Case& c : cases) {
+        TournamentSettings client = server;
+        c.change(client);
+        const std::vector<std::string> found
+            = AgreementDifferences(ours, DecodeAgreement(EncodeAgreement(AgreementOf(client, brains))));
+        ASSERT_EQ(found.size(), c.differences.size()) << c.name << ": " << testing::PrintToString(found);
+        for (std::size_t k = 0; k < found.size(); ++k)
+            EXPECT_EQ(found[k].rfind(c.differences[k], 0), 0u) << c.name << ": " << found[k];
+    }
+    // A client with an openings file against a server without: named by the server's labels.
+    TournamentSettings plain;
+    const std::vector<std::string> found
+        = AgreementDifferences(AgreementOf(plain, brains), DecodeAgreement(EncodeAgreement(ours)));
+    EXPECT_NE(std::find(found.begin(), found.end(), "openings order random, server none"), found.end())
+        << testing::PrintToString(found);
 }
 
 TEST(LinkSettingsTest, ASecretFileMustBeTheUsersOwnKeptFromOthersNotEmptyAndLongEnough)
