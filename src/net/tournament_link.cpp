@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "net/link_crypto.h"
+#include "net/record_check.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 
@@ -514,6 +515,16 @@ std::string TournamentLink::countsProblem(const TPairResult& r) const
     return {};
 }
 
+std::string TournamentLink::recordsProblem(const MatchReport& report) const
+{
+    const std::string& first = m_tournament.Roster[report.result.P1_idx]->Name;
+    const std::string& second = m_tournament.Roster[report.result.P2_idx]->Name;
+    if (std::string problem = MatchFilesProblem(report, first, second); !problem.empty())
+        return problem;
+    const GameSettings& game = m_tournament.Settings().game;
+    return MatchRecordsProblem(report, first, second, GameJudging { game.league, game.breakOnTie });
+}
+
 void TournamentLink::takeReport(Peer& peer, MatchReport report)
 {
     const int id = peer.id;
@@ -524,7 +535,9 @@ void TournamentLink::takeReport(Peer& peer, MatchReport report)
     const PairLedger::Pair pair(result.P1_idx, result.P2_idx);
     std::string problem = countsProblem(result);
     if (problem.empty() && peer.state != PeerState::Legacy)
-        problem = MatchFilesProblem(report, m_tournament.Roster[pair.first]->Name, m_tournament.Roster[pair.second]->Name);
+        problem = recordsProblem(report);
+    // Nothing of a report whose records and result disagree is merged: which of them is true
+    // cannot be known, so the pair is played again.
     if (!problem.empty()) {
         dropPeer(id, "record dropped: " + problem);
         return;

@@ -126,6 +126,8 @@ private:
     void takeReport(Peer& peer, MatchReport report);
     // Empty when the record's counts can be those of one match of the tournament; else why not.
     std::string countsProblem(const TPairResult& result) const;
+    // Empty when the report's records are those of its match and replay to its result; else why not.
+    std::string recordsProblem(const MatchReport& report) const;
     void dropPeer(int id, const std::string& why);
     void onPeerGone(int id);
     bool realPair(int p, int q) const;

@@ -8,6 +8,8 @@
 #include "net/link_settings.h"
 #include "net/match_report.h"
 #include "net/pair_ledger.h"
+#include "net/record_check.h"
+#include "core/evaluator.h"
 #include "platform/ini_file.h"
 
 #include "support/test_support.h"
@@ -313,6 +315,118 @@ TEST(MatchReportTest, OnlyTheRecordsOfTheMatchUnderTheirOwnNamesPass)
     EXPECT_NE(with([](MatchReport& r) { r.files.push_back(r.files[0]); }), "");
     EXPECT_FALSE(DecodeMatchReport(EncodeMatchReport(report).substr(0, 150), problem));
     EXPECT_FALSE(DecodeMatchReport(EncodeMatchReport(report) + "x", problem));
+}
+
+// A record of brains "a" and "b" with these stones, black first.
+std::string RecordOf(const std::vector<std::string>& moves)
+{
+    std::string bytes = "pbrain-a\r\npbrain-b\r\n";
+    for (const std::string& move : moves)
+        bytes += move + ",15\r\n";
+    return bytes;
+}
+
+// Black's five along the first row, white's four below it: nine stones.
+const std::vector<std::string> BlackFive { "0,0", "0,1", "1,0", "1,1", "2,0", "2,1", "3,0", "3,1", "4,0" };
+
+TEST(MatchReportTest, ARecordReplaysByTheTournamentsBoardAndRuleOrSaysWhyNot)
+{
+    BuildPatternTables();
+    const GameJudging freestyle;
+    const GameJudging standard { League { 20, GameRule::Standard }, false };
+    const GameJudging renju { League { 15, GameRule::Renju }, false };
+    // Black's stones at 0, 1, 2, 4, 5 of the first row, then 3: six in a row.
+    const std::vector<std::string> six { "0,0", "0,5", "1,0", "1,5", "2,0", "2,5", "4,0", "3,5", "5,0", "5,5", "3,0" };
+    // Black's open threes across and down, made at once by the last stone.
+    const std::vector<std::string> doubleThree { "5,7", "0,0", "6,7", "0,2", "7,5", "0,4", "7,6", "0,6", "7,7" };
+    const std::vector<std::string> whiteDoubleThree { "14,14", "5,7", "0,0", "6,7", "0,2", "7,5", "0,4", "7,6", "0,6", "7,7" };
+    struct Case {
+        const char* name;
+        GameJudging judging;
+        int startingSide;
+        std::vector<std::string> moves;
+        int winner;
+        bool fault;
+        const char* problem; // nullptr: the record replays
+    };
+    auto cut = [](std::vector<std::string> moves, std::size_t n) {
+        moves.resize(n);
+        return moves;
+    };
+    auto plus = [](std::vector<std::string> moves, const std::string& move) {
+        moves.push_back(move);
+        return moves;
+    };
+    const Case cases[] = {
+        { "a five of side 1", freestyle, 1, BlackFive, 1, false, nullptr },
+        { "a five of side 2, which started", freestyle, 2, BlackFive, 2, false, nullptr },
+        { "cut short: the side to move lost by a fault", freestyle, 1, cut(BlackFive, 4), 2, true, nullptr },
+        { "no moves at all", freestyle, 2, {}, 1, true, nullptr },
+        { "a taken point", freestyle, 1, { "0,0", "0,0" }, 0, false, "move 2: [0,0] is on a taken point" },
+        { "off the board", freestyle, 1, { "0,0", "20,3" }, 0, false, "move 2: [20,3] is off the board" },
+        { "off a smaller board", renju, 1, { "15,0" }, 0, false, "move 1: [15,0] is off the board" },
+        { "a stone after the five", freestyle, 1, plus(BlackFive, "9,9"), 0, false,
+            "move 10 comes after the end of the game" },
+        { "a line that is no move", freestyle, 1, { "0,0", "pass" }, 0, false, "line 4 'pass,15' is no move" },
+        { "six in a row wins freestyle", freestyle, 1, six, 1, false, nullptr },
+        { "six in a row is no five of the standard rule", standard, 1, six, 1, true, nullptr },
+        { "a double three of black under renju", renju, 1, doubleThree, 0, false, "forbidden for black (double three)" },
+        { "the same stones of white under renju", renju, 1, whiteDoubleThree, 2, true, nullptr },
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        const auto game = ReplayRecordBytes(RecordOf(c.moves), c.judging, c.startingSide, problem);
+        if (c.problem) {
+            EXPECT_FALSE(game) << c.name;
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+            continue;
+        }
+        ASSERT_TRUE(game) << c.name << ": " << problem;
+        EXPECT_EQ(game->winner, c.winner) << c.name;
+        EXPECT_EQ(game->fault, c.fault) << c.name;
+        EXPECT_EQ(game->moves, int(c.moves.size())) << c.name;
+    }
+}
+
+TEST(MatchReportTest, TheRecordsOfAMatchMustAddUpToItsResult)
+{
+    BuildPatternTables();
+    // Game 1: side 1 starts and makes five; game 2: side 2 starts and side 1 errs at its fourth
+    // stone, so side 2 wins as the starting side.
+    MatchReport report;
+    report.result.P1_idx = 0;
+    report.result.P2_idx = 2;
+    const std::vector<std::string> names = MatchRecordNames(0, 2, "pbrain-a", "pbrain-b", 2);
+    report.files = { { names[0], RecordOf(BlackFive) }, { names[1], RecordOf(std::vector(BlackFive.begin(), BlackFive.begin() + 7)) } };
+    TPlayerStats& first = report.result.first;
+    TPlayerStats& second = report.result.second;
+    first.GamesCount = second.GamesCount = 2;
+    first.WinStartSum = 1;
+    first.LoseSum = 1;
+    first.ErrCount = 1;
+    first.MovesCount = 5 + 3;
+    second.WinStartSum = 1;
+    second.LoseSum = 1;
+    second.MovesCount = 4 + 4;
+    EXPECT_EQ(MatchRecordsProblem(report, "pbrain-a", "pbrain-b", {}), "");
+    // A time-out counts as the fault it is.
+    std::swap(first.ErrCount, first.TOCOunt);
+    EXPECT_EQ(MatchRecordsProblem(report, "pbrain-a", "pbrain-b", {}), "");
+
+    auto with = [&](auto change) {
+        MatchReport changed = report;
+        change(changed);
+        return MatchRecordsProblem(changed, "pbrain-a", "pbrain-b", {});
+    };
+    EXPECT_EQ(with([](MatchReport& r) { r.result.first.MovesCount = 9; }),
+        "the records show brain 0 won 1+0, lost 1, 8 moves, 1 faults; the result says won 1+0, lost 1, 9 moves, "
+        "1 faults");
+    EXPECT_EQ(with([](MatchReport& r) { r.result.second.TOCOunt = 1; }).rfind("the records show brain 2 ", 0), 0u);
+    EXPECT_EQ(with([](MatchReport& r) { r.files[1].second += "9,9,1\r\n"; }).rfind("the records show brain 0 ", 0), 0u);
+    EXPECT_EQ(with([](MatchReport& r) { r.files[0].second += "9,9,1\r\n"; }),
+        "the record '" + names[0] + "' does not replay: move 10 comes after the end of the game");
+    // On a 15 x 15 board by renju the same stones are the same games.
+    EXPECT_EQ(MatchRecordsProblem(report, "pbrain-a", "pbrain-b", { League { 15, GameRule::Renju }, false }), "");
 }
 
 TEST(LinkCryptoTest, TheMacIsHmacSha256)

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korvane::test {
@@ -191,18 +193,30 @@ private:
     std::string m_sent;
 };
 
-// A report of the match of brains p < q with its two records, as a client sends it.
-std::string ReportOf(const Tournament& tournament, int p, int q)
+// Black's five along the first row, white's four below it.
+const std::vector<std::string> BlackFive { "0,0,1", "0,1,1", "1,0,1", "1,1,1", "2,0,1", "2,1,1", "3,0,1", "3,1,1", "4,0,1" };
+
+// A report of the match of brains p < q as a client sends it: each brain wins the game it
+// starts with a five in nine stones, and the two records show it.
+MatchReport MatchOf(const Tournament& tournament, int p, int q)
 {
     MatchReport report;
     report.result = SplitMatch(p, q);
+    report.result.first.MovesCount = 9;
     const std::string& first = tournament.Roster[p]->Name;
     const std::string& second = tournament.Roster[q]->Name;
+    std::string record = Utf8ToCp1250(Utf8Prefix(first, MaxSlotNameLength)) + "\r\n"
+        + Utf8ToCp1250(Utf8Prefix(second, MaxSlotNameLength)) + "\r\n";
+    for (const std::string& move : BlackFive)
+        record += move + "\r\n";
     for (const std::string& name : MatchRecordNames(p, q, first, second, 2))
-        report.files.emplace_back(name,
-            Utf8ToCp1250(Utf8Prefix(first, MaxSlotNameLength)) + "\r\n"
-                + Utf8ToCp1250(Utf8Prefix(second, MaxSlotNameLength)) + "\r\n7,7,12\r\n");
-    return EncodeMatchReport(report);
+        report.files.emplace_back(name, record);
+    return report;
+}
+
+std::string ReportOf(const Tournament& tournament, int p, int q)
+{
+    return EncodeMatchReport(MatchOf(tournament, p, q));
 }
 
 TEST_F(LinkServerTest, ForgedChangedAndReplayedMessagesAreRefusedAndLeaveTheResultsAsTheyWere)
@@ -265,6 +279,72 @@ TEST_F(LinkServerTest, ForgedChangedAndReplayedMessagesAreRefusedAndLeaveTheResu
     EXPECT_TRUE(changed.raw().WaitClosed());
     EXPECT_EQ(Standing(), merged);
     EXPECT_EQ(log.Count("Drop 127.0.0.1: a message whose MAC fails"), 2);
+}
+
+TEST_F(LinkServerTest, AReportWhoseRecordsDoNotReplayToItsResultIsDroppedWholeAndItsPairDealtAgain)
+{
+    LinkSettings settings;
+    settings.secret = "the organisers' shared secret";
+    DealOnly(3, settings);
+    const std::vector<std::string> before = Standing();
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(MatchReport&)> change;
+        std::string why;
+    };
+    const std::vector<Case> cases {
+        { "more moves than the records hold", [](MatchReport& r) { r.result.first.MovesCount = 10; },
+            "the records show brain 0 won 1+0, lost 1, 9 moves, 0 faults; the result says won 1+0, lost 1, 10 moves, "
+            "0 faults" },
+        { "a stone on a taken point",
+            [&](MatchReport& r) { r.files[1].second = replaced(r.files[1].second, "0,1,1", "0,0,1"); },
+            "does not replay: move 2: [0,0] is on a taken point" },
+        { "a stone after the five", [](MatchReport& r) { r.files[0].second += "9,9,1\r\n"; },
+            "does not replay: move 10 comes after the end of the game" },
+        // Without its five the second game is lost by its starter's fault, which the result denies.
+        { "a fault the result does not tell",
+            [&](MatchReport& r) { r.files[1].second = replaced(r.files[1].second, "4,0,1\r\n", ""); },
+            "the records show brain 0 won 1+1, lost 0, 9 moves, 0 faults; the result says won 1+0, lost 1" },
+    };
+    for (const Case& c : cases) {
+        SealedClient client(settings.secret);
+        ASSERT_TRUE(client.Connect(port)) << c.name;
+        const auto welcome = client.Greet(*tournament);
+        ASSERT_TRUE(welcome && welcome->kind == FrameKind::Welcome) << c.name;
+        const auto deal = client.Read();
+        // A dropped report's pair is dealt again to the next client.
+        ASSERT_TRUE(deal && deal->payload == "0,1") << c.name;
+        MatchReport report = MatchOf(*tournament, 0, 1);
+        c.change(report);
+        client.Send(client.Seal(FrameKind::Report, EncodeMatchReport(report)));
+        EXPECT_TRUE(client.raw().WaitClosed()) << c.name;
+        EXPECT_TRUE(WaitUntil([&] { return link->ClientCount() == 0; }, 10000)) << c.name;
+        EXPECT_EQ(Standing(), before) << c.name;
+        EXPECT_EQ(log.Count("Drop 127.0.0.1: record dropped: "), 1 + int(&c - &cases[0])) << c.name;
+        EXPECT_NE(std::find_if(log.lines.begin(), log.lines.end(),
+                      [&](const std::string& line) { return line.find(c.why) != std::string::npos; }),
+            log.lines.end())
+            << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.file("Test/" + MatchOf(*tournament, 0, 1).files[0].first)));
+    EXPECT_NE(ReadBytes(home.file("Test/Brondel.err")).find("record dropped: the records show brain 0"),
+        std::string::npos);
+    // The faithful report of the pair is merged once, its records written.
+    SealedClient honest(settings.secret);
+    ASSERT_TRUE(honest.Connect(port));
+    ASSERT_TRUE(honest.Greet(*tournament));
+    ASSERT_EQ(honest.Read()->payload, "0,1");
+    honest.Send(honest.Seal(FrameKind::Report, ReportOf(*tournament, 0, 1)));
+    const auto next = honest.Read();
+    ASSERT_TRUE(next && next->kind == FrameKind::Deal);
+    EXPECT_EQ(next->payload, "0,2");
+    EXPECT_NE(Standing(), before);
+    EXPECT_EQ(ReadBytes(home.file("Test/" + MatchOf(*tournament, 0, 1).files[1].first)),
+        MatchOf(*tournament, 0, 1).files[1].second);
 }
 
 TEST_F(LinkServerTest, AClientArrivingWhileThePairIsOutWaitsAndBothAreDealtTheEnd)

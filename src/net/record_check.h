@@ -1,0 +1,44 @@
+#pragma once
+
+// A match's records played again on the tournament's board by its rule, to see whether they
+// are the games its result tells of: each stone legal where and when it stands, the game over
+// at its five or its tie and not before, and the games won, lost and the stones added up as
+// the result has them. Pure; main thread only (the freestyle evaluator's tables).
+
+#include "core/game_rule.h"
+#include "net/match_report.h"
+
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+// What a record shows of its game.
+struct RecordedGame {
+    int winner = 0; // side 1 or 2; 0 for a tie
+    // The record ends before a five or a tie: the side to move lost it by a fault (an illegal
+    // move, a time-out, a crash), which no record holds.
+    bool fault = false;
+    int stones[3] = { 0, 0, 0 }; // stones of side 1 and of side 2
+    int moves = 0;
+};
+
+// How the games of a tournament are judged.
+struct GameJudging {
+    League league;
+    bool breakOnTie = false;
+};
+
+// Plays a record file's moves again, startingSide first (black); nothing, and why, for a line
+// that is no move, a stone off the board, on a taken point, forbidden to black, or after the
+// game was over.
+std::optional<RecordedGame> ReplayRecordBytes(
+    const std::string& bytes, const GameJudging& judging, int startingSide, std::string& problem);
+
+// Why the records of a report do not show the games its result tells of (a record that does
+// not replay, or counts that differ from the result's); empty when they do. The names of the
+// files are checked before (MatchFilesProblem).
+std::string MatchRecordsProblem(const MatchReport& report, const std::string& first, const std::string& second,
+    const GameJudging& judging);
+
+} // namespace korvane
