@@ -28,6 +28,7 @@ enum class FrameKind : std::uint8_t {
     Report = 7, // client: a match's result record and its records
     Heartbeat = 8, // client: still playing
     End = 9, // server: no pair is left
+    CallOff = 10, // server: the pair "i,j" is settled by another's result; its match is left
 };
 
 struct Frame {

@@ -39,10 +39,10 @@ void PairLedger::Reset(int brains)
     m_former.clear();
 }
 
-void PairLedger::Deal(Pair pair, int holder, const std::string& holderName)
+void PairLedger::Deal(Pair pair, int holder, const std::string& holderName, double due)
 {
     std::erase(m_returned, pair);
-    m_out[pair] = Holder { holder, holderName };
+    m_out[pair] = Holder { holder, holderName, due };
 }
 
 bool PairLedger::TakeReport(Pair pair, int holder)
@@ -53,24 +53,42 @@ bool PairLedger::TakeReport(Pair pair, int holder)
     return true;
 }
 
-bool PairLedger::TakeFormer(Pair pair, const std::string& holderName)
+std::string PairLedger::LateResultProblem(Pair pair, const std::string& holderName, double now) const
 {
+    if (IsDone(pair))
+        return "merged already";
     const auto at = m_former.find(pair);
+    if (at == m_former.end() || at->second.name != holderName)
+        return "not out with this client";
     // A pair this organiser took up itself is credited by its own match.
-    if (at == m_former.end() || at->second != holderName || IsDone(pair) || Holds(pair, OwnHolder))
-        return false;
-    MarkDone(pair);
-    return true;
+    if (Holds(pair, OwnHolder))
+        return "played by the server itself";
+    if (at->second.due > 0 && now > at->second.due)
+        return "past its deadline";
+    return {};
 }
 
 bool PairLedger::TakeBack(Pair pair, int holder, const std::string& holderName)
 {
     const auto at = m_former.find(pair);
-    if (at == m_former.end() || at->second != holderName || !free(pair))
+    if (at == m_former.end() || at->second.name != holderName || !free(pair))
         return false;
+    const double due = at->second.due;
     m_former.erase(at);
-    Deal(pair, holder, holderName);
+    Deal(pair, holder, holderName, due);
     return true;
+}
+
+double PairLedger::DueOf(Pair pair) const
+{
+    const auto at = m_out.find(pair);
+    return at == m_out.end() ? 0 : at->second.due;
+}
+
+std::optional<int> PairLedger::HolderOf(Pair pair) const
+{
+    const auto at = m_out.find(pair);
+    return at == m_out.end() ? std::nullopt : std::optional<int>(at->second.id);
 }
 
 void PairLedger::MarkDone(Pair pair)
@@ -81,21 +99,31 @@ void PairLedger::MarkDone(Pair pair)
     std::erase(m_returned, pair);
 }
 
-void PairLedger::Release(int holder)
+void PairLedger::Release(int holder, bool cutOff)
 {
     for (auto at = m_out.begin(); at != m_out.end();) {
-        if (at->second.id == holder) {
-            m_returned.push_back(at->first);
-            at = m_out.erase(at);
-        } else {
+        if (at->second.id != holder) {
             ++at;
+            continue;
         }
+        if (cutOff)
+            m_former[at->first] = at->second;
+        else
+            m_returned.push_back(at->first);
+        at = m_out.erase(at);
     }
 }
 
 bool PairLedger::free(Pair pair) const
 {
     return !m_done.count(pair) && !m_out.count(pair);
+}
+
+bool PairLedger::waitingAgain() const
+{
+    const auto waiting = [this](Pair pair) { return free(pair); };
+    return std::any_of(m_returned.begin(), m_returned.end(), waiting)
+        || std::any_of(m_former.begin(), m_former.end(), [&](const auto& former) { return waiting(former.first); });
 }
 
 std::optional<PairLedger::Pair> PairLedger::NextFree()
@@ -108,8 +136,11 @@ std::optional<PairLedger::Pair> PairLedger::NextFree()
     }
     for (int p = 0; p < m_brains; ++p)
         for (int q = p + 1; q < m_brains; ++q)
-            if (free({ p, q }))
+            if (free({ p, q }) && !m_former.count({ p, q }))
                 return Pair(p, q);
+    for (const auto& [pair, holder] : m_former)
+        if (free(pair))
+            return pair;
     return std::nullopt;
 }
 
@@ -126,7 +157,7 @@ bool PairLedger::HoldsAny(int holder) const
 
 bool PairLedger::OutWithOthers() const
 {
-    return !m_returned.empty()
+    return waitingAgain()
         || std::any_of(m_out.begin(), m_out.end(), [](const auto& out) { return out.second.id != OwnHolder; });
 }
 
@@ -142,9 +173,9 @@ void PairLedger::Save(IniFile& state) const
         if (holder.id != OwnHolder)
             state.WriteString(LinkSection, StrFormat("%s%d_%d", OutKeyHead, pair.first, pair.second), holder.name);
     // Pairs of a fallen server's clients not yet back stay remembered across another fall.
-    for (const auto& [pair, name] : m_former)
+    for (const auto& [pair, former] : m_former)
         if (!m_out.count(pair))
-            state.WriteString(LinkSection, StrFormat("%s%d_%d", OutKeyHead, pair.first, pair.second), name);
+            state.WriteString(LinkSection, StrFormat("%s%d_%d", OutKeyHead, pair.first, pair.second), former.name);
 }
 
 bool PairLedger::Load(const IniFile& state, int brains)
@@ -162,10 +193,9 @@ bool PairLedger::Load(const IniFile& state, int brains)
         std::string text = key.substr(3);
         std::replace(text.begin(), text.end(), '_', ',');
         const auto pair = ParsePair(text, brains);
-        if (pair && !m_done.count(*pair)) {
-            m_former[*pair] = state.ReadString(LinkSection, key, "");
-            m_returned.push_back(*pair);
-        }
+        // The holder's deadline went with the server: its result is taken whenever it comes.
+        if (pair && !m_done.count(*pair))
+            m_former[*pair] = Holder { OwnHolder, state.ReadString(LinkSection, key, ""), 0 };
     }
     return true;
 }

@@ -257,7 +257,7 @@ void TournamentLink::accept(QTcpSocket* socket)
     });
     connect(peer.greeting.get(), &QTimer::timeout, this, [this, id] { onGreetingTimeout(id); });
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { onPeerData(id); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, id] { onPeerGone(id); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, id] { onPeerGone(id, true); });
     peer.greeting->start(m_settings.legacyPeers ? m_settings.greetingWaitMs : HandshakeLimitMs);
 }
 
@@ -389,12 +389,14 @@ void TournamentLink::takeAgreement(Peer& peer, const std::string& payload)
         return;
     }
     peer.deadline->start(pairDeadlineMs());
-    // A pair it held when this server fell, not dealt again yet, stays with it: its match goes on.
+    // A pair it held when it was cut off (or this server fell), not dealt again yet, stays with
+    // it: its match goes on, due when it was.
     const auto pair = peer.busyPair;
     if (!pair || !realPair(pair->first, pair->second) || !m_ledger.TakeBack(*pair, peer.id, peer.name))
         return;
-    log(StrFormat("Back %s %d,%d: its pair of before the restart stays with it", peer.address.c_str(), pair->first,
-        pair->second));
+    if (const double due = m_ledger.DueOf(*pair); due > 0)
+        peer.deadline->start(int(std::clamp((due - HPNow()) * MsPerDay, 0.0, double(pairDeadlineMs()))));
+    log(StrFormat("Back %s %d,%d: the pair it held stays with it", peer.address.c_str(), pair->first, pair->second));
     peer.heartbeat->start(m_settings.heartbeatLimitMs);
     m_tournament.SaveState();
 }
@@ -441,8 +443,9 @@ void TournamentLink::refuse(int id, const std::string& why)
         send(*peer, FrameKind::Refusal, why);
         peer->socket->waitForBytesWritten(RefusalFlushMs);
     }
+    peer->socket->disconnect(this);
     peer->socket->abort();
-    onPeerGone(id);
+    onPeerGone(id, false);
 }
 
 void TournamentLink::dealTo(Peer& peer)
@@ -467,7 +470,7 @@ void TournamentLink::dealTo(Peer& peer)
         return;
     }
     peer.waiting = false;
-    m_ledger.Deal(*pair, peer.id, peer.name);
+    m_ledger.Deal(*pair, peer.id, peer.name, HPNow() + pairDeadlineMs() / MsPerDay);
     m_tournament.DealP1_idx = pair->first;
     m_tournament.DealP2_idx = pair->second;
     // The book of pairs out reaches the disk before the pair leaves.
@@ -543,22 +546,27 @@ void TournamentLink::takeReport(Peer& peer, MatchReport report)
         return;
     }
     const bool held = m_ledger.Holds(pair, id);
-    if (!held && !m_ledger.TakeFormer(pair, peer.name)) {
-        const std::string why = m_ledger.IsDone(pair) ? "merged already" : "not out with this client";
+    const std::string late = held ? std::string() : m_ledger.LateResultProblem(pair, peer.name, HPNow());
+    if (!late.empty()) {
         if (peer.state == PeerState::Legacy) {
-            dropPeer(id, StrFormat("record dropped: pair %d,%d is %s", pair.first, pair.second, why.c_str()));
+            dropPeer(id, StrFormat("record dropped: pair %d,%d is %s", pair.first, pair.second, late.c_str()));
             return;
         }
         fault(StrFormat("Drop %s: record dropped: pair %d,%d is %s", peer.address.c_str(), pair.first, pair.second,
-            why.c_str()));
+            late.c_str()));
         dealTo(peer);
         return;
     }
-    if (held)
-        m_ledger.TakeReport(pair, id);
-    else
-        log(StrFormat("Rcv %s: pair %d,%d of before the restart, taken once", peer.address.c_str(), pair.first,
+    // A pair dealt again meanwhile is taken from its new holder: its match is called off.
+    std::optional<int> calledOff;
+    if (!held) {
+        log(StrFormat("Rcv %s: pair %d,%d it held before it was cut off, taken once", peer.address.c_str(), pair.first,
             pair.second));
+        calledOff = m_ledger.HolderOf(pair);
+    }
+    m_ledger.MarkDone(pair);
+    if (calledOff)
+        callOff(*calledOff, pair);
     peer.deadline->stop();
     peer.heartbeat->stop();
     SettleMatch(result);
@@ -570,9 +578,26 @@ void TournamentLink::takeReport(Peer& peer, MatchReport report)
     }
     if (Peer* still = findPeer(id))
         dealTo(*still);
+    if (Peer* other = calledOff ? findPeer(*calledOff) : nullptr)
+        dealTo(*other);
     // The last pair in ends the waits of the clients that had none.
     dealWaiting();
     m_tournament.ResumeDealtPairs();
+}
+
+void TournamentLink::callOff(int holder, PairLedger::Pair pair)
+{
+    Peer* peer = findPeer(holder);
+    if (!peer)
+        return;
+    peer->deadline->stop();
+    peer->heartbeat->stop();
+    // An organiser without the greeting cannot be told: its record will be dropped as merged.
+    if (peer->state != PeerState::Ready)
+        return;
+    log(StrFormat("Call off %s %d,%d: its former holder's result came first", peer->address.c_str(), pair.first,
+        pair.second));
+    send(*peer, FrameKind::CallOff, PairMessage(pair.first, pair.second));
 }
 
 void TournamentLink::dropPeer(int id, const std::string& why)
@@ -581,11 +606,13 @@ void TournamentLink::dropPeer(int id, const std::string& why)
     if (!peer)
         return;
     fault("Drop " + peer->address + ": " + why);
+    // Its end is no mere cut: the socket's own word of it is not waited for.
+    peer->socket->disconnect(this);
     peer->socket->abort();
-    onPeerGone(id);
+    onPeerGone(id, false);
 }
 
-void TournamentLink::onPeerGone(int id)
+void TournamentLink::onPeerGone(int id, bool cutOff)
 {
     const auto at = m_peers.find(id);
     if (at == m_peers.end())
@@ -594,9 +621,13 @@ void TournamentLink::onPeerGone(int id)
     m_peers.erase(at);
     if (!peer.buffer.empty() && peer.state == PeerState::Legacy)
         log(StrFormat("Drop %s: %zu bytes of an unfinished record", peer.address.c_str(), peer.buffer.size()));
+    // A client merely cut off may come back with its result, which is then taken if its pair
+    // is not done by then; a client dropped for its silence or its messages may not.
+    cutOff = cutOff && peer.state == PeerState::Ready;
     if (m_ledger.HoldsAny(id))
-        fault("Lost " + peer.address + ": its pair is dealt again");
-    m_ledger.Release(id);
+        fault("Lost " + peer.address + ": its pair is dealt again"
+            + (cutOff ? std::string(" (its result is taken should it come back with it first)") : std::string()));
+    m_ledger.Release(id, cutOff);
     if (peer.socket) {
         peer.socket->disconnect(this);
         peer.socket->deleteLater();
@@ -813,6 +844,12 @@ void TournamentLink::takeServerFrame(const Frame& frame)
         m_pendingReport.reset();
         endClient(LinkEnd::Finished, "the server has no pair left");
         return;
+    case FrameKind::CallOff:
+        if (m_clientState == ClientState::Ready) {
+            callOffPair(frame.payload);
+            return;
+        }
+        break;
     case FrameKind::Deal:
         if (m_clientState == ClientState::Ready) {
             m_pendingReport.reset();
@@ -824,6 +861,19 @@ void TournamentLink::takeServerFrame(const Frame& frame)
         break;
     }
     endClient(LinkEnd::Refused, StrFormat("an unexpected message of kind %d from the server", int(frame.kind)));
+}
+
+void TournamentLink::callOffPair(const std::string& text)
+{
+    const auto pair = ParsePairMessage(text);
+    if (!pair)
+        return;
+    log("Link: pair " + text + " is settled by the result of the client that held it before; its match is left");
+    if (std::make_pair(m_tournament.P1_idx, m_tournament.P2_idx) != *pair)
+        return;
+    m_heartbeat.stop();
+    m_pendingReport.reset();
+    m_tournament.AbandonMatch();
 }
 
 void TournamentLink::sendToServer(FrameKind kind, const std::string& payload)

@@ -128,8 +128,11 @@ private:
     std::string countsProblem(const TPairResult& result) const;
     // Empty when the report's records are those of its match and replay to its result; else why not.
     std::string recordsProblem(const MatchReport& report) const;
+    // The pair's holder is told that its match is called off: another's result came first.
+    void callOff(int holder, PairLedger::Pair pair);
     void dropPeer(int id, const std::string& why);
-    void onPeerGone(int id);
+    // cutOff: the connection ended without a fault of the peer's that the server saw.
+    void onPeerGone(int id, bool cutOff);
     bool realPair(int p, int q) const;
     Peer* findPeer(int id);
     // Client.
@@ -139,6 +142,8 @@ private:
     void takeServerFrame(const Frame& frame);
     void sendToServer(FrameKind kind, const std::string& payload);
     void sendPendingReport();
+    // The server took the pair's result from another: the match of it, if it goes on, is left.
+    void callOffPair(const std::string& text);
     void endClient(LinkEnd end, const std::string& why);
     void retryOrEnd(const std::string& why, LinkEnd end);
 

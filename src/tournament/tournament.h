@@ -71,6 +71,9 @@ public:
     // is done.
     void ResumeDealtPairs();
     bool WaitingForPair() const { return m_waitingForPair; }
+    // The link's client: the match being played is left unfinished (its pair was settled
+    // elsewhere); nothing of it is credited, and the next dealt pair may be played.
+    void AbandonMatch();
     // Another organiser's match of brains i < j, its records settled: added to both brains'
     // records, shown in the tables and saved.
     // Its files (records and dialogues by file name) reach the tournament folder with that save.

@@ -23,6 +23,16 @@ bool Tournament::PlayPair(int p, int q)
     return true;
 }
 
+void Tournament::AbandonMatch()
+{
+    if (!m_matchInProgress)
+        return;
+    m_pauseBetweenGames.stop();
+    m_game.Stop();
+    m_matchInProgress = false;
+    GameFinished = true;
+}
+
 void Tournament::playDealtPair()
 {
     if (const auto pair = m_dealer->NextOwnPair()) {

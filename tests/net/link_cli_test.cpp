@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -506,6 +507,101 @@ TEST_F(LinkCliTest, AFrozenClientLosesItsPairAfterItsHeartbeatStops)
     ::kill(pid_t(frozen->processId()), SIGCONT);
     ExitCode(*frozen, 30000);
     EXPECT_TRUE(Finish(*healthy));
+    ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
+    ExpectEveryPairPlayedOnce("Linked");
+}
+
+// A relay between clients and the server on loopback whose connections the test can cut, as a
+// network that fails for a moment would: both ends see their connection end.
+class CuttableRelay {
+public:
+    explicit CuttableRelay(int serverPort)
+        : m_serverPort(serverPort)
+    {
+        QObject::connect(&m_listener, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* client = m_listener.nextPendingConnection())
+                relay(client);
+        });
+        m_listener.listen(QHostAddress::LocalHost, 0);
+    }
+    int Port() const { return m_listener.serverPort(); }
+    void Cut()
+    {
+        for (auto& [client, server] : m_links) {
+            client->abort();
+            server->abort();
+        }
+        m_links.clear();
+    }
+
+private:
+    void relay(QTcpSocket* client)
+    {
+        auto* server = new QTcpSocket(client);
+        const auto pass = [](QTcpSocket* from, QTcpSocket* to) {
+            if (to->state() == QAbstractSocket::ConnectedState)
+                to->write(from->readAll());
+        };
+        QObject::connect(client, &QTcpSocket::readyRead, [=] { pass(client, server); });
+        QObject::connect(server, &QTcpSocket::readyRead, [=] { pass(server, client); });
+        QObject::connect(server, &QTcpSocket::connected, [=] { pass(client, server); });
+        QObject::connect(client, &QTcpSocket::disconnected, [=] { server->disconnectFromHost(); });
+        QObject::connect(server, &QTcpSocket::disconnected, [=] { client->disconnectFromHost(); });
+        server->connectToHost(QHostAddress::LocalHost, quint16(m_serverPort));
+        m_links.emplace_back(std::unique_ptr<QTcpSocket>(client), server);
+    }
+
+    int m_serverPort;
+    QTcpServer m_listener;
+    std::vector<std::pair<std::unique_ptr<QTcpSocket>, QTcpSocket*>> m_links;
+};
+
+// A process ended, with the events of the test's relays served meanwhile.
+bool EndedServingEvents(QProcess& process, int timeoutMs = 120000)
+{
+    return WaitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+TEST_F(LinkCliTest, AClientCutOffInItsMatchComesBackWithItsResultAndItsPairIsNotPlayedAgain)
+{
+    PlayAlone();
+    const int port = FreePort();
+    auto server = StartCli({ "server", "--port", QString::number(port), "--dir", "Linked" }, home.path(), 30);
+    std::string serverErr;
+    ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
+    CuttableRelay relay(port);
+    // Its slow brain keeps it in its match while the network fails and comes back.
+    auto client = StartCli({ "client", "--port", QString::number(relay.Port()), "--dir", "CutOff", "--wait", "60" },
+        home.path(), 150);
+    std::string clientErr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            clientErr += client->readAllStandardError().toStdString();
+            return clientErr.find("link: Rcv 0,") != std::string::npos;
+        },
+        30000))
+        << clientErr;
+    const std::string pair = clientErr.substr(clientErr.find("link: Rcv 0,") + 10, 3);
+    PumpEvents(300);
+    relay.Cut();
+    ASSERT_TRUE(EndedServingEvents(*server)) << server->readAllStandardError().toStdString();
+    ASSERT_TRUE(EndedServingEvents(*client));
+    EXPECT_EQ(std::make_pair(server->exitStatus(), server->exitCode()), std::make_pair(QProcess::NormalExit, 0));
+    EXPECT_EQ(std::make_pair(client->exitStatus(), client->exitCode()), std::make_pair(QProcess::NormalExit, 0));
+    serverErr += server->readAllStandardError().toStdString();
+    clientErr += client->readAllStandardError().toStdString();
+    EXPECT_NE(serverErr.find("link: Lost 127.0.0.1: its pair is dealt again (its result is taken"), std::string::npos)
+        << serverErr;
+    EXPECT_NE(clientErr.find("link: Link: the connection to the server was lost; trying again"), std::string::npos)
+        << clientErr;
+    // Back before its pair was dealt again, it keeps it and its match counts: dealt once only.
+    EXPECT_NE(serverErr.find("link: Back 127.0.0.1 " + pair + ": the pair it held stays with it"), std::string::npos)
+        << serverErr;
+    std::istringstream lines(serverErr);
+    int deals = 0;
+    for (std::string line; std::getline(lines, line);)
+        deals += line == "link: Deal 127.0.0.1 " + pair;
+    EXPECT_EQ(deals, 1) << serverErr;
     ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
     ExpectEveryPairPlayedOnce("Linked");
 }

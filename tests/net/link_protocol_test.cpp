@@ -241,12 +241,17 @@ TEST(PairLedgerTest, ThePairsOutAreSavedAndAfterALoadDealtAgainWithTheirHolderTa
     PairLedger loaded;
     ASSERT_TRUE(loaded.Load(state, 4));
     EXPECT_TRUE(loaded.IsDone({ 0, 2 }));
-    // The pair out comes first; the old holder's late result is taken once, and only from it.
-    EXPECT_FALSE(loaded.TakeFormer({ 0, 3 }, "pc-a:/t"));
+    // The pair out comes after the free ones; the old holder's late result is taken once, and
+    // only from it, whenever it comes: its deadline went with the server.
+    EXPECT_EQ(loaded.LateResultProblem({ 0, 3 }, "pc-a:/t", 0), "not out with this client");
+    EXPECT_EQ(loaded.NextFree(), PairLedger::Pair(0, 1));
+    for (PairLedger::Pair pair : { PairLedger::Pair(0, 1), { 1, 2 }, { 1, 3 }, { 2, 3 } })
+        loaded.Deal(pair, 10, "pc-d:/t");
     EXPECT_EQ(loaded.NextFree(), PairLedger::Pair(0, 3));
     loaded.Deal({ 0, 3 }, 9, "pc-c:/t");
-    EXPECT_TRUE(loaded.TakeFormer({ 0, 3 }, "pc-b:/t"));
-    EXPECT_FALSE(loaded.TakeFormer({ 0, 3 }, "pc-b:/t"));
+    EXPECT_EQ(loaded.LateResultProblem({ 0, 3 }, "pc-b:/t", 1e9), "");
+    loaded.MarkDone({ 0, 3 });
+    EXPECT_EQ(loaded.LateResultProblem({ 0, 3 }, "pc-b:/t", 0), "merged already");
     EXPECT_FALSE(loaded.TakeReport({ 0, 3 }, 9));
     EXPECT_FALSE(loaded.AllDone());
 
@@ -259,17 +264,17 @@ TEST(PairLedgerTest, ThePairsOutAreSavedAndAfterALoadDealtAgainWithTheirHolderTa
     EXPECT_TRUE(back.TakeBack({ 0, 3 }, 5, "pc-b:/t"));
     EXPECT_FALSE(back.TakeBack({ 0, 3 }, 6, "pc-b:/t"));
     EXPECT_NE(back.NextFree(), PairLedger::Pair(0, 3));
-    EXPECT_FALSE(back.TakeFormer({ 0, 3 }, "pc-b:/t"));
+    EXPECT_EQ(back.LateResultProblem({ 0, 3 }, "pc-b:/t", 0), "not out with this client");
     EXPECT_TRUE(back.TakeReport({ 0, 3 }, 5));
     PairLedger taken;
     ASSERT_TRUE(taken.Load(state, 4));
-    taken.Deal(*taken.NextFree(), 9, "pc-c:/t");
+    taken.Deal({ 0, 3 }, 9, "pc-c:/t");
     EXPECT_FALSE(taken.TakeBack({ 0, 3 }, 5, "pc-b:/t"));
     IniFile none("unused");
     EXPECT_FALSE(loaded.Load(none, 4));
 }
 
-TEST(PairLedgerTest, ALostHoldersPairIsDealtAgainBeforeTheFreeOnesAndAPairTheServerTookIsNotTakenFromAFormerHolder)
+TEST(PairLedgerTest, ADroppedHoldersPairIsDealtAgainBeforeTheFreeOnesAndAPairTheServerTookIsNotTakenFromAFormerHolder)
 {
     PairLedger ledger;
     ledger.Reset(3);
@@ -284,7 +289,42 @@ TEST(PairLedgerTest, ALostHoldersPairIsDealtAgainBeforeTheFreeOnesAndAPairTheSer
     PairLedger loaded;
     loaded.Load(state, 3);
     loaded.Deal({ 0, 1 }, PairLedger::OwnHolder, "server");
-    EXPECT_FALSE(loaded.TakeFormer({ 0, 1 }, "a"));
+    EXPECT_EQ(loaded.LateResultProblem({ 0, 1 }, "a", 0), "played by the server itself");
+}
+
+TEST(PairLedgerTest, ACutOffHoldersPairIsDealtAfterTheFreeOnesAndItsResultTakenUntilItsDeadline)
+{
+    PairLedger ledger;
+    ledger.Reset(4);
+    ledger.Deal({ 0, 1 }, 3, "a", 10.0);
+    ledger.Deal({ 0, 2 }, 4, "b", 10.0);
+    ledger.Release(3, true);
+    ledger.Release(4, false);
+    EXPECT_TRUE(ledger.OutWithOthers());
+    // The dropped holder's pair first, then the free ones, the cut-off holder's last.
+    std::vector<PairLedger::Pair> order;
+    while (const auto pair = ledger.NextFree()) {
+        order.push_back(*pair);
+        ledger.Deal(*pair, 5, "c");
+    }
+    const std::vector<PairLedger::Pair> expected { { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 }, { 0, 1 } };
+    EXPECT_EQ(order, expected);
+    // Dealt again, its late result is still taken before its deadline, and only from it.
+    EXPECT_EQ(ledger.HolderOf({ 0, 1 }), 5);
+    EXPECT_EQ(ledger.LateResultProblem({ 0, 1 }, "a", 9.0), "");
+    EXPECT_EQ(ledger.LateResultProblem({ 0, 1 }, "a", 10.5), "past its deadline");
+    EXPECT_EQ(ledger.LateResultProblem({ 0, 2 }, "b", 9.0), "not out with this client");
+    EXPECT_FALSE(ledger.TakeBack({ 0, 1 }, 6, "a"));
+
+    // Back before it was dealt again, it takes its pair back with its deadline.
+    PairLedger back;
+    back.Reset(3);
+    back.Deal({ 0, 1 }, 3, "a", 10.0);
+    back.Release(3, true);
+    EXPECT_FALSE(back.TakeBack({ 0, 1 }, 6, "b"));
+    EXPECT_TRUE(back.TakeBack({ 0, 1 }, 6, "a"));
+    EXPECT_TRUE(back.Holds({ 0, 1 }, 6));
+    EXPECT_EQ(back.DueOf({ 0, 1 }), 10.0);
 }
 
 TEST(MatchReportTest, OnlyTheRecordsOfTheMatchUnderTheirOwnNamesPass)

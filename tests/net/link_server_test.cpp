@@ -152,11 +152,12 @@ public:
     {
     }
     bool Connect(int port) { return m_raw.Connect(port); }
-    // The greeting, the challenge answered, the agreement sent: the first frame after it.
-    std::optional<Frame> Greet(const Tournament& tournament)
+    // The greeting, the challenge answered, the agreement sent: the first frame after it. A
+    // client with a match of before names its pair ("B0,1;").
+    std::optional<Frame> Greet(const Tournament& tournament, const std::string& name = "tester", const std::string& mark = "F")
     {
         const std::string nonce = RandomNonce();
-        Send(std::string(LinkGreeting) + m_channel.Seal(FrameKind::Hello, nonce + "F" + "tester"));
+        Send(std::string(LinkGreeting) + m_channel.Seal(FrameKind::Hello, nonce + mark + name));
         const auto challenge = Read();
         if (!challenge || challenge->kind != FrameKind::Challenge)
             return challenge;
@@ -345,6 +346,109 @@ TEST_F(LinkServerTest, AReportWhoseRecordsDoNotReplayToItsResultIsDroppedWholeAn
     EXPECT_NE(Standing(), before);
     EXPECT_EQ(ReadBytes(home.file("Test/" + MatchOf(*tournament, 0, 1).files[1].first)),
         MatchOf(*tournament, 0, 1).files[1].second);
+}
+
+// A sealed client greeted and welcomed under its name.
+std::unique_ptr<SealedClient> Welcomed(const Tournament& tournament, int port, const std::string& secret,
+    const std::string& name, const std::string& mark = "F")
+{
+    auto client = std::make_unique<SealedClient>(secret);
+    if (!client->Connect(port))
+        return nullptr;
+    const auto welcome = client->Greet(tournament, name, mark);
+    return welcome && welcome->kind == FrameKind::Welcome ? std::move(client) : nullptr;
+}
+
+std::string NextDeal(SealedClient& client)
+{
+    const auto frame = client.Read();
+    return frame && frame->kind == FrameKind::Deal ? frame->payload : std::string("no deal");
+}
+
+TEST_F(LinkServerTest, AClientCutOffAndBackBeforeItsPairIsDealtAgainKeepsItWhileOthersAreDealtFreePairs)
+{
+    LinkSettings settings;
+    settings.secret = "the organisers' shared secret";
+    DealOnly(3, settings);
+    auto a = Welcomed(*tournament, port, settings.secret, "pc-a");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(NextDeal(*a), "0,1");
+    a->raw().Close();
+    ASSERT_TRUE(WaitUntil([&] { return link->ClientCount() == 0; }, 10000));
+    EXPECT_EQ(log.Count("Lost 127.0.0.1: its pair is dealt again (its result is taken should it come back"), 1);
+    // Its pair waits for it while others are free.
+    auto c = Welcomed(*tournament, port, settings.secret, "pc-c");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(NextDeal(*c), "0,2");
+    auto back = Welcomed(*tournament, port, settings.secret, "pc-a", "B0,1;");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(log.Count("Back 127.0.0.1 0,1: the pair it held stays with it"), 1);
+    back->Send(back->Seal(FrameKind::Report, ReportOf(*tournament, 0, 1)));
+    EXPECT_EQ(NextDeal(*back), "1,2");
+    EXPECT_EQ(tournament->Roster[0]->GamesCount, 2);
+    EXPECT_EQ(tournament->CrossTableCells()[2][1], "01 01 01");
+}
+
+TEST_F(LinkServerTest, ACutOffClientsLateResultSettlesItsPairAndTheMatchOfItsNewHolderIsCalledOff)
+{
+    LinkSettings settings;
+    settings.secret = "the organisers' shared secret";
+    DealOnly(2, settings);
+    auto a = Welcomed(*tournament, port, settings.secret, "pc-a");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(NextDeal(*a), "0,1");
+    a->raw().Close();
+    ASSERT_TRUE(WaitUntil([&] { return link->ClientCount() == 0; }, 10000));
+    // No other pair is free: it is dealt again.
+    auto b = Welcomed(*tournament, port, settings.secret, "pc-b");
+    ASSERT_TRUE(b);
+    ASSERT_EQ(NextDeal(*b), "0,1");
+    auto late = Welcomed(*tournament, port, settings.secret, "pc-a", "B0,1;");
+    ASSERT_TRUE(late);
+    EXPECT_EQ(log.Count("Back "), 0);
+    late->Send(late->Seal(FrameKind::Report, ReportOf(*tournament, 0, 1)));
+    const auto end = late->Read();
+    EXPECT_TRUE(end && end->kind == FrameKind::End);
+    EXPECT_EQ(log.Count("Rcv 127.0.0.1: pair 0,1 it held before it was cut off, taken once"), 1);
+    const auto calledOff = b->Read();
+    ASSERT_TRUE(calledOff && calledOff->kind == FrameKind::CallOff);
+    EXPECT_EQ(calledOff->payload, "0,1");
+    const auto bEnd = b->Read();
+    EXPECT_TRUE(bEnd && bEnd->kind == FrameKind::End);
+    const std::vector<std::string> merged = Standing();
+    EXPECT_EQ(tournament->Roster[0]->GamesCount, 2);
+    // The new holder's result, sent before it heard, counts for nothing.
+    b->Send(b->Seal(FrameKind::Report, ReportOf(*tournament, 0, 1)));
+    EXPECT_TRUE(WaitUntil([&] { return log.Count("Drop 127.0.0.1: record dropped: pair 0,1 is merged already") == 1; }, 10000));
+    EXPECT_EQ(Standing(), merged);
+}
+
+TEST_F(LinkServerTest, TheLateResultOfAClientDroppedPastItsDeadlineIsDroppedAndTheNewHoldersCounts)
+{
+    LinkSettings settings;
+    settings.secret = "the organisers' shared secret";
+    // Long enough for the new holder to report while the late one is heard.
+    settings.silenceLimitMs = 1500;
+    DealOnly(2, settings);
+    auto a = Welcomed(*tournament, port, settings.secret, "pc-a");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(NextDeal(*a), "0,1");
+    EXPECT_TRUE(a->raw().WaitClosed());
+    EXPECT_EQ(log.Count("Drop 127.0.0.1: silent past its pair's deadline"), 1);
+    auto b = Welcomed(*tournament, port, settings.secret, "pc-b");
+    ASSERT_TRUE(b);
+    ASSERT_EQ(NextDeal(*b), "0,1");
+    const std::vector<std::string> before = Standing();
+    auto late = Welcomed(*tournament, port, settings.secret, "pc-a", "B0,1;");
+    ASSERT_TRUE(late);
+    late->Send(late->Seal(FrameKind::Report, ReportOf(*tournament, 0, 1)));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return log.Count("Drop 127.0.0.1: record dropped: pair 0,1 is not out with this client") == 1; }, 10000));
+    EXPECT_EQ(Standing(), before);
+    b->Send(b->Seal(FrameKind::Report, ReportOf(*tournament, 0, 1)));
+    const auto end = b->Read();
+    EXPECT_TRUE(end && end->kind == FrameKind::End);
+    EXPECT_EQ(tournament->Roster[0]->GamesCount, 2);
 }
 
 TEST_F(LinkServerTest, AClientArrivingWhileThePairIsOutWaitsAndBothAreDealtTheEnd)
