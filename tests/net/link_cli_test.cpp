@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,10 +24,11 @@ namespace {
 const QString Brains = "pbrain-test-slow,pbrain-test-instant,pbrain-korvane,pbrain-test-occupied";
 constexpr int Games = 2;
 
-// A headless organiser running beside the test; the slow test brain takes slowMs a move. The
-// test's own options come after the common ones and win over them.
+// A headless organiser running beside the test (in the network namespace netns, when given);
+// the slow test brain takes slowMs a move. The test's own options come after the common ones
+// and win over them.
 std::unique_ptr<QProcess> StartCli(QStringList args, const std::string& home, int slowMs,
-    const std::map<QString, QString>& variables = {})
+    const std::map<QString, QString>& variables = {}, const std::string& netns = {})
 {
     auto process = std::make_unique<QProcess>();
     auto environment = QProcessEnvironment::systemEnvironment();
@@ -39,7 +41,11 @@ std::unique_ptr<QProcess> StartCli(QStringList args, const std::string& home, in
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
     QStringList all { "--home", QString::fromStdString(home), "--brains", Brains, "--games", QString::number(Games) };
-    process->start(QString::fromStdString(BinDir() + "/korvane-cli"), all + args);
+    const QString cli = QString::fromStdString(BinDir() + "/korvane-cli");
+    if (netns.empty())
+        process->start(cli, all + args);
+    else
+        process->start("ip", QStringList { "netns", "exec", QString::fromStdString(netns), cli } + all + args);
     return process;
 }
 
@@ -602,6 +608,98 @@ TEST_F(LinkCliTest, AClientCutOffInItsMatchComesBackWithItsResultAndItsPairIsNot
     for (std::string line; std::getline(lines, line);)
         deals += line == "link: Deal 127.0.0.1 " + pair;
     EXPECT_EQ(deals, 1) << serverErr;
+    ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
+    ExpectEveryPairPlayedOnce("Linked");
+}
+
+// Network namespaces for a server and clients at distinct addresses on one machine, each
+// client's namespace joined to the server's by a veth pair (client K: 10.77.K.2, the server
+// 10.77.K.1 on that link). Removed, with their links, at the end.
+class Namespaces {
+public:
+    // Empty when the namespaces cannot be made (not root, no "ip"), with the reason.
+    std::string Make(int clients)
+    {
+        const std::string tag = std::to_string(::getpid());
+        m_server = "kvsrv" + tag;
+        if (std::string problem = run("ip netns add " + m_server); !problem.empty())
+            return problem;
+        m_made.push_back(m_server);
+        run("ip -n " + m_server + " link set lo up");
+        for (int k = 1; k <= clients; ++k) {
+            const std::string client = "kvc" + std::to_string(k) + "x" + tag;
+            const std::string net = "10.77." + std::to_string(k);
+            const std::string outer = "kvs" + std::to_string(k) + "x" + tag;
+            const std::string inner = "kvc" + std::to_string(k) + "x" + tag;
+            for (const std::string& command : { "ip netns add " + client,
+                     "ip link add " + outer + " netns " + m_server + " type veth peer name " + inner + " netns " + client,
+                     "ip -n " + m_server + " addr add " + net + ".1/24 dev " + outer,
+                     "ip -n " + client + " addr add " + net + ".2/24 dev " + inner,
+                     "ip -n " + m_server + " link set " + outer + " up", "ip -n " + client + " link set " + inner + " up",
+                     "ip -n " + client + " link set lo up" }) {
+                if (std::string problem = run(command); !problem.empty())
+                    return problem;
+                if (command.rfind("ip netns add", 0) == 0)
+                    m_made.push_back(client);
+            }
+            m_clients.push_back(client);
+        }
+        return {};
+    }
+    ~Namespaces()
+    {
+        for (const std::string& name : m_made)
+            run("ip netns delete " + name);
+    }
+    const std::string& Server() const { return m_server; }
+    const std::string& Client(int k) const { return m_clients.at(std::size_t(k - 1)); }
+
+private:
+    static std::string run(const std::string& command)
+    {
+        QProcess process;
+        process.start("sh", { "-c", QString::fromStdString(command) });
+        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return "'" + command + "' failed: " + process.readAllStandardError().trimmed().toStdString();
+        return {};
+    }
+
+    std::string m_server;
+    std::vector<std::string> m_clients;
+    std::vector<std::string> m_made;
+};
+
+TEST_F(LinkCliTest, AtDistinctAddressesOnlyTheListedClientIsLetInAndTheOtherIsRefusedAndAudited)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "network namespaces need root (ip netns add); run as root to test clients at other addresses";
+    Namespaces net;
+    if (const std::string problem = net.Make(2); !problem.empty())
+        GTEST_SKIP() << "no network namespaces on this machine: " << problem;
+    PlayAlone();
+    // A secret lets the server listen beyond loopback; only the first client's address is let in.
+    const std::map<QString, QString> secret { { "KORVANE_LINK_SECRET", "a secret the two PCs share" } };
+    WriteSettings(home.path(), "LinkClients=10.77.1.2\n");
+    auto server = StartCli({ "server", "--port", "12321", "--dir", "Linked" }, home.path(), 30, secret, net.Server());
+    std::string serverErr;
+    ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
+    TempDir clientHome;
+    auto stranger = StartCli({ "client", "--ip", "10.77.2.1", "--port", "12321", "--dir", "Stranger" },
+        clientHome.path(), 0, secret, net.Client(2));
+    EXPECT_EQ(ExitCode(*stranger), 1);
+    EXPECT_NE(stranger->readAllStandardError().toStdString().find("may not be allowed (LinkClients)"), std::string::npos);
+    auto allowed = StartCli({ "client", "--ip", "10.77.1.1", "--port", "12321", "--dir", "Allowed" },
+        clientHome.path(), 30, secret, net.Client(1));
+    ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
+    EXPECT_EQ(ExitCode(*allowed), 0) << allowed->readAllStandardError().toStdString();
+    serverErr += server->readAllStandardError().toStdString();
+    EXPECT_NE(serverErr.find("link: Refused 10.77.2.2: not among the allowed clients (LinkClients)"), std::string::npos)
+        << serverErr;
+    EXPECT_NE(serverErr.find("link: Auth 10.77.1.2 "), std::string::npos) << serverErr;
+    EXPECT_EQ(serverErr.find("Acp 10.77.2.2"), std::string::npos) << serverErr;
+    // The refusal is in the error file and the message log, with its time.
+    EXPECT_NE(ReadBytes(home.file("Linked/Brondel.err")).find(" link: Refused 10.77.2.2"), std::string::npos);
+    EXPECT_NE(ReadBytes(home.file("Linked/KorvaneMsg.log")).find(" link: Refused 10.77.2.2"), std::string::npos);
     ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
     ExpectEveryPairPlayedOnce("Linked");
 }
