@@ -49,19 +49,9 @@ std::string SeatName(const std::string& name)
 // The first two lines of a record: the names of its two sides.
 std::set<std::string> RecordSides(const std::string& bytes)
 {
-    std::set<std::string> names;
-    std::size_t start = 0;
-    for (int line = 0; line < 2; ++line) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string name = bytes.substr(start, end - start);
-        if (!name.empty() && name.back() == '\r')
-            name.pop_back();
-        names.insert(name);
-        start = end + 1;
-    }
-    return names;
+    std::vector<std::string> lines = SplitLines(bytes);
+    lines.resize(2);
+    return { lines[0], lines[1] };
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/evaluator.h"
 #include "core/rule_referee.h"
 #include "core/text_util.h"
+#include "platform/text_file.h"
 
 #include <map>
 
@@ -13,23 +14,6 @@ namespace {
 
 // The moves of a record begin on its third line.
 constexpr std::size_t FirstMoveLine = 2;
-
-std::vector<std::string> RecordLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
 
 std::optional<Move> ParseRecordMove(const std::string& line)
 {
@@ -149,7 +133,7 @@ void Credit(const RecordedGame& game, SideCounts counts[3])
 std::optional<RecordedGame> ReplayRecordBytes(
     const std::string& bytes, const GameJudging& judging, int startingSide, std::string& problem)
 {
-    std::vector<std::string> lines = RecordLines(bytes);
+    std::vector<std::string> lines = SplitLines(bytes);
     while (lines.size() > FirstMoveLine && lines.back().empty())
         lines.pop_back();
     RecordedGame game;

@@ -365,16 +365,25 @@ std::string NextDeal(SealedClient& client)
     return frame && frame->kind == FrameKind::Deal ? frame->payload : std::string("no deal");
 }
 
+// The client "pc-a" is dealt the first pair, and its connection ends without a word.
+testing::AssertionResult FirstPairCutOff(const Tournament& tournament, const TournamentLink& link, int port,
+    const std::string& secret)
+{
+    auto a = Welcomed(tournament, port, secret, "pc-a");
+    if (!a || NextDeal(*a) != "0,1")
+        return testing::AssertionFailure() << "pc-a was not dealt 0,1";
+    a->raw().Close();
+    if (!WaitUntil([&] { return link.ClientCount() == 0; }, 10000))
+        return testing::AssertionFailure() << "the server did not see pc-a go";
+    return testing::AssertionSuccess();
+}
+
 TEST_F(LinkServerTest, AClientCutOffAndBackBeforeItsPairIsDealtAgainKeepsItWhileOthersAreDealtFreePairs)
 {
     LinkSettings settings;
     settings.secret = "the organisers' shared secret";
     DealOnly(3, settings);
-    auto a = Welcomed(*tournament, port, settings.secret, "pc-a");
-    ASSERT_TRUE(a);
-    ASSERT_EQ(NextDeal(*a), "0,1");
-    a->raw().Close();
-    ASSERT_TRUE(WaitUntil([&] { return link->ClientCount() == 0; }, 10000));
+    ASSERT_TRUE(FirstPairCutOff(*tournament, *link, port, settings.secret));
     EXPECT_EQ(log.Count("Lost 127.0.0.1: its pair is dealt again (its result is taken should it come back"), 1);
     // Its pair waits for it while others are free.
     auto c = Welcomed(*tournament, port, settings.secret, "pc-c");
@@ -394,11 +403,7 @@ TEST_F(LinkServerTest, ACutOffClientsLateResultSettlesItsPairAndTheMatchOfItsNew
     LinkSettings settings;
     settings.secret = "the organisers' shared secret";
     DealOnly(2, settings);
-    auto a = Welcomed(*tournament, port, settings.secret, "pc-a");
-    ASSERT_TRUE(a);
-    ASSERT_EQ(NextDeal(*a), "0,1");
-    a->raw().Close();
-    ASSERT_TRUE(WaitUntil([&] { return link->ClientCount() == 0; }, 10000));
+    ASSERT_TRUE(FirstPairCutOff(*tournament, *link, port, settings.secret));
     // No other pair is free: it is dealt again.
     auto b = Welcomed(*tournament, port, settings.secret, "pc-b");
     ASSERT_TRUE(b);
