@@ -70,4 +70,10 @@ bool SameBytes(std::string_view a, std::string_view b)
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+std::string ServerProof(std::string_view secret, std::string_view clientNonce, std::string_view serverNonce)
+{
+    constexpr std::string_view Label = "korvane link server proof";
+    return Hmac(secret, std::string(Label) + std::string(clientNonce) + std::string(serverNonce));
+}
+
 } // namespace korvane

@@ -19,5 +19,7 @@ std::string RandomNonce();
 std::string FileDigest(const std::string& path);
 std::string HexText(std::string_view bytes);
 bool SameBytes(std::string_view a, std::string_view b);
+// The server's answer to a client's challenge: a MAC under the secret of both nonces.
+std::string ServerProof(std::string_view secret, std::string_view clientNonce, std::string_view serverNonce);
 
 } // namespace korvane

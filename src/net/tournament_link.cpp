@@ -20,7 +20,6 @@ constexpr int HandshakeLimitMs = 30000;
 constexpr int RetryEveryMs = 1000;
 constexpr int RefusalFlushMs = 1000;
 constexpr std::size_t MaxClientNameLength = 200;
-constexpr std::string_view ServerProofLabel = "korvane link server proof";
 // The hello's mark after the nonce: the client has a match of before to finish and report.
 constexpr char BusyMark = 'B';
 constexpr char FreeMark = 'F';
@@ -51,11 +50,6 @@ std::string CleanName(std::string_view name)
     for (char c : name.substr(0, MaxClientNameLength))
         clean += (c >= 0x20 && c < 0x7f) ? c : '?';
     return clean;
-}
-
-std::string ServerProof(const std::string& secret, std::string_view clientNonce, std::string_view serverNonce)
-{
-    return Hmac(secret, std::string(ServerProofLabel) + std::string(clientNonce) + std::string(serverNonce));
 }
 
 // Why one brain's counters cannot be those of one match of games games.

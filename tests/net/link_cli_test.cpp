@@ -2,6 +2,9 @@
 // clients, a client killed in the middle of a match, and parallel games on one machine. Each
 // must leave the same results as one organiser playing the same deterministic brains alone.
 
+#include "net/link_crypto.h"
+#include "net/link_frames.h"
+#include "net/match_report.h"
 #include "support/cli_process.h"
 #include "support/test_support.h"
 
@@ -610,6 +613,108 @@ TEST_F(LinkCliTest, AClientCutOffInItsMatchComesBackWithItsResultAndItsPairIsNot
     EXPECT_EQ(deals, 1) << serverErr;
     ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
     ExpectEveryPairPlayedOnce("Linked");
+}
+
+// The server's end of the link spoken by the test itself, to a real client: it takes the hello
+// and the agreement without looking at them and says what the test gives it.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(const std::string& secret)
+        : m_channel(true, secret)
+        , m_secret(secret)
+    {
+        m_listener.listen(QHostAddress::LocalHost, 0);
+    }
+    int Port() const { return m_listener.serverPort(); }
+    // The client's greeting and agreement answered with a welcome.
+    bool Welcome()
+    {
+        if (!WaitUntil([&] { return m_listener.hasPendingConnections(); }, 30000))
+            return false;
+        m_socket.reset(m_listener.nextPendingConnection());
+        if (!WaitUntil([&] { return take().size() >= LinkGreeting.size(); }, 10000))
+            return false;
+        m_buffer.erase(0, LinkGreeting.size());
+        const auto hello = Next(FrameKind::Hello);
+        if (!hello)
+            return false;
+        const std::string clientNonce = hello->payload.substr(0, NonceSize);
+        const std::string serverNonce = RandomNonce();
+        Send(FrameKind::Challenge, serverNonce + ServerProof(m_secret, clientNonce, serverNonce));
+        m_channel.StartSession(clientNonce, serverNonce);
+        if (!Next(FrameKind::Agreement))
+            return false;
+        Send(FrameKind::Welcome, {});
+        return true;
+    }
+    void Send(FrameKind kind, const std::string& payload)
+    {
+        const std::string bytes = m_channel.Seal(kind, payload);
+        m_socket->write(bytes.data(), qint64(bytes.size()));
+        m_socket->flush();
+    }
+    // The next frame of that kind; heartbeats are passed over.
+    std::optional<Frame> Next(FrameKind kind, int timeoutMs = 60000)
+    {
+        std::optional<Frame> found;
+        WaitUntil(
+            [&] {
+                take();
+                Frame frame;
+                std::string problem;
+                while (!found && m_channel.Open(m_buffer, frame, problem) == FrameChannel::Result::Complete)
+                    if (frame.kind == kind)
+                        found = frame;
+                return found.has_value();
+            },
+            timeoutMs);
+        return found;
+    }
+
+private:
+    const std::string& take()
+    {
+        if (m_socket)
+            m_buffer += m_socket->readAll().toStdString();
+        return m_buffer;
+    }
+
+    QTcpServer m_listener;
+    std::unique_ptr<QTcpSocket> m_socket;
+    FrameChannel m_channel;
+    std::string m_secret;
+    std::string m_buffer;
+};
+
+TEST_F(LinkCliTest, AClientToldToCallOffItsPairLeavesItsMatchReportsNothingOfItAndPlaysTheNext)
+{
+    const std::string secret = "the secret of the scripted server";
+    ScriptedServer server(secret);
+    // The slow brain keeps the first match going while the call-off comes.
+    auto client = StartCli({ "client", "--port", QString::number(server.Port()), "--dir", "Called" }, home.path(), 300,
+        { { "KORVANE_LINK_SECRET", QString::fromStdString(secret) } });
+    ASSERT_TRUE(server.Welcome()) << client->readAllStandardError().toStdString();
+    server.Send(FrameKind::Deal, "0,1");
+    // A heartbeat says the match is under way.
+    ASSERT_TRUE(server.Next(FrameKind::Heartbeat, 30000)) << client->readAllStandardError().toStdString();
+    server.Send(FrameKind::CallOff, "0,1");
+    server.Send(FrameKind::Deal, "1,3");
+    const auto report = server.Next(FrameKind::Report);
+    ASSERT_TRUE(report) << client->readAllStandardError().toStdString();
+    std::string problem;
+    const auto match = DecodeMatchReport(report->payload, problem);
+    ASSERT_TRUE(match) << problem;
+    // The report is of the pair dealt after the call-off, whole.
+    EXPECT_EQ(std::make_pair(match->result.P1_idx, match->result.P2_idx), std::make_pair(1, 3));
+    EXPECT_EQ(match->result.first.GamesCount, Games);
+    server.Send(FrameKind::End, "4,5");
+    EXPECT_TRUE(WaitUntil([&] { return client->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(std::make_pair(client->exitStatus(), client->exitCode()), std::make_pair(QProcess::NormalExit, 0));
+    const std::string err = client->readAllStandardError().toStdString();
+    EXPECT_NE(err.find("link: Link: pair 0,1 is settled by the result of the client that held it before; its match is left"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("link: Snd  0 "), std::string::npos) << err;
 }
 
 // Network namespaces for a server and clients at distinct addresses on one machine, each
