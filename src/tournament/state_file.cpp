@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "tournament/elapsed_time_file.h"
 #include "tournament/state_check.h"
 #include "tournament/tournament_files.h"
 #include "tournament/tournament_rules.h"
@@ -290,6 +291,7 @@ void Tournament::SaveNewTournament()
     AtomicFileBatch batch;
     m_keptRules.reset();
     addRulesFile(batch);
+    addElapsedFile(batch);
     AddStateFiles(batch, state, mainPath, backupPath);
     batch.Commit();
 }
@@ -377,9 +379,28 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
         }
     }
     addRulesFile(batch);
+    addElapsedFile(batch);
     if (m_dealer)
         m_dealer->SaveDeals(state);
     AddStateFiles(batch, state, mainPath, backupPath);
+}
+
+void Tournament::addElapsedFile(AtomicFileBatch& batch)
+{
+    if (m_replay || !TournamentMode)
+        return;
+    // Quiet: a time that could not be kept never stops the tournament.
+    batch.Add(JoinPath(tournamentFolder(), ElapsedFileName), ElapsedFileBytes(ElapsedTime()), true);
+}
+
+void Tournament::loadElapsedTime()
+{
+    std::string problem;
+    m_elapsedBefore = ReadElapsedFile(tournamentFolder(), problem).value_or(0);
+    m_elapsedFolder = m_settings.folderName;
+    m_runStart = 0;
+    if (!problem.empty())
+        queueLog(problem);
 }
 
 int Tournament::SavedUnfinishedBrains()
@@ -438,6 +459,7 @@ bool Tournament::LoadTournament()
                 throw std::runtime_error("Unable to read " + path);
             loadState(state);
             loadRules();
+            loadElapsedTime();
             countErrorPictures();
             loaded = true;
         } catch (const std::exception& error) {

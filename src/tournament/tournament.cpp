@@ -462,9 +462,13 @@ void Tournament::beginRun()
 
 void Tournament::endRun()
 {
-    if (m_runStart > 0)
-        m_elapsedBefore += HPNow() - m_runStart;
+    if (m_runStart <= 0)
+        return;
+    m_elapsedBefore += HPNow() - m_runStart;
     m_runStart = 0;
+    AtomicFileBatch batch;
+    addElapsedFile(batch);
+    batch.Commit();
 }
 
 double Tournament::ElapsedTime() const { return m_elapsedBefore + (m_runStart > 0 ? HPNow() - m_runStart : 0); }

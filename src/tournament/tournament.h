@@ -203,6 +203,9 @@ private:
     // The rules file joins the batch when the settings' rules are not the ones kept.
     void addRulesFile(AtomicFileBatch& batch);
     void loadRules();
+    // The time played so far goes with every save, and comes back with a load.
+    void addElapsedFile(AtomicFileBatch& batch);
+    void loadElapsedTime();
     std::string tournamentFolder();
     void addStateFiles(AtomicFileBatch& batch, int p, int q, std::optional<std::pair<int, int>> merged);
     void openBooks();

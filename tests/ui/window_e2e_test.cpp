@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -441,6 +442,67 @@ TEST_F(WindowEndToEndTest, FiguresAfterTwoResumesEqualThoseOfAnUninterruptedRun)
     EXPECT_EQ(resumed.moves, uninterrupted.moves);
     EXPECT_EQ(resumed.sums, uninterrupted.sums);
     EXPECT_EQ(resumed.ranking, uninterrupted.ranking);
+}
+
+// Seconds of a status-bar time " hh:mm:ss ".
+long long ShownSeconds(const std::string& caption)
+{
+    std::smatch parts;
+    if (!std::regex_match(caption, parts, std::regex(" ([0-9]{2,}):([0-9]{2}):([0-9]{2}) ")))
+        return -1;
+    return std::stoll(parts[1]) * 3600 + std::stoll(parts[2]) * 60 + std::stoll(parts[3]);
+}
+
+TEST_F(WindowEndToEndTest, TheStatusBarCountsThePlayedTimeOfEverySessionAcrossClosingTheWindow)
+{
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "200");
+    QElapsedTimer wall;
+    wall.start();
+    startTournament("pbrain-test-slow\npbrain-test-instant\npbrain-korvane", 10);
+    // Each session is timed from inside its run to before its close; between sessions the
+    // window stays closed for a while that must not count.
+    constexpr int SessionMs = 2500, ClosedMs = 3000;
+    double playedMs = 0;
+    const auto shownSeconds = [&] {
+        form().tiMemTimer();
+        return ShownSeconds(form().controls.laTurnTime.caption());
+    };
+    answerer.answerYes = true; // the reopened window's offer to continue
+    for (int session = 0; session < 2; ++session) {
+        QElapsedTimer timer;
+        timer.start();
+        PumpEvents(SessionMs);
+        ASSERT_FALSE(finished());
+        playedMs += double(timer.elapsed());
+        closeWindow();
+        PumpEvents(ClosedMs);
+        openWindow();
+        ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, MoveDeadlineMs)) << "continued on reopening";
+    }
+    QElapsedTimer timer;
+    timer.start();
+    PumpEvents(1000);
+    playedMs += double(timer.elapsed());
+    const long long shown = shownSeconds();
+    EXPECT_GE(shown + 1, std::llround(playedMs / 1000)) << "every session counts";
+    EXPECT_LE(shown, wall.elapsed() / 1000 - 2 * ClosedMs / 1000 + 1) << "the closed window's time does not";
+
+    // A damaged time file is told in the log, and the time counts from the load.
+    closeWindow();
+    WriteFileAtomically(home.file("Test/Elapsed.cfg"), "ElapsedSeconds=twelve\r\n");
+    openWindow();
+    ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, MoveDeadlineMs));
+    // The message log: the window's tab and the tournament folder's file.
+    const auto& log = form().controls.mmMsg;
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto lines = log.lines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Elapsed.cfg is damaged") != std::string::npos
+                && line.find("counts from this load") != std::string::npos;
+        });
+    }, MoveDeadlineMs));
+    EXPECT_LE(shownSeconds(), 2);
+    widget<QPushButton>("bbStopTournament")->click();
 }
 
 TEST_F(WindowEndToEndTest, AnUnplayedMatchIsEmptyInTheCrossTable)
