@@ -215,7 +215,7 @@ private:
     // at most every few seconds.
     void checkBrainFolder();
     void learnGame(const GameOutcome& outcome);
-    void learnMergedPair(int i, int j);
+    void learnMergedPair(int i, int j, const NamedFiles& files);
     // The pictures a loaded tournament has saved already, from the folder's files.
     void countErrorPictures();
     void playDealtPair();

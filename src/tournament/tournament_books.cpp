@@ -2,10 +2,12 @@
 #include "core/board.h"
 #include "core/evaluator.h"
 #include "game/game_record.h"
+#include "platform/codepage.h"
 #include "platform/text_file.h"
-
-#include <optional>
 #include "tournament/tournament_files.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace korvane {
 
@@ -65,11 +67,10 @@ struct RecordedGame {
     bool decided = false; // ended by a five, or on a full board
 };
 
-std::optional<RecordedGame> ReadRecordedGame(const std::string& path, int boardSize)
+std::optional<RecordedGame> ParseRecordedGame(std::vector<std::string> lines, int boardSize)
 {
     RecordedGame game;
-    if (!ReadTextLines(path, game.lines))
-        return std::nullopt;
+    game.lines = std::move(lines);
     TBoard board {};
     board.size = boardSize;
     bool five = false;
@@ -99,28 +100,46 @@ std::optional<RecordedGame> ReadRecordedGame(const std::string& path, int boardS
     return game;
 }
 
+std::optional<RecordedGame> ReadRecordedGame(const std::string& path, int boardSize)
+{
+    std::vector<std::string> lines;
+    if (!ReadTextLines(path, lines))
+        return std::nullopt;
+    return ParseRecordedGame(std::move(lines), boardSize);
+}
+
+// A game of a merged match: from the records that came home with its result, or else from those
+// a client of this machine wrote into its own folder.
+std::optional<RecordedGame> MergedGame(const std::string& name, const Tournament::NamedFiles& files,
+    const std::vector<std::string>& clientFolders, int boardSize)
+{
+    const auto sent = std::find_if(files.begin(), files.end(), [&](const auto& file) { return file.first == name; });
+    if (sent != files.end())
+        return ParseRecordedGame(SplitLines(Cp1250ToUtf8(sent->second)), boardSize);
+    for (const std::string& folder : clientFolders)
+        if (std::optional<RecordedGame> game = ReadRecordedGame(JoinPath(folder, name), boardSize))
+            return game;
+    return std::nullopt;
+}
+
 } // namespace
 
-void Tournament::learnMergedPair(int i, int j)
+void Tournament::learnMergedPair(int i, int j, const NamedFiles& files)
 {
     if (!m_settings.bookMode || !m_books || !m_settings.server || Roster[i]->Name != m_books->Owner())
         return;
     for (int g = 1; g <= m_settings.gamesPerPair; ++g) {
         const std::string name = RecordFileName(i, j, Roster[i]->Name, Roster[j]->Name, g);
-        for (const std::string& folder : m_peerRecordFolders) {
-            const std::optional<RecordedGame> game = ReadRecordedGame(JoinPath(folder, name), m_settings.game.league.boardSize);
-            if (!game)
-                continue;
-            if (game->decided) {
-                // The owner sits first and starts the odd games of a match.
-                const bool ownerStarted = g % 2 == 1;
-                const bool ownerMovedLast = (game->moves % 2 == 1) == ownerStarted;
-                const LearnReport report = m_books->AddGameToBook(
-                    game->lines, ownerStarted, ownerMovedLast, GamesDone(), m_settings.book);
-                notify([&](TournamentObserver& o) { o.onBooksLearnt(report); });
-            }
-            break;
-        }
+        const std::optional<RecordedGame> game
+            = MergedGame(name, files, m_peerRecordFolders, m_settings.game.league.boardSize);
+        if (!game || !game->decided)
+            continue;
+        // The owner sits first and starts the odd games of a match.
+        const bool ownerStarted = g % 2 == 1;
+        const bool ownerMovedLast = (game->moves % 2 == 1) == ownerStarted;
+        const LearnReport report
+            = m_books->AddGameToBook(game->lines, ownerStarted, ownerMovedLast, GamesDone(), m_settings.book);
+        notify([&](TournamentObserver& o) { o.onBooksLearnt(report); });
     }
 }
 

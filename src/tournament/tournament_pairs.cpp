@@ -81,7 +81,7 @@ void Tournament::MergePairResult(int i, int j, const TTournamentPlayer& first,
     } catch (const std::exception& error) {
         report(std::string(error.what()) + " (ShowStat)");
     }
-    learnMergedPair(i, j);
+    learnMergedPair(i, j, files);
     for (const auto& [name, bytes] : files)
         m_pendingWrites.Add(TournamentFilePath(name), bytes);
     SaveTournament(P1_idx, P2_idx, std::make_pair(i, j));

@@ -274,6 +274,40 @@ bool WaitListening(QProcess& server, std::string& err)
         30000);
 }
 
+// In book mode the server, the books' one writer, learns the games its clients played from the
+// records that came home; the client, on a PC of its own, keeps no books.
+TEST_F(LinkCliTest, AServerInBookModeLearnsItsClientsGamesAsOneOrganiserAlone)
+{
+    const std::string owner = "pbrain-test-slow";
+    const std::string serverHome = home.file("server"), clientHome = home.file("client");
+    for (const std::string& dir : { serverHome, clientHome })
+        std::filesystem::create_directory(dir);
+    WriteSettings(home.path(), "edRecFileName=Quota\n");
+    WriteSettings(serverHome, "edRecFileName=Quota\n");
+    auto alone = StartCli({ "tournament", "--dir", "Alone" }, home.path(), 0);
+    ASSERT_TRUE(Finish(*alone)) << alone->readAllStandardError().toStdString();
+
+    const QString port = QString::number(FreePort());
+    // The owner thinks a little, so the client is dealt matches of the owner too.
+    auto server = StartCli({ "server", "--port", port, "--dir", "Linked" }, serverHome, 30);
+    std::string serverErr;
+    ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
+    auto client = StartCli({ "client", "--port", port, "--dir", "Remote" }, clientHome, 30);
+    ASSERT_TRUE(Finish(*server)) << serverErr << server->readAllStandardError().toStdString();
+    ASSERT_TRUE(Finish(*client)) << client->readAllStandardError().toStdString();
+    const std::string clientErr = client->readAllStandardError().toStdString();
+    EXPECT_NE(clientErr.find("link: Rcv 0,"), std::string::npos) << "the client played a match of the owner\n"
+                                                                 << clientErr;
+
+    for (const std::string extension : { ".ob1", ".ob2" }) {
+        const std::string book = owner + "/" + owner + extension;
+        const std::string learnt = ReadBytes(home.file(book));
+        EXPECT_GT(learnt.size(), 4u) << book << " learnt alone";
+        EXPECT_EQ(ReadBytes(serverHome + "/" + book), learnt) << book;
+        EXPECT_FALSE(std::filesystem::exists(clientHome + "/" + book)) << "the client keeps no books";
+    }
+}
+
 int ExitCode(QProcess& process, int timeoutMs = 120000)
 {
     if (!process.waitForFinished(timeoutMs)) {
