@@ -196,6 +196,8 @@ void Publisher::UploadSettingsFiles(const std::string& homeDir)
     OrganiserSettings inEffect = LoadOrganiserSettings(homeDir);
     inEffect.brains = m_tournament.Settings().brains;
     inEffect.tournamentDir = m_tournament.Settings().folderName;
+    // The board and the rule too: a follower replays and judges the games by them.
+    inEffect.league = m_tournament.Settings().game.league;
     const std::string folder = m_tournament.GetTournamentDir();
     try {
         SaveOrganiserSettings(folder, inEffect);

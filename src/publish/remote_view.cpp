@@ -202,6 +202,11 @@ void RemoteView::takeFetchedSettings(const std::string& homeDir)
     own.brainListFound = fetched.brainListFound;
     own.tournamentDir = m_followedFolder.empty() ? fetched.tournamentDir : m_followedFolder;
     own.recFileName = fetched.recFileName;
+    // Settings of an organiser before leagues name no board and rule: 20 x 20 freestyle.
+    own.league = fetched.league;
+    if (!fetched.leagueFault.empty() && m_wait.onReport)
+        m_wait.onReport("The followed tournament's " + fetched.leagueFault + "; its games are replayed on "
+            + LeagueText(fetched.league));
     SaveOrganiserSettings(homeDir, own);
 }
 

@@ -354,6 +354,56 @@ TEST(CliPublish, AFollowerOnAFullDiskStopsWithTheReason)
     EXPECT_EQ(ReadBytes(home.file("Brondel.cfg")), settings) << "the follower's own settings are kept";
 }
 
+// The follower replays a 15 x 15 tournament of exactly five on its board and by its rule although
+// its own settings are of 20 x 20 freestyle: black's six in a row does not win there either.
+TEST(CliPublish, AFollowerReplaysATournamentOnItsBoardAndByItsRule)
+{
+    FtpTestServer server(true);
+    ASSERT_TRUE(server.running());
+    ScopedEnv password("KORVANE_FTP_PASSWORD", FtpTestServer::Password);
+    TempDir playing;
+    TempDir watching;
+    PrepareHome(playing, server, false);
+    PrepareHome(watching, server, false);
+    std::filesystem::create_symlink(BinDir() + "/fixture-pbrain_plan", playing.file("pbrain-plan"));
+    // The first brain makes six in a row on line 7 with its sixth stone, then plays on.
+    WriteFile(playing.file("List.cfg"),
+        "pbrain-plan moves:0,7;1,7;2,7;4,7;5,7;3,7\r\npbrain-plan moves:14,0;14,2;14,4;14,6;14,8;14,10;12,0;12,2\r\n");
+    const CliResult run = RunCli(
+        { "tournament", "--games", "2", "--upload-records", "--board-size", "15", "--rule", "standard" },
+        playing.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string ranking = Section(run.out, "ranking:");
+    ASSERT_FALSE(ranking.empty()) << run.out;
+
+    Follower remote(watching, { "--games", "2" });
+    ASSERT_TRUE(remote.finished(60000)) << remote.err();
+    EXPECT_EQ(remote.process().exitCode(), 0) << remote.err();
+    EXPECT_EQ(GameLines(remote.out()), GameLines(run.out));
+    // The moves of each brain are in the ranking: a game ended by the six would be shorter.
+    EXPECT_EQ(Section(remote.out(), "ranking:"), ranking);
+    const std::string followerSettings = ReadBytes(watching.file("Brondel.cfg"));
+    EXPECT_THAT(followerSettings, HasSubstr("BoardSize=15"));
+    EXPECT_THAT(followerSettings, HasSubstr("Rule=standard"));
+
+    // Settings uploaded without a board and a rule, as an organiser before leagues uploads them,
+    // are of 20 x 20 freestyle, where the six wins.
+    std::string uploaded = ReadBytes(server.file("Cup/Brondel.cfg"));
+    for (const char* key : { "BoardSize=15\r\n", "Rule=standard\r\n" }) {
+        const auto at = uploaded.find(key);
+        ASSERT_NE(at, std::string::npos) << uploaded;
+        uploaded.erase(at, std::string(key).size());
+    }
+    WriteFile(server.file("Cup/Brondel.cfg"), uploaded);
+    WriteFile(server.file("Brondel.cfg"), uploaded);
+    Follower old(watching, { "--games", "2" });
+    ASSERT_TRUE(old.finished(60000)) << old.err();
+    const std::string oldSettings = ReadBytes(watching.file("Brondel.cfg"));
+    EXPECT_THAT(oldSettings, Not(HasSubstr("BoardSize=")));
+    EXPECT_THAT(oldSettings, Not(HasSubstr("Rule=")));
+    EXPECT_NE(Section(old.out(), "ranking:"), ranking);
+}
+
 TEST(CliPublish, TwoTournamentsWithTheSameRecordNamesAreFollowedSeparately)
 {
     FtpTestServer server(true);
