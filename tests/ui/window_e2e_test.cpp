@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -502,6 +503,42 @@ TEST_F(WindowEndToEndTest, TheStatusBarCountsThePlayedTimeOfEverySessionAcrossCl
         });
     }, MoveDeadlineMs));
     EXPECT_LE(shownSeconds(), 2);
+    widget<QPushButton>("bbStopTournament")->click();
+}
+
+// Board size, rule and openings are the tournament's while it runs; a continue shows its own
+// whatever the controls were turned to meanwhile.
+TEST_F(WindowEndToEndTest, TheLeagueControlsAreLockedWhileATournamentRunsAndAContinueShowsItsOwn)
+{
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "200");
+    const auto chooseLeague = [&](int size, const char* rule) {
+        widget<QSpinBox>("seBoardSize")->setValue(size);
+        for (QRadioButton* button : widget<QWidget>("rgRule")->findChildren<QRadioButton*>())
+            if (button->text() == QString::fromLatin1(rule))
+                button->click();
+    };
+    const char* const leagueControls[]
+        = { "seBoardSize", "rgRule", "mmOpen", "CheckBox3", "CheckBox4", "openingIndexEdit" };
+    const auto expectLocked = [&](bool locked) {
+        for (const char* name : leagueControls)
+            EXPECT_EQ(widget<QWidget>(name)->isEnabled(), !locked) << name;
+    };
+    chooseLeague(15, "renju");
+    startTournament("pbrain-test-slow\npbrain-test-instant", 4);
+    ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, MoveDeadlineMs));
+    EXPECT_EQ(game().board.size, 15);
+    expectLocked(true);
+    widget<QPushButton>("bbStopTournament")->click();
+    expectLocked(false);
+
+    chooseLeague(20, "freestyle");
+    form().controls.edTournamentLoad.setText("Test");
+    widget<QPushButton>("bbContinueTournament")->click();
+    ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, MoveDeadlineMs));
+    EXPECT_EQ(game().board.size, 15);
+    EXPECT_EQ(widget<QSpinBox>("seBoardSize")->value(), 15);
+    EXPECT_EQ(form().controls.rgRule.itemIndex(), int(GameRule::Renju));
+    expectLocked(true);
     widget<QPushButton>("bbStopTournament")->click();
 }
 
