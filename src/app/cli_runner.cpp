@@ -557,7 +557,9 @@ int CliRunner::ReportFinishedAlready() const
 int CliRunner::RunTournament()
 {
     m_liveLine = StdoutIsTerminal();
-    m_tournament->StartTournament();
+    // A refused start has told why.
+    if (!m_tournament->StartTournament())
+        return 2;
     return FinishTournament();
 }
 
@@ -574,10 +576,8 @@ int CliRunner::RunContinue()
 
 std::optional<int> CliRunner::StartOrContinueTournament(bool resume)
 {
-    if (!resume) {
-        m_tournament->StartTournament();
-        return std::nullopt;
-    }
+    if (!resume)
+        return m_tournament->StartTournament() ? std::nullopt : std::optional<int>(2);
     if (!m_tournament->LoadTournament())
         return 2;
     if (m_tournament->TournamentFinished)

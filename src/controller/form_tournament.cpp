@@ -84,7 +84,16 @@ void MainForm::bbTournamentClick()
     c.chbxChange.setChecked(true);
     c.sgResults.setVisible(true);
     SettingsChanged();
-    m_tournament->StartTournament();
+    // A refused start has said why; the window is left as it was before START.
+    if (!m_tournament->StartTournament()) {
+        lockTournamentControls(false);
+        for (Control* control : std::initializer_list<Control*> { &c.mmTournament, &c.gbxGame, &c.bbTournament })
+            control->setEnabled(true);
+        c.sbPause.setEnabled(false);
+        c.bbContinueTournament.setEnabled(m_tournament->SavedUnfinishedBrains() > 0);
+        m_folderLock.Release();
+        return;
+    }
     StartParallelGames();
 }
 

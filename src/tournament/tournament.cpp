@@ -115,18 +115,21 @@ void Tournament::keepTournamentLeague()
     notify([&](TournamentObserver& o) { o.onLeagueLoaded(m_tournamentLeague); });
 }
 
-void Tournament::StartTournament()
+bool Tournament::StartTournament()
 {
-    // A name the state file cannot keep would be forfeited in every game after a load.
-    if (const std::string problem = UnsavableBrainName(m_settings.brains); !problem.empty()) {
-        notify([&](TournamentObserver& o) { o.onNotice(problem); });
-        return;
-    }
+    // A name the state file cannot keep would be forfeited in every game after a load; the books
+    // cannot keep the games of another league apart from their own.
+    for (const std::string& problem : { UnsavableBrainName(m_settings.brains), bookLeagueProblem() })
+        if (!problem.empty()) {
+            notify([&](TournamentObserver& o) { o.onNotice(problem); });
+            return false;
+        }
     if (refusedByLeague(m_settings.brains) || !readOpeningsFile())
-        return;
+        return false;
     m_replay = false;
     openBooks();
     beginRoundRobin();
+    return true;
 }
 
 void Tournament::beginRoundRobin()
@@ -508,6 +511,9 @@ void Tournament::ContinueTournament()
     TournamentFinished = false;
     TournamentMode = true;
     keepTournamentLeague();
+    // A continue in another run than the start learns as the start did.
+    if (m_settings.bookMode && !m_books)
+        openBooks();
     beginRun();
     // The timer's interval is one more than the setting: a pause of 0 still lets the window breathe.
     m_pauseBetweenGames.start(std::max(0, m_settings.pauseBetweenGamesMs) + 1);

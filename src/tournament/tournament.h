@@ -44,8 +44,9 @@ public:
     Game& game() { return m_game; }
     const Game& game() const { return m_game; }
 
-    // The round robin of the settings' brains from its first pair.
-    void StartTournament();
+    // The round robin of the settings' brains from its first pair; false when it was refused
+    // (the reason went to the observers' onNotice) and nothing started.
+    bool StartTournament();
     // One match of two brains outside a tournament: nothing is saved, no record is written.
     void StartMatch(const std::string& first, const std::string& second);
     void StartGames();
@@ -175,6 +176,8 @@ private:
     void beginRoundRobin();
     // Tells why the brains cannot play the league and returns true; false when they can.
     bool refusedByLeague(const std::vector<std::string>& brains);
+    // Book mode learns 20 x 20 freestyle games only; empty when the books may learn this league.
+    std::string bookLeagueProblem() const;
     void keepTournamentLeague();
     // The openings file (tournament_openings.cpp).
     bool readOpeningsFile();

@@ -17,6 +17,18 @@ void Tournament::tellOnce(const std::string& text)
     notify([&](TournamentObserver& o) { o.onNotice(text); });
 }
 
+std::string Tournament::bookLeagueProblem() const
+{
+    const League& league = m_settings.game.league;
+    // A client of the link learns nothing: the books are its server's.
+    if (!m_settings.bookMode || !m_settings.server || league.IsClassic())
+        return {};
+    return "Book mode learns only 20 x 20 freestyle games: an opening book keeps no board size or rule, so the "
+        "games of a " + LeagueText(league) + " tournament would be mixed into its 20 x 20 freestyle openings. "
+        "Play this tournament without the book's code word (the record name, edRecFileName in Brondel.cfg), "
+        "or play 20 x 20 freestyle.";
+}
+
 void Tournament::openBooks()
 {
     // The books belong to the list's first line as typed, before any shuffle.
@@ -25,6 +37,10 @@ void Tournament::openBooks()
     if (brains.empty() || IsBlankListLine(brains.front()))
         return;
     m_books = std::make_unique<OpeningBooks>(m_settings.homeDir, brains.front());
+    if (const std::string problem = bookLeagueProblem(); !problem.empty()) {
+        tellOnce(problem + " This tournament goes on, and none of its games is learnt.");
+        return;
+    }
     // The books' folder is made when the tournament learns: without it no game could be saved.
     if (m_settings.bookMode && !EnsureDirectory(m_books->Folder()))
         tellOnce("Cannot make the books' folder \"" + m_books->Folder() + "\"; no game will be learnt"
@@ -46,7 +62,7 @@ void Tournament::learnGame(const GameOutcome& outcome)
     // The books have one writer: the organiser that deals the pairs. Its clients' games reach
     // the books through their records when their results are merged.
     if (!m_settings.bookMode || !m_books || !decided || m_replay || !m_settings.server
-        || pairName(1) != m_books->Owner())
+        || !m_tournamentLeague.IsClassic() || pairName(1) != m_books->Owner())
         return;
     const int playedBefore = TournamentMode ? GamesDone() : GamesPlayed;
     const LearnReport report = m_books->AddGameToBook(
@@ -126,7 +142,8 @@ std::optional<RecordedGame> MergedGame(const std::string& name, const Tournament
 
 void Tournament::learnMergedPair(int i, int j, const NamedFiles& files)
 {
-    if (!m_settings.bookMode || !m_books || !m_settings.server || Roster[i]->Name != m_books->Owner())
+    if (!m_settings.bookMode || !m_books || !m_settings.server || !m_tournamentLeague.IsClassic()
+        || Roster[i]->Name != m_books->Owner())
         return;
     for (int g = 1; g <= m_settings.gamesPerPair; ++g) {
         const std::string name = RecordFileName(i, j, Roster[i]->Name, Roster[j]->Name, g);

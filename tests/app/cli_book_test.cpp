@@ -74,6 +74,22 @@ TEST_F(CliBook, WithoutTheCodeWordNothingIsLearnt)
     EXPECT_FALSE(FileExists(OwnerFile(".ob1")));
 }
 
+// The books keep no board size or rule: book mode is refused for any other league, before any
+// game, and the books stay as they were.
+TEST_F(CliBook, BookModeIsRefusedOutsideTwentyByTwentyFreestyle)
+{
+    WriteTextLines(home.file("Brondel.cfg"), { "[General]", "edRecFileName=Quota" });
+    for (const QStringList& league : { QStringList { "--board-size", "15" }, QStringList { "--rule", "renju" } }) {
+        SCOPED_TRACE(league.join(' ').toStdString());
+        const CliResult run = RunCli(QStringList { "tournament", "--games", "2", "--dir", "Refused" } + league, home.path());
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("Book mode learns only 20 x 20 freestyle games"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("without the book's code word"), std::string::npos) << run.err;
+        EXPECT_FALSE(FileExists(home.file("Refused/Brondel.trn")));
+        EXPECT_FALSE(FileExists(OwnerFile(".ob1")));
+    }
+}
+
 TEST_F(CliBook, WrongInputAndDamagedBooksAreToldClearly)
 {
     EXPECT_EQ(RunCli({ "book", "frobnicate" }, home.path()).exitCode, 2);

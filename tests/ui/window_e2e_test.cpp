@@ -542,6 +542,23 @@ TEST_F(WindowEndToEndTest, TheLeagueControlsAreLockedWhileATournamentRunsAndACon
     widget<QPushButton>("bbStopTournament")->click();
 }
 
+// The books keep no board size or rule: START in book mode on another league says why and
+// leaves the window ready.
+TEST_F(WindowEndToEndTest, BookModeOnAnotherLeagueIsRefusedAtStart)
+{
+    form().controls.edRecFileName.setText("quota");
+    widget<QSpinBox>("seBoardSize")->setValue(15);
+    startTournament("pbrain-test-instant\npbrain-korvane", 2);
+    ASSERT_TRUE(WaitUntil([&] { return !answerer.texts.empty(); }, MoveDeadlineMs));
+    EXPECT_NE(answerer.texts[0].find("Book mode learns only 20 x 20 freestyle games"), std::string::npos)
+        << answerer.texts[0];
+    PumpEvents(100);
+    EXPECT_FALSE(game().Running());
+    EXPECT_TRUE(widget<QPushButton>("bbTournament")->isEnabled()) << "the window is not left running";
+    EXPECT_TRUE(widget<QSpinBox>("seBoardSize")->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(home.file("Test/Brondel.trn")));
+}
+
 TEST_F(WindowEndToEndTest, AnUnplayedMatchIsEmptyInTheCrossTable)
 {
     ScopedEnv delay("KORVANE_TEST_DELAY_MS", "300");
