@@ -80,6 +80,31 @@ TEST_F(BookTournament, WithoutBookModeNothingIsLearnt)
     EXPECT_FALSE(FileExists(OwnerFile(".ob2")));
 }
 
+// Stopped after three games and continued by a new organiser (a closed window reopened, a
+// korvane-cli continue), the tournament learns what an uninterrupted one learns.
+TEST_F(BookTournament, AContinueByANewOrganiserLearnsTheRestAsTheStartDid)
+{
+    std::filesystem::create_directory(home.file(Owner));
+    TournamentSettings s = QuickSettings({ Owner, Slow, Fast }, 2);
+    s.bookMode = true;
+    tournament->SetSettings(s);
+    tournament->StartTournament();
+    ASSERT_TRUE(WaitUntil([&] { return tournament->GamesDone() >= 3; }, 60000));
+    tournament->Stop();
+    ASSERT_FALSE(tournament->TournamentFinished);
+
+    tournament.reset();
+    game.reset();
+    game = std::make_unique<Game>(*invoker, log);
+    tournament = std::make_unique<Tournament>(*game);
+    tournament->SetSettings(s);
+    ASSERT_TRUE(tournament->LoadTournament());
+    tournament->ContinueTournament();
+    ASSERT_TRUE(WaitUntil([&] { return tournament->TournamentFinished; }, 60000));
+    ExpectGolden(OwnerFile(".ob1"), "tournament.ob1");
+    ExpectGolden(OwnerFile(".ob2"), "tournament.ob2");
+}
+
 TEST_F(BookTournament, ADamagedBookIsSetAsideAtStartAndLearningGoesOn)
 {
     std::filesystem::create_directory(home.file(Owner));
