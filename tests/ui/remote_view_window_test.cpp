@@ -2,6 +2,7 @@
 // CONNECT against a real FTP server that holds a tournament another organiser played, with its
 // wait window; "Stop Tournmt. monitor" ends the wait.
 
+#include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "publish/remote_view.h"
 #include "support/cli_process.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,41 @@ TEST_F(RemoteWindowTest, ConnectFollowsATournamentFromTheRecordServer)
     const TableCells ranking = tournament.RankingTableCells();
     EXPECT_EQ(ranking[1][1], "pbrain-test-instant");
     EXPECT_EQ(ranking[2][1], "6");
+}
+
+// The window follows a 15 x 15 tournament of exactly five on its board and by its rule, and shows
+// them, although its own settings are of 20 x 20 freestyle.
+TEST_F(RemoteWindowTest, ConnectShowsAndReplaysTheFollowedTournamentsBoardAndRule)
+{
+    TempDir playing;
+    WriteRecordServerSettings(playing, server);
+    std::filesystem::create_symlink(BinDir() + "/fixture-pbrain_plan", playing.file("pbrain-plan"));
+    WriteFile(playing.file("List.cfg"),
+        "pbrain-plan moves:0,7;1,7;2,7;4,7;5,7;3,7\r\npbrain-plan moves:14,0;14,2;14,4;14,6;14,8;14,10;12,0;12,2\r\n");
+    CliResult run = RunCli(
+        { "tournament", "--games", "2", "--upload-records", "--board-size", "15", "--rule", "standard" },
+        playing.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    controls().seGamesCount.setValue(2);
+    controls().seRemoteReplWait.setValue(0);
+    ClickConnect();
+    const Tournament& tournament = window->controller().tournament();
+    ASSERT_TRUE(WaitUntil([&] { return tournament.TournamentFinished; }, 60000))
+        << ::testing::PrintToString(controls().FWaitForRemoteFile.Memo1.lines());
+    EXPECT_EQ(controls().seBoardSize.value(), 15);
+    EXPECT_EQ(controls().rgRule.itemIndex(), int(GameRule::Standard));
+    EXPECT_EQ(window->controller().game().board.size, 15);
+    // The six in a row ended no game: each brain's moves and losses are the organiser's.
+    IniFile state(playing.file("Cup/Brondel.trn"));
+    ASSERT_TRUE(state.Load());
+    ASSERT_EQ(tournament.Roster.size(), 2u);
+    for (const auto& player : tournament.Roster) {
+        const int brain = player->Name == "pbrain-plan moves:0,7;1,7;2,7;4,7;5,7;3,7" ? 1 : 2;
+        const std::string section = "Hráč " + std::to_string(brain);
+        EXPECT_EQ(player->MovesCount, state.ReadInteger(section, "MovesCount", -1)) << player->Name;
+        EXPECT_EQ(player->LoseSum, state.ReadInteger(section, "LoseSum", -1)) << player->Name;
+    }
 }
 
 TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWaitAndReturnsToTheWindow)
