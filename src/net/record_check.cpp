@@ -128,6 +128,21 @@ void Credit(const RecordedGame& game, SideCounts counts[3])
     ++counts[loser].lost;
 }
 
+// Why the record's first stones are not the opening; empty when they are.
+std::string OpeningProblem(const std::string& bytes, const std::vector<Move>& opening)
+{
+    const std::vector<std::string> lines = SplitLines(bytes);
+    for (std::size_t k = 0; k < opening.size(); ++k) {
+        const Move& due = opening[k];
+        const std::size_t line = FirstMoveLine + k;
+        const std::optional<Move> stone = line < lines.size() ? ParseRecordMove(lines[line]) : std::nullopt;
+        if (!stone || !(*stone == due))
+            return StrFormat("it does not begin with its opening: stone %zu of the opening is [%d,%d]", k + 1, due.x,
+                due.y);
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<RecordedGame> ReplayRecordBytes(
@@ -162,7 +177,7 @@ std::optional<RecordedGame> ReplayRecordBytes(
 }
 
 std::string MatchRecordsProblem(const MatchReport& report, const std::string& first, const std::string& second,
-    const GameJudging& judging)
+    const GameJudging& judging, const MatchOpenings& openings)
 {
     const TPairResult& r = report.result;
     std::map<std::string, const std::string*> files;
@@ -174,6 +189,9 @@ std::string MatchRecordsProblem(const MatchReport& report, const std::string& fi
         const auto at = files.find(names[k]);
         if (at == files.end())
             return "the record '" + names[k] + "' is missing";
+        if (k < openings.size())
+            if (std::string problem = OpeningProblem(*at->second, openings[k]); !problem.empty())
+                return "the record '" + names[k] + "': " + problem;
         // The sides take turns to start, side 1 (the brain of the smaller index) first.
         const int startingSide = k % 2 == 0 ? 1 : 2;
         std::string problem;

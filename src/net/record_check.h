@@ -5,11 +5,13 @@
 // at its five or its tie and not before, and the games won, lost and the stones added up as
 // the result has them. Pure; main thread only (the freestyle evaluator's tables).
 
+#include "core/board.h"
 #include "core/game_rule.h"
 #include "net/match_report.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -29,6 +31,10 @@ struct GameJudging {
     bool breakOnTie = false;
 };
 
+// The stones each game of a match begins with (game 1 first), from the tournament's openings
+// file; empty without one.
+using MatchOpenings = std::vector<std::vector<Move>>;
+
 // Plays a record file's moves again, startingSide first (black); nothing, and why, for a line
 // that is no move, a stone off the board, on a taken point, forbidden to black, or after the
 // game was over.
@@ -36,9 +42,9 @@ std::optional<RecordedGame> ReplayRecordBytes(
     const std::string& bytes, const GameJudging& judging, int startingSide, std::string& problem);
 
 // Why the records of a report do not show the games its result tells of (a record that does
-// not replay, or counts that differ from the result's); empty when they do. The names of the
-// files are checked before (MatchFilesProblem).
+// not begin with its game's opening or does not replay, or counts that differ from the
+// result's); empty when they do. The names of the files are checked before (MatchFilesProblem).
 std::string MatchRecordsProblem(const MatchReport& report, const std::string& first, const std::string& second,
-    const GameJudging& judging);
+    const GameJudging& judging, const MatchOpenings& openings = {});
 
 } // namespace korvane

@@ -518,8 +518,29 @@ std::string TournamentLink::recordsProblem(const MatchReport& report) const
     const std::string& second = m_tournament.Roster[report.result.P2_idx]->Name;
     if (std::string problem = MatchFilesProblem(report, first, second); !problem.empty())
         return problem;
-    const GameSettings& game = m_tournament.Settings().game;
-    return MatchRecordsProblem(report, first, second, GameJudging { game.league, game.breakOnTie });
+    const TournamentSettings& settings = m_tournament.Settings();
+    const GameSettings& game = settings.game;
+    return MatchRecordsProblem(report, first, second, GameJudging { game.league, game.breakOnTie },
+        matchOpenings(report.result.P1_idx, report.result.P2_idx, report.result.first.GamesCount));
+}
+
+MatchOpenings TournamentLink::matchOpenings(int p, int q, int games) const
+{
+    // The schedule is a function of the file, the pair, the game and the seed: the server
+    // knows which opening each game of a client's match had.
+    const TournamentSettings& s = m_tournament.Settings();
+    if (s.openingsFile.path.empty())
+        return {};
+    const League& league = s.game.league;
+    OpeningsFile file = ReadOpeningsFile(s.openingsFile.path, league.boardSize, league.rule);
+    if (!file.error.empty())
+        return {};
+    const OpeningSchedule schedule(std::move(file.openings), s.openingsFile, league.boardSize,
+        int(m_tournament.Roster.size()), s.gamesPerPair);
+    MatchOpenings openings;
+    for (int game = 1; game <= games; ++game)
+        openings.push_back(schedule.StonesFor(p, q, game));
+    return openings;
 }
 
 void TournamentLink::takeReport(Peer& peer, MatchReport report)

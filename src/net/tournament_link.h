@@ -15,6 +15,7 @@
 #include "net/match_report.h"
 #include "net/pair_ledger.h"
 #include "net/pair_result.h"
+#include "net/record_check.h"
 #include "tournament/pair_dealer.h"
 #include "tournament/tournament.h"
 
@@ -128,6 +129,8 @@ private:
     std::string countsProblem(const TPairResult& result) const;
     // Empty when the report's records are those of its match and replay to its result; else why not.
     std::string recordsProblem(const MatchReport& report) const;
+    // The opening of each game of the match of p, q under the tournament's openings file.
+    MatchOpenings matchOpenings(int p, int q, int games) const;
     // The pair's holder is told that its match is called off: another's result came first.
     void callOff(int holder, PairLedger::Pair pair);
     void dropPeer(int id, const std::string& why);

@@ -467,6 +467,12 @@ TEST(MatchReportTest, TheRecordsOfAMatchMustAddUpToItsResult)
         "the record '" + names[0] + "' does not replay: move 10 comes after the end of the game");
     // On a 15 x 15 board by renju the same stones are the same games.
     EXPECT_EQ(MatchRecordsProblem(report, "pbrain-a", "pbrain-b", { League { 15, GameRule::Renju }, false }), "");
+    // Each record begins with the opening its game was given.
+    const MatchOpenings openings { { { 0, 0 }, { 0, 1 } }, { { 0, 0 }, { 0, 1 }, { 1, 0 } } };
+    EXPECT_EQ(MatchRecordsProblem(report, "pbrain-a", "pbrain-b", {}, openings), "");
+    const MatchOpenings others { { { 0, 0 }, { 0, 1 } }, { { 0, 0 }, { 5, 5 } } };
+    EXPECT_EQ(MatchRecordsProblem(report, "pbrain-a", "pbrain-b", {}, others),
+        "the record '" + names[1] + "': it does not begin with its opening: stone 2 of the opening is [5,5]");
 }
 
 TEST(LinkCryptoTest, TheMacIsHmacSha256)
