@@ -36,7 +36,10 @@ TEST_F(WindowFolderTest, AFolderAnotherRunPlaysIsRefusedUntilItIsFree)
     // Now the window holds it: another run is refused.
     EXPECT_FALSE(other.Acquire(home.file("Test"), problem));
     c.bbStopTournament.click();
-    EXPECT_TRUE(other.Acquire(home.file("Test"), problem)) << "the stop lets the folder go";
+    // A brain caught at its start holds a copy of the organiser's descriptors until it becomes
+    // the brain program (a moment later), and the lock with them: the folder is free after that.
+    EXPECT_TRUE(WaitUntil([&] { return other.Acquire(home.file("Test"), problem); }, 10000))
+        << "the stop lets the folder go: " << problem;
 }
 
 TEST_F(WindowFolderTest, ANameTheStateFileCannotKeepIsRefusedBeforeAnythingStarts)

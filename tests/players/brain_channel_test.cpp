@@ -382,7 +382,8 @@ TEST_F(BrainChannelTest, StopWakesABlockedRequestAndLeavesOtherChannelsAlone)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.x, 5);
     EXPECT_EQ(result.y, 6);
-    EXPECT_TRUE(Ask(*other, -1, -1).ok);
+    // The other brain may be slow to come up on a loaded machine: its move gets time enough.
+    EXPECT_TRUE(Ask(*other, -1, -1, nullptr, 20000).ok);
     // A stopped channel, or none at all, fails at once and leaves the move as it was.
     for (TBrainChannel* channel : { hung.get(), static_cast<TBrainChannel*>(nullptr) }) {
         int x = 1, y = 2;
