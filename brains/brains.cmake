@@ -28,7 +28,7 @@ endforeach()
 # One test brain program plays many parts: the name it is started under picks the part.
 set(PIPE_TEST_BEHAVIOURS instant slow memgrow hang crash refuse-start garbage suggest chatty crlf cr lf
   split longline memhog occupied nomove random flood message-flood strict
-  memhog-start memhog-child stderr daemon hang-start)
+  memhog-start memhog-child stderr daemon hang-start norestart restart-crash)
 set(FILE_TEST_BEHAVIOURS instant hang noanswer bad message memhog daemon)
 
 function(add_brain_aliases target)

@@ -91,6 +91,8 @@ std::optional<PipeTestBehaviour> pipeTestBehaviour(const std::string& name)
         { "stderr", Stderr },
         { "daemon", Daemon },
         { "hang-start", HangStart },
+        { "norestart", NoRestart },
+        { "restart-crash", RestartCrash },
     };
     const auto found = names.find(name);
     if (found == names.end())
@@ -318,6 +320,14 @@ void PipeTestBrain::answer(const std::string& line)
 
 bool PipeTestBrain::handle(const std::string& line)
 {
+    if (upperCase(line) == "RESTART") {
+        if (m_behaviour == PipeTestBehaviour::NoRestart) {
+            answer("UNKNOWN");
+            return true;
+        }
+        if (m_behaviour == PipeTestBehaviour::RestartCrash)
+            std::_Exit(3);
+    }
     if (m_behaviour != PipeTestBehaviour::Strict)
         return PipeBrain::handle(line);
     const std::vector<std::string> pieces = splitAtBlanks(line);

@@ -40,6 +40,10 @@ enum class PipeTestBehaviour {
     Stderr,
     Daemon,
     HangStart,
+    // Old brains: "UNKNOWN" to RESTART.
+    NoRestart,
+    // Ends without a word when told RESTART, as a brain that crashed between games.
+    RestartCrash,
 };
 
 // The part for a name such as "slow" or "refuse-start"; the empty name is Instant.
@@ -54,6 +58,8 @@ LineEnding lineEndingOf(PipeTestBehaviour behaviour);
 // The memory hogs hold their memory from START on, in the brain (memhog-start) or in a child
 // (memhog-child); the daemon leaves a process in a session of its own at START; the stderr
 // brain writes lines to standard error before each answer; hang-start never answers START.
+// Every test brain appends a line "<name> <pid>" at its start to the file named by
+// KORVANE_TEST_START_LOG, when that is set.
 // Runs on the program's only thread.
 class PipeTestBrain : public PipeBrain {
 public:

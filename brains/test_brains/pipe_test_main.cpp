@@ -3,7 +3,10 @@
 #include "pipe_test_brains.h"
 #include "test_environment.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -16,6 +19,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string name = part.empty() ? "pbrain-test" : "pbrain-test-" + part;
+    if (const char* startLog = std::getenv("KORVANE_TEST_START_LOG"))
+        if (std::FILE* file = std::fopen(startLog, "a")) {
+            std::fprintf(file, "%s %d\n", name.c_str(), int(getpid()));
+            std::fclose(file);
+        }
     PipeTestBrain brain(name, *behaviour);
     LineReader input(stdin);
     LineWriter output(stdout, lineEndingOf(*behaviour));

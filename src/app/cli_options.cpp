@@ -1,6 +1,8 @@
 #include "app/cli_options.h"
 
 #include "core/int_text.h"
+#include "core/text_util.h"
+#include "game/game_types.h"
 #include "net/local_clients.h"
 
 #include <functional>
@@ -66,6 +68,15 @@ bool IsFolderBelowHome(const std::string& path)
         part.clear();
     }
     return true;
+}
+
+// "elo0=...", "alpha=...": a word of --sprt's, not a command.
+bool IsSprtItem(const std::string& word)
+{
+    for (const char* key : { "elo0=", "elo1=", "alpha=", "beta=" })
+        if (word.rfind(key, 0) == 0)
+            return true;
+    return false;
 }
 
 std::vector<std::string> SplitList(const std::string& text)
@@ -183,6 +194,16 @@ const std::map<std::string, OptionSpec>& OptionTable()
                         "tournament: the seed of random openings and symmetries" } },
         { "--openings-symmetry", { nullptr, Flag(&CliOptions::openingsSymmetry),
                                      "tournament: each use of an opening turned by one of the 8 symmetries" } },
+        { "--gauntlet", { nullptr, Flag(&CliOptions::gauntlet),
+                            "tournament: the first brain meets each of the others, who do not meet" } },
+        { "--sprt", { "[elo0=E0 elo1=E1 alpha=A beta=B]", nullptr,
+                        "tournament: end each match once a sequential test accepts elo0 or elo1 (0 5 0.05 0.05)" } },
+        { "--draw-after", { "N", Number(&CliOptions::drawAfter, MinDrawAfterStones, 400),
+                              "a game with N stones on the board ends as a draw (5..400)" } },
+        { "--json", { nullptr, Flag(&CliOptions::json), "tournament, continue, load: the final report as JSON on standard output" } },
+        { "--sgf", { "[FILE]", nullptr, "tournament: append every finished game to FILE as SGF; export: the records as SGF" } },
+        { "--reuse-brains", { nullptr, Flag(&CliOptions::reuseBrains),
+                                "tournament: start each brain once a match and RESTART it between games" } },
         { "--level", { "N", Number(&CliOptions::level, 0, 1000), "book: openings with fewer stones are adjusted (8)" } },
     };
     return table;
@@ -208,6 +229,7 @@ const std::map<std::string, CommandSpec>& CommandTable()
         { "position", { 0, "print the board of --moves under --rule and --board-size, its winner and "
                            "black's forbidden points" } },
         { "book", { 1, "show|adjust|shrink|export: the opening books of the first brain or --brain" } },
+        { "export", { 0, "--sgf: the records of the finished tournament of --dir as SGF files in NAME/sgf" } },
     };
     return table;
 }
@@ -228,6 +250,24 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
             (options.command.empty() ? options.command : options.arguments.emplace_back()) = arg;
             continue;
         }
+        if (arg == "--sprt") {
+            // Its items follow as words of their own: "--sprt elo0=0 elo1=5".
+            std::string items;
+            while (i + 1 < args.size() && IsSprtItem(args[i + 1]))
+                items += args[++i] + " ";
+            SprtBounds bounds;
+            if (!ParseSprtBounds(items, bounds, error))
+                return std::nullopt;
+            options.sprt = bounds;
+            continue;
+        }
+        if (arg == "--sgf") {
+            // A file to append to, or with export none.
+            options.sgf = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 && options.command != "export")
+                options.sgfFile = args[++i];
+            continue;
+        }
         std::string value;
         if (entry->second.value) {
             if (i + 1 >= args.size()) {
@@ -237,7 +277,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
             value = args[++i];
         }
         if (!entry->second.apply(options, value)) {
-            error = "bad value for " + arg + ": '" + value + "' (expected " + entry->second.value + ")";
+            error = arg == "--draw-after"
+                ? StrFormat("--draw-after: '%s' is no number of stones from %d to 400", value.c_str(), MinDrawAfterStones)
+                : "bad value for " + arg + ": '" + value + "' (expected " + entry->second.value + ")";
             return std::nullopt;
         }
     }
@@ -250,6 +292,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
         if (options.arguments.size() != command->second.arguments) {
             error = "command " + options.command + " takes " + std::to_string(command->second.arguments)
                 + " argument(s)";
+            return std::nullopt;
+        }
+        if (options.command == "export" && !options.sgf) {
+            error = "export: say what to export: --sgf";
             return std::nullopt;
         }
     } else if (!options.arguments.empty()) {

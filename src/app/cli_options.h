@@ -4,6 +4,7 @@
 // handlers. Wrong input gives a message; nothing is started or written before it is checked.
 
 #include "core/game_rule.h"
+#include "tournament/sprt.h"
 
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,16 @@ struct CliOptions {
     std::optional<bool> openingsRandom;
     std::optional<std::uint32_t> seed;
     bool openingsSymmetry = false;
+    // For brain authors: a gauntlet, the sequential test, draws by stones, the final report as
+    // JSON, every game appended to an SGF file (export: the records converted), brains kept
+    // between the games of a match.
+    bool gauntlet = false;
+    std::optional<SprtBounds> sprt;
+    std::optional<int> drawAfter; // stones
+    bool json = false;
+    bool sgf = false;
+    std::string sgfFile; // empty with export
+    bool reuseBrains = false;
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

@@ -2,7 +2,9 @@
 
 #include "app/console_report.h"
 #include "controller/board_renderer.h"
+#include "core/json_text.h"
 #include "core/text_util.h"
+#include "game/sgf.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
 #include "platform/process.h"
@@ -137,6 +139,12 @@ TournamentSettings CliRunner::SettingsFromOptions() const
         // The brains hear every stone of the opening, not only the last one.
         g.tellPipeBrainsTheRecord = true;
     }
+    s.gauntlet = o.gauntlet;
+    s.sprtOn = o.sprt.has_value();
+    if (o.sprt)
+        s.sprt = *o.sprt;
+    g.drawAfterStones = o.drawAfter.value_or(0);
+    g.reuseBrains = o.reuseBrains;
     // The book mode's code word is a saved setting, as in the window.
     s.bookMode = ToUpperAscii(m_saved.recFileName) == BookModeWord;
     return s;
@@ -228,6 +236,18 @@ std::string CliRunner::SavedStateFault() const
     return {};
 }
 
+std::string CliRunner::CheckBrainAuthorOptions(std::size_t brains) const
+{
+    const std::string& command = m_options.command;
+    const bool shared = command != "tournament" || m_options.parallel.value_or(1) > 1;
+    if (shared && (m_options.gauntlet || m_options.sprt))
+        return "--gauntlet and --sprt are played by one organiser: run them with the tournament command "
+               "without --parallel";
+    if (m_options.sprt && brains > 2 && !m_options.gauntlet)
+        return "--sprt tests a match of two brains or each pair of a --gauntlet: give two brains or add --gauntlet";
+    return {};
+}
+
 std::string CliRunner::Validate() const
 {
     const TournamentSettings& s = m_tournament->Settings();
@@ -251,7 +271,9 @@ std::string CliRunner::Validate() const
             if (!IsBlankListLine(line))
                 brains.push_back(line);
         if (brains.size() < 2)
-            return "a tournament needs at least two brains in the brain list (List.cfg or --brains)";
+            return m_options.gauntlet
+                ? "--gauntlet needs its first brain and at least one other in the brain list (List.cfg or --brains)"
+                : "a tournament needs at least two brains in the brain list (List.cfg or --brains)";
         if (std::string problem = UnsavableBrainName(brains); !problem.empty())
             return problem;
         // A server resumed plays by the rules its tournament keeps, as a continue does.
@@ -263,6 +285,8 @@ std::string CliRunner::Validate() const
             if (std::string conflict = RulesConflict(); !conflict.empty())
                 return conflict;
         }
+        if (std::string problem = CheckBrainAuthorOptions(brains.size()); !problem.empty())
+            return problem;
     } else if (command == "remote") {
         if (m_saved.recordServerHost.empty())
             return "remote: no record server (RecordServerHost in Brondel.cfg)";
@@ -340,6 +364,8 @@ int CliRunner::Run()
         status = RunReplay();
     else if (command == "load")
         status = RunLoad();
+    else if (command == "export")
+        status = RunExport();
     else
         status = RunStartUp();
     status = FinishPublishing(status);
@@ -495,10 +521,40 @@ std::string CliRunner::OutcomeText(const GameOutcome& outcome) const
     return text + ": " + m_game->BrainName(outcome.mover) + " " + outcome.lossReason;
 }
 
+void CliRunner::AppendSgf(const GameOutcome& outcome)
+{
+    if (m_options.sgfFile.empty())
+        return;
+    const std::string& opening = m_tournament->CurrentOpening();
+    const int openingStones = int(std::count(opening.begin(), opening.end(), '['));
+    const SgfGame game = MakeSgfGame(m_game->Record(), m_tournament->StartSide, openingStones, outcome);
+    if (!AppendBytes(SgfFilePath(), SgfText(game)))
+        std::fprintf(stderr, "korvane-cli: cannot append the game to %s\n", SgfFilePath().c_str());
+}
+
+std::string CliRunner::SgfFilePath() const
+{
+    const std::string& file = m_options.sgfFile;
+    return file.front() == '/' ? file : JoinPath(m_home, file);
+}
+
+void CliRunner::onMatchFinished(int first, int second)
+{
+    if (!m_tournament->Settings().sprtOn || m_options.json)
+        return;
+    if (m_liveLine)
+        std::fputs("\n", stdout);
+    std::printf("%s", SprtReportText(m_tournament->MatchSprtStatus(first, second)).c_str());
+    std::fflush(stdout);
+}
+
 void CliRunner::onGameFinished(const GameOutcome& outcome, int played, int total)
 {
     m_lastActivity = HPNow();
     if (!m_tournament->TournamentMode)
+        return;
+    AppendSgf(outcome);
+    if (m_options.json)
         return;
     const auto& seats = m_game->PlayerSlots;
     const std::string pair = StrFormat("%s x %s %d:%d", m_game->BrainName(1).c_str(), m_game->BrainName(2).c_str(),
@@ -542,7 +598,8 @@ int CliRunner::FinishTournament()
     if (!m_finished && !Loop())
         return StoppedStatus();
     PrintTables();
-    std::printf("tournament finished: %d games\n", m_tournament->TotalGames());
+    if (!m_options.json)
+        std::printf("tournament finished: %d games\n", m_tournament->GamesDone());
     return 0;
 }
 
@@ -642,10 +699,54 @@ int CliRunner::RunStartUp()
 
 void CliRunner::PrintTables() const
 {
-    std::printf("\nranking:\n%s\ncross table:\n%s\n", TableAsText(m_tournament->RankingTableCells()).c_str(),
-        TableAsText(m_tournament->CrossTableCells()).c_str());
+    if (m_options.json) {
+        PrintJsonReport();
+        return;
+    }
+    std::printf("\nranking:\n%s\ncross table:\n%s\n",
+        TableAsText(WithEnglishHeaders(m_tournament->RankingTableCells())).c_str(),
+        TableAsText(WithEnglishHeaders(m_tournament->CrossTableCells())).c_str());
     std::printf("Elo to the field:\n%s\nlikelihood of superiority (the row's brain stronger than the column's):\n%s\n",
-        TableAsText(m_tournament->EloTableCells()).c_str(), TableAsText(m_tournament->SuperiorityTableCells()).c_str());
+        TableAsText(WithEnglishHeaders(m_tournament->EloTableCells())).c_str(),
+        TableAsText(m_tournament->SuperiorityTableCells()).c_str());
+    if (m_tournament->Settings().sprtOn)
+        for (const SprtStatus& status : m_tournament->SprtStatuses())
+            std::printf("%s\n", SprtReportText(status).c_str());
+}
+
+void CliRunner::PrintJsonReport() const
+{
+    const Tournament& t = *m_tournament;
+    std::string json = "{\"folder\":" + JsonString(t.Settings().folderName);
+    json += ",\"kind\":" + JsonString(t.Settings().gauntlet ? "gauntlet" : "round robin");
+    json += StrFormat(",\"finished\":%s,\"games\":%d", t.TournamentFinished ? "true" : "false", t.GamesDone());
+    json += ",\"ranking\":" + TableAsJson(WithEnglishHeaders(t.RankingTableCells()));
+    json += ",\"elo\":" + TableAsJson(WithEnglishHeaders(t.EloTableCells()));
+    json += ",\"matches\":[";
+    const GameResults games = t.PairGameResults();
+    bool first = true;
+    for (int i = 0; i < int(games.size()); ++i)
+        for (int j = i + 1; j < int(games.size()); ++j) {
+            const PairGames& g = games[i][j];
+            if (t.MatchGames(i, j) == 0)
+                continue;
+            json += (first ? "{" : ",{") + StrFormat("\"first\":%s,\"second\":%s,\"games\":%d,\"wins\":%d,"
+                                                        "\"draws\":%d,\"losses\":%d}",
+                JsonString(t.Roster[i]->Name).c_str(), JsonString(t.Roster[j]->Name).c_str(), g.Games(), g.wins,
+                g.draws, g.losses);
+            first = false;
+        }
+    json += "]";
+    if (t.Settings().sprtOn) {
+        json += ",\"sprt\":[";
+        first = true;
+        for (const SprtStatus& status : t.SprtStatuses()) {
+            json += (first ? "" : ",") + SprtReportJson(status);
+            first = false;
+        }
+        json += "]";
+    }
+    std::printf("%s}\n", json.c_str());
 }
 
 } // namespace korvane

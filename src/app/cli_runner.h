@@ -57,6 +57,8 @@ private:
     // Starts a new tournament, or loads the folder's saved one and continues it by its rules.
     // Empty once games are under way; else the exit status (a load refused, or finished before).
     std::optional<int> StartOrContinueTournament(bool resume);
+    // The gauntlet and the sequential test: what a run of this many brains cannot do with them.
+    std::string CheckBrainAuthorOptions(std::size_t brains) const;
     // Empty while the folder's saved state, or its backup, is sound; else what is wrong with it.
     std::string SavedStateFault() const;
     // Locks the tournament folder of a job that plays in it and clears away the temporary files
@@ -89,6 +91,12 @@ private:
     void WatchProgress();
     void DrainLog();
     void PrintTables() const;
+    void PrintJsonReport() const;
+    // --sgf FILE: every finished game appended; a relative name is the home folder's.
+    void AppendSgf(const GameOutcome& outcome);
+    std::string SgfFilePath() const;
+    // export --sgf (cli_export.cpp): the records of a finished tournament as SGF files.
+    int RunExport();
     int StoppedStatus() const;
     std::string FolderPath() const;
     void Report(const std::string& text);
@@ -100,6 +108,7 @@ private:
     void onGameFinished(const GameOutcome& outcome, int played, int total) override;
     std::string OutcomeText(const GameOutcome& outcome) const;
     void onMatchEnded() override;
+    void onMatchFinished(int first, int second) override;
     void onTournamentFinished() override;
     void onSaveFailed(const std::string& text) override;
     void onPairMerged(int first, int second, int played, int total) override;

@@ -1,5 +1,6 @@
 #include "app/console_report.h"
 
+#include "core/json_text.h"
 #include "core/text_util.h"
 
 #include <algorithm>
@@ -26,6 +27,53 @@ std::string TableAsText(const TableCells& cells, int firstRow)
         text += line + "\n";
     }
     return text;
+}
+
+namespace {
+
+std::string EnglishCaption(const std::string& caption)
+{
+    static const std::pair<const char*, const char*> words[] = {
+        { "AI", "brain" },
+        { "Body", "points" },
+        { "Skóre", "score" },
+        { "Tahy", "moves" },
+        { "Sum", "sum" },
+        { "Errors+TO", "errors+time-outs" },
+    };
+    for (const auto& [window, console] : words)
+        if (caption == window)
+            return console;
+    return caption;
+}
+
+} // namespace
+
+TableCells WithEnglishHeaders(TableCells cells)
+{
+    for (auto& column : cells)
+        if (!column.empty())
+            column[0] = EnglishCaption(column[0]);
+    if (!cells.empty())
+        for (auto& cell : cells[0])
+            cell = EnglishCaption(cell);
+    return cells;
+}
+
+std::string TableAsJson(const TableCells& cells)
+{
+    const int cols = int(cells.size());
+    const int rows = cells.empty() ? 0 : int(cells[0].size());
+    std::string json = "[";
+    for (int row = 1; row < rows; ++row) {
+        json += row > 1 ? ",{" : "{";
+        for (int col = 0; col < cols; ++col) {
+            const std::string key = cells[col][0].empty() ? (col == 0 ? "rank" : "column" + std::to_string(col)) : cells[col][0];
+            json += (col ? "," : "") + JsonString(key) + ":" + JsonString(cells[col][row]);
+        }
+        json += "}";
+    }
+    return json + "]";
 }
 
 std::string ProgressText(int played, int total, const std::string& pair, double elapsedSeconds)

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "players/brain_dialogue.h"
+#include "players/brain_keeper.h"
 #include "players/file_player.h"
 #include "players/human_player.h"
 #include "players/pipe_player.h"
@@ -94,11 +95,14 @@ Game::~Game()
 {
     m_running = false;
     FreePlayers();
+    ReleaseKeptBrains();
     ReapRetiredPlayers(true);
 }
 
 void Game::SetSettings(const GameSettings& settings)
 {
+    if (settings.reuseBrains && !m_keeper)
+        m_keeper = std::make_shared<BrainKeeper>();
     if (settings.paint != m_settings.paint)
         m_moveClock.setInterval(settings.paint ? TickMs : PaintOffTickMs);
     const bool resized = settings.league.boardSize != board.size;
@@ -192,7 +196,8 @@ void Game::StartGame(const GameStart& start)
         m_dialogue = std::make_shared<BrainDialogue>();
         resetForStart(start);
         notify([&](GameObserver& o) { o.onGameStarted(PlayerSlots[1], PlayerSlots[2]); });
-        FreePlayers();
+        // The last game's brains, kept for this one when the settings ask for it.
+        FreePlayers(m_settings.reuseBrains);
         CreatePlayer(1, m_brainNames[1]);
         CreatePlayer(2, m_brainNames[2]);
         if (HumanInGame)
@@ -288,6 +293,12 @@ void Game::SetPaused(bool on)
         ContinueAfterPause();
 }
 
+void Game::ReleaseKeptBrains()
+{
+    if (m_keeper)
+        m_keeper->StopAll();
+}
+
 void Game::Stop()
 {
     m_running = false;
@@ -297,6 +308,7 @@ void Game::Stop()
     m_retryCheck.stop();
     m_replayStep.stop();
     FreePlayers();
+    ReleaseKeptBrains();
 }
 
 void Game::HumanClick(int x, int y)
@@ -321,6 +333,8 @@ PlayerEnvironment Game::playerEnvironment(int side, const std::string& name) con
     environment.brainFolder = m_settings.brainFolder.empty() ? m_settings.homeDir : m_settings.brainFolder;
     environment.protocolDir = m_settings.ProtocolDir();
     environment.limits = m_settings.BrainLimits();
+    environment.keeper = m_settings.reuseBrains ? m_keeper : nullptr;
+    environment.side = side;
     return environment;
 }
 
@@ -350,12 +364,14 @@ void Game::CreatePlayer(int side, const std::string& name)
     player->StartBrain(name);
 }
 
-void Game::FreePlayers()
+void Game::FreePlayers(bool keepBrains)
 {
     for (int side = 1; side <= 2; ++side) {
         std::shared_ptr<Player> player = std::move(m_players[side]);
         if (!player)
             continue;
+        if (auto* pipe = dynamic_cast<PipePlayer*>(player.get()); pipe && keepBrains)
+            pipe->KeepBrain();
         player->StopBrain();
         // A file brain still running would otherwise write its answer into the next game.
         player->KillBrain(false);

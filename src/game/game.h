@@ -29,6 +29,7 @@
 namespace korvane {
 
 class BrainDialogue;
+class BrainKeeper;
 
 // What starts one game.
 struct GameStart {
@@ -79,7 +80,11 @@ public:
 
     // Players.
     void CreatePlayer(int side, const std::string& name);
-    void FreePlayers();
+    // Releases both players and stops their brains; with keepBrains (and brains kept between
+    // games) a pipe brain that ended the game in good order is kept for the next.
+    void FreePlayers(bool keepBrains = false);
+    // The match is over: the brains kept for its next game are stopped.
+    void ReleaseKeptBrains();
     std::size_t RetiredPlayerCount() const { return m_retiredPlayers.size(); }
     void ReapRetiredPlayers(bool waitForAll);
     Player* PlayerOf(int side) const;
@@ -175,6 +180,8 @@ private:
     std::array<SideStats, 3> m_sideStats {};
     double m_totalThinkTime = 0;
     GameRecord m_record;
+    // Brains kept between the games of a match; made when the settings ask for it.
+    std::shared_ptr<BrainKeeper> m_keeper;
     ProtocolFiles m_protocolFiles;
     GameLabels m_labels;
     std::string m_pendingOpening;

@@ -42,6 +42,11 @@ struct GameSettings {
     // After three quarters of the board's cells (300 stones on 20 x 20) a position in which
     // neither side can still make five is a tie.
     bool breakOnTie = false;
+    // Pipe brains that end a game in good order are kept for the next game of their match and
+    // sent "RESTART" instead of being started anew.
+    bool reuseBrains = false;
+    // A game with this many stones on the board ends as a tie; 0: only a full board does.
+    int drawAfterStones = 0;
     bool swapMarks = false;
     bool idlePriority = false;
     // Only drawing: the record and every counter are kept either way.
@@ -87,7 +92,11 @@ struct SideStats {
     std::int32_t moves = 0;
     double thinkTime = 0; // days, moves under a day each
     double maxThink = 0; // days, time-outs excluded
+    std::uint32_t peakMemoryKB = 0; // the brain's highest memory seen during the game
 };
+
+// The fewest stones a game may be drawn after.
+constexpr int MinDrawAfterStones = 5;
 
 // How a game ended: kind, the winning side (0 for a tie), the stones on the board, the side
 // that moved last and whether the ending move was a memory overrun.

@@ -144,7 +144,8 @@ void Game::acceptMove(int x, int y, double t)
     }
     if (m_settings.breakOnTie && MoveCount > TieCheckFrom() && neitherSideCanWin(mark))
         MoveCount = board.CellCount();
-    if (MoveCount >= board.CellCount()) {
+    const bool drawnByStones = m_settings.drawAfterStones > 0 && MoveCount >= m_settings.drawAfterStones;
+    if (MoveCount >= board.CellCount() || drawnByStones) {
         endGame(GameOutcome::Kind::Tie);
         return;
     }

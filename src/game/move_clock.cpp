@@ -83,6 +83,7 @@ std::uint32_t Game::memoryTick(Player& player, int side)
         return peakKB;
     const std::uint32_t currentKB = player.CurrentMemory() / 1024;
     MaxMemoryKB[side] = std::max<std::int32_t>(MaxMemoryKB[side], std::int32_t(peakKB));
+    m_sideStats[side].peakMemoryKB = std::max(m_sideStats[side].peakMemoryKB, peakKB);
     notify([&](GameObserver& o) { o.onMemoryTick(side, peakKB, currentKB); });
     if (MemoryOverLimit(peakKB, m_settings.memoryLimitMB)) {
         player.SetMemoryExceeded(true);

@@ -2,6 +2,7 @@
 
 #include "platform/process_tree.h"
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -64,6 +65,18 @@ bool QueryTreeMemory(int root, const std::string& tag, ProcessMemory& out)
     if (any)
         out = sum;
     return any;
+}
+
+void ResetTreePeakMemory(int root, const std::string& tag)
+{
+    for (const int pid : ProcessesOf(root, tag, false)) {
+        // "5" resets the peak resident set size the kernel keeps (VmHWM).
+        const std::string path = "/proc/" + std::to_string(pid) + "/clear_refs";
+        if (std::FILE* file = std::fopen(path.c_str(), "w")) {
+            std::fputs("5", file);
+            std::fclose(file);
+        }
+    }
 }
 
 bool QuerySystemMemory(SystemMemory& out)

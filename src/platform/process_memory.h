@@ -20,6 +20,10 @@ bool QueryProcessMemory(int pid, ProcessMemory& out);
 // peaks the kernel keeps each. False, with out untouched, when none of them can be read.
 bool QueryTreeMemory(int root, const std::string& tag, ProcessMemory& out);
 
+// Starts the kernel's memory peaks of the tree's processes afresh (a kept brain's next game
+// measures its own peak). Processes that cannot be reset keep theirs.
+void ResetTreePeakMemory(int root, const std::string& tag);
+
 // The machine's physical memory and its commit (RAM plus swap the kernel promises), in bytes.
 struct SystemMemory {
     std::uint64_t totalPhys = 0;

@@ -414,6 +414,31 @@ bool TruncateFile(const std::string& path)
     return fd.valid() && fd.close();
 }
 
+std::optional<std::int64_t> AppendBytes(const std::string& path, std::string_view bytes)
+{
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid())
+        return std::nullopt;
+    ssize_t written;
+    do {
+        written = ::write(fd.get(), bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    if (written != static_cast<ssize_t>(bytes.size()))
+        return std::nullopt;
+    const off_t end = ::lseek(fd.get(), 0, SEEK_END);
+    if (end < 0 || !fd.close())
+        return std::nullopt;
+    return std::int64_t(end);
+}
+
+bool CutFileTo(const std::string& path, std::int64_t length)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || info.st_size <= length)
+        return true;
+    return ::truncate(path.c_str(), off_t(length)) == 0;
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat info;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +84,12 @@ bool AppendTextLine(const std::string& path, std::string_view utf8Line, bool cre
 bool OverwriteFile(const std::string& path, std::string_view bytes);
 
 bool TruncateFile(const std::string& path);
+
+// Appends the bytes as they are with one write and returns the file's length after it; nothing
+// when the file could not be opened or written whole. The file is created when missing.
+std::optional<std::int64_t> AppendBytes(const std::string& path, std::string_view bytes);
+// Cuts a file longer than length back to it; a shorter or missing file is left alone.
+bool CutFileTo(const std::string& path, std::int64_t length);
 
 // A file kept open to be rewritten in place again and again: each Write puts the bytes at its
 // start and cuts off what a longer earlier content left behind. It spares the opening and

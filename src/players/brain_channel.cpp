@@ -4,6 +4,8 @@
 #include "core/int_text.h"
 #include "core/text_util.h"
 #include "platform/codepage.h"
+#include "platform/lasting_thread.h"
+#include "platform/process_memory.h"
 #include "players/brain_dialogue.h"
 #include "platform/text_file.h"
 #include "platform/wine_prefix.h"
@@ -178,15 +180,22 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
     processOptions.idlePriority = options.idlePriority;
     // Standard error is never an answer: libraries and wine write diagnostics there.
     processOptions.mergeStderr = false;
-    if (options.stderrSink)
-        processOptions.stderrLines = [sink = options.stderrSink](
-                                         std::string_view line) { sink(StderrText(line)); };
+    auto stderrRoute = std::make_shared<std::function<void(std::string_view)>>(options.stderrSink);
+    processOptions.stderrLines = [stderrRoute](std::string_view line) {
+        if (*stderrRoute)
+            (*stderrRoute)(StderrText(line));
+    };
     processOptions.workingDir = options.homeDir;
     const std::vector<std::string> args(words.begin() + 1, words.end());
     const std::vector<std::string> argv = BuildLaunchArgv(path, args, options.windowsRunner);
     if (argv.front() != path)
         processOptions.environment = WindowsBrainEnvironment();
-    auto process = ChildProcess::Start(argv, processOptions, &why);
+    std::unique_ptr<ChildProcess> process;
+    const auto start = [&] { process = ChildProcess::Start(argv, processOptions, &why); };
+    if (options.outlivesThread)
+        RunOnLastingThread(start);
+    else
+        start();
     if (!process)
         return nullptr;
     auto channel = std::make_shared<TBrainChannel>();
@@ -194,6 +203,7 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
     channel->dialogue = options.dialogue;
     channel->speaker = options.speaker;
     channel->process = std::move(process);
+    channel->stderrRoute = std::move(stderrRoute);
     channel->log = BrainLog { options.log, options.homeDir, std::make_shared<MessageBudget>(MaxLoggedMessageBytes) };
     return channel;
 }
@@ -374,6 +384,38 @@ std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
     }
     plog(log, "> brain started: " + std::to_string(channel->Pid()), NoName);
     return channel;
+}
+
+RestartResult p_restart(TBrainChannel& channel, const BrainStartOptions& options, std::string& why)
+{
+    channel.dialogue = options.dialogue;
+    channel.speaker = options.speaker;
+    channel.failure.clear();
+    channel.log = BrainLog { options.log, options.homeDir, std::make_shared<MessageBudget>(MaxLoggedMessageBytes) };
+    if (channel.stderrRoute)
+        *channel.stderrRoute = options.stderrSink;
+    if (channel.process)
+        ResetTreePeakMemory(channel.Pid(), channel.process->Tag());
+    plog(channel.log, "p_restart: " + channel.name, NoName);
+    const std::int64_t limitMs = std::int64_t(options.limits.p_timeout_turn) + std::max(options.tolerance, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    if (channel.Stopped() || !pwrite(channel, "RESTART")) {
+        why = "ended between games" + (channel.failure.empty() ? std::string() : ": " + channel.failure);
+        return RestartResult::Crashed;
+    }
+    const std::string answer = pread_answer(channel, deadline);
+    if (EqualsNoCase(answer, "ok"))
+        return RestartResult::Restarted;
+    if (!answer.empty()) {
+        why = "answered RESTART with " + QuotedAnswer(answer);
+        return RestartResult::Refused;
+    }
+    if (channel.failure == NoAnswerInTime) {
+        why = StrFormat("did not answer RESTART within %lld ms", static_cast<long long>(limitMs));
+        return RestartResult::Refused;
+    }
+    why = "ended between games: " + channel.failure;
+    return RestartResult::Crashed;
 }
 
 bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,

@@ -67,6 +67,9 @@ struct BrainStartOptions {
     // long line cut at 4 KiB), on the thread that starts the brain and asks it for moves, while
     // it waits for an answer; such lines are never taken as answers. Empty: they are dropped.
     std::function<void(std::string_view line)> stderrSink;
+    // The brain may outlive the thread that starts it (it is kept between games): its process
+    // is started from the program's lasting thread.
+    bool outlivesThread = false;
 };
 
 // One running brain: its process, the bytes received and not yet consumed, and its stop flag.
@@ -89,6 +92,9 @@ struct TBrainChannel {
     std::string speaker;
     // Why the brain gave no answer, in words, once a read or a write failed; the reader's.
     std::string failure;
+    // Where the brain's standard-error lines go: the game's sink, re-pointed when a kept brain
+    // plays its next game. Used on the thread that reads the brain.
+    std::shared_ptr<std::function<void(std::string_view line)>> stderrRoute;
 
     bool Stopped() const { return stopflag.load(); }
     int Pid() const { return process ? process->Pid() : -1; }
@@ -119,6 +125,20 @@ private:
 // A cancelled start gives none (its error text means nothing then). Player's thread.
 std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
     const BrainStartOptions& options, std::string& lastError, BrainStartCancel* cancel = nullptr);
+
+// How a brain kept from the last game took "RESTART".
+enum class RestartResult {
+    Restarted, // it answered "OK" in time and plays on
+    Refused, // it answered something else, or nothing within the start limit
+    Crashed, // it had ended, or its pipe failed
+};
+
+// Readies a brain kept from the match's last game for the next one: the channel goes to the new
+// game's dialogue, log budget and standard-error sink, the kernel's memory peaks of its processes
+// start afresh, and it is sent "RESTART" and given the start limit (p_timeout_turn + tolerance)
+// to answer "OK". On anything but Restarted, why says what happened; the caller stops it.
+// Player's thread.
+RestartResult p_restart(TBrainChannel& channel, const BrainStartOptions& options, std::string& why);
 
 // Asks for one move: (x, y) holds the opponent's last move, or (-1, -1) when the brain opens;
 // on success it holds the brain's answer. On a failed dialogue (x, y) is (-1, -1); after the

@@ -25,6 +25,8 @@
 
 namespace korvane {
 
+class BrainKeeper;
+
 class BrainDialogue;
 class MessageLog;
 
@@ -47,6 +49,10 @@ struct PlayerEnvironment {
     std::shared_ptr<BrainDialogue> dialogue;
     std::string speaker;
     PipeLimits limits;
+    // Brains kept between the games of a match, and the seat this player plays; none: every
+    // game starts its brains anew.
+    std::shared_ptr<BrainKeeper> keeper;
+    int side = 0;
 };
 
 constexpr std::int32_t NoGameLimit = 2147483647;

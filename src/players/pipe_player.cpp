@@ -1,7 +1,9 @@
 #include "players/pipe_player.h"
 
 #include "platform/process_memory.h"
+#include "core/message_log.h"
 #include "players/brain_dialogue.h"
+#include "players/brain_keeper.h"
 
 #include <algorithm>
 #include <limits>
@@ -67,11 +69,14 @@ void PipePlayer::RunStart()
         options.tolerance = m_tolerance;
         options.idlePriority = m_idlePriority;
         options.log = Environment().log;
+        options.outlivesThread = Environment().keeper != nullptr;
     }
     if (!cancel)
         return;
     std::string error;
-    auto channel = p_start(name, options, error, cancel.get());
+    std::shared_ptr<TBrainChannel> channel = RestartKeptBrain(name, options);
+    if (!channel)
+        channel = p_start(name, options, error, cancel.get());
     std::lock_guard guard(m_lock);
     // A start given up meanwhile leaves no brain and no error: the brain did not fail, it was
     // stopped. The cancel is tested under the lock, where KillBrain gives the start up.
@@ -85,6 +90,46 @@ void PipePlayer::RunStart()
     m_startCancel.reset();
     m_channel = std::move(channel);
     m_lastError = std::move(error);
+}
+
+std::shared_ptr<TBrainChannel> PipePlayer::RestartKeptBrain(
+    const std::string& name, const BrainStartOptions& options)
+{
+    const std::shared_ptr<BrainKeeper> keeper = Environment().keeper;
+    const int side = Environment().side;
+    if (!keeper)
+        return nullptr;
+    std::shared_ptr<TBrainChannel> kept = keeper->Take(side, name);
+    if (!kept)
+        return nullptr;
+    std::string why;
+    const RestartResult result = p_restart(*kept, options, why);
+    if (result == RestartResult::Restarted)
+        return kept;
+    if (result == RestartResult::Refused)
+        keeper->Refuse(side, name);
+    const std::string event = why + (result == RestartResult::Refused ? "; started anew for every later game of the match"
+                                                                       : "; started anew");
+    if (options.dialogue)
+        options.dialogue->Add(options.speaker, BrainDialogue::Kind::Event, event);
+    if (options.log)
+        options.log->QueueLog(name + ": " + event);
+    p_stop(*kept);
+    return nullptr;
+}
+
+bool PipePlayer::KeepBrain()
+{
+    std::shared_ptr<TBrainChannel> channel;
+    {
+        std::lock_guard guard(m_lock);
+        const std::shared_ptr<BrainKeeper> keeper = Environment().keeper;
+        if (!keeper || !m_channel || m_channel->Stopped() || !m_failure.empty() || !m_lastError.empty())
+            return false;
+        channel = std::move(m_channel);
+    }
+    Environment().keeper->Keep(Environment().side, m_startName, std::move(channel));
+    return true;
 }
 
 void PipePlayer::CancelStart()

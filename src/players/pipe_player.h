@@ -39,6 +39,10 @@ public:
     // The record as it stands before the first request (a forced opening adds its stones after
     // the player was made); main thread, while the player is idle. Ignored without board lines.
     void UpdateBoardLines(const std::vector<std::string>& lines);
+    // At the end of a game played to its end: hands a brain that is running in good order to
+    // the keeper for the seat's next game; false when there is none to keep. Main thread, while
+    // the player is idle.
+    bool KeepBrain();
 
 protected:
     void RunStart() override;
@@ -47,6 +51,9 @@ protected:
 private:
     void StopChannelLocked(bool takeOutReader);
     void ReportFailure(const std::shared_ptr<TBrainChannel>& channel);
+    // The seat's kept brain sent "RESTART"; none when there is none or it did not answer "OK"
+    // (then it is stopped, and one that refused is never kept again in this match).
+    std::shared_ptr<TBrainChannel> RestartKeptBrain(const std::string& name, const BrainStartOptions& options);
 
     std::shared_ptr<TBrainChannel> m_channel; // Channel: none before the start and once stopped
     std::optional<std::vector<std::string>> m_boardLines;

@@ -67,6 +67,12 @@ std::string CellKey(int row)
     return StrFormat("Cell%d", row);
 }
 
+// The games of a brain's match against the brain of the row.
+std::string GamesKey(int row)
+{
+    return StrFormat("Games%d", row);
+}
+
 // One player section: the name only, or the name and every counter in their fixed order.
 void SavePlayerSection(
     IniFile& ini, const std::string& section, const TTournamentPlayer& p, bool full)
@@ -178,13 +184,44 @@ std::optional<MatchScore> ParseCrossCell(const std::string& text)
     return MatchScore { wins, losses };
 }
 
+// The rules a tournament keeps from its start to its end, whatever a continue is given.
+void SaveRules(IniFile& state, const TournamentSettings& s)
+{
+    state.WriteBool(GeneralSection, "Gauntlet", s.gauntlet);
+    if (s.sprtOn)
+        state.WriteString(GeneralSection, "Sprt", SprtBoundsText(s.sprt));
+    else
+        state.DeleteKey(GeneralSection, "Sprt");
+    state.WriteInteger(GeneralSection, "DrawAfter", s.game.drawAfterStones);
+    state.WriteBool(GeneralSection, "ReuseBrains", s.game.reuseBrains);
+}
+
+// The saved rules; a file without them is a round robin without a test, as before they existed.
+// Rules that cannot be read leave the tournament as it would be without them.
+void LoadRules(const IniFile& state, TournamentSettings& s)
+{
+    s.gauntlet = state.ReadBool(GeneralSection, "Gauntlet", false);
+    const std::string sprt = state.ReadString(GeneralSection, "Sprt", "");
+    SprtBounds bounds;
+    std::string error;
+    s.sprtOn = !sprt.empty() && ParseSprtBounds(sprt, bounds, error);
+    s.sprt = s.sprtOn ? bounds : SprtBounds {};
+    const int drawAfter = state.ReadInteger(GeneralSection, "DrawAfter", 0);
+    s.game.drawAfterStones = drawAfter >= MinDrawAfterStones ? drawAfter : 0;
+    s.game.reuseBrains = state.ReadBool(GeneralSection, "ReuseBrains", false);
+}
+
 } // namespace
 
 void Tournament::loadCrossCells(const IniFile& state, int n)
 {
     for (int col = 1; col <= n; ++col)
-        for (int row = 1; row <= n; ++row)
+        for (int row = 1; row <= n; ++row) {
             m_cross[col - 1][row - 1] = ParseCrossCell(state.ReadString(PlayerSection(col), CellKey(row), ""));
+            // Files without the count held matches of the full length.
+            const int full = m_cross[col - 1][row - 1] ? m_settings.gamesPerPair : 0;
+            m_matchGames[col - 1][row - 1] = std::max(0, state.ReadInteger(PlayerSection(col), GamesKey(row), full));
+        }
     // A loaded tournament shows every brain's summary, played or not.
     m_summaryShown.assign(n, true);
 }
@@ -197,7 +234,8 @@ void Tournament::countLoadedGames(int p, int q)
             if (!m_cross[i][j] && !m_cross[j][i])
                 continue;
             const bool savedPair = !TournamentFinished && i == std::min(p, q) && j == std::max(p, q);
-            const int games = savedPair ? GamesPlayed : m_settings.gamesPerPair;
+            // A match a sequential test ended early keeps its own count.
+            const int games = savedPair ? GamesPlayed : std::max(MatchGames(i, j), MatchGames(j, i));
             Roster[i]->GamesCount += games;
             Roster[j]->GamesCount += games;
         }
@@ -219,6 +257,8 @@ void Tournament::loadState(const IniFile& state)
             StrFormat("Bad pair %d, %d of %d brains in %s", p, q, n, state.path().c_str()));
     const League league = LoadLeague(state);
     m_settings.gamesPerPair = state.ReadInteger(GeneralSection, "GCnt", 10);
+    LoadRules(state, m_settings);
+    m_game.SetSettings(m_settings.game);
     notify([&](TournamentObserver& o) { o.onGamesCountLoaded(m_settings.gamesPerPair); });
     loadOpenings(state, league, n);
     m_settings.game.league = m_tournamentLeague = league;
@@ -227,6 +267,7 @@ void Tournament::loadState(const IniFile& state)
     GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
     GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
     MatchCredited = state.ReadBool(GeneralSection, "MatchCredited", false);
+    m_resultsBytes = std::max(-1, state.ReadInteger(GeneralSection, "ResultsBytes", -1));
     TournamentFinished = finished;
     LoadSlots(m_game.PlayerSlots, state);
     std::vector<std::unique_ptr<TTournamentPlayer>> roster;
@@ -243,6 +284,8 @@ void Tournament::loadState(const IniFile& state)
     DealP1_idx = 0;
     DealP2_idx = 0;
     loadCrossCells(state, n);
+    if (!finished && !MatchCredited && m_cross[p][q])
+        m_matchGames[p][q] = m_matchGames[q][p] = GamesPlayed;
     countLoadedGames(p, q);
     if (m_dealer)
         m_dealer->LoadDeals(state);
@@ -278,6 +321,12 @@ void Tournament::SaveNewTournament()
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
     SaveLeague(state, m_settings.game.league);
     saveOpenings(state);
+    SaveRules(state, m_settings);
+    startResultsFile();
+    if (m_resultsBytes >= 0)
+        state.WriteInteger(GeneralSection, "ResultsBytes", int(m_resultsBytes));
+    else
+        state.DeleteKey(GeneralSection, "ResultsBytes");
     for (int i = 0; i < int(Roster.size()); ++i) {
         const std::string section = PlayerSection(i + 1);
         state.EraseSection(section);
@@ -344,6 +393,8 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
     state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
     state.WriteBool(GeneralSection, "GameFinished", GameFinished);
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
+    if (m_resultsBytes >= 0)
+        state.WriteInteger(GeneralSection, "ResultsBytes", int(m_resultsBytes));
     const int n = int(Roster.size());
     if (TournamentFinished && m_settings.light) {
         // Every brain's counters and cells: a light-mode tournament has saved none before.
@@ -366,6 +417,9 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
         else
             state.DeleteKey(GeneralSection, "MatchCredited");
         SaveSlots(state, m_game.PlayerSlots);
+        // The test's report once its match is over.
+        if (MatchCredited)
+            addSprtReport(batch);
         std::vector<int> brains { p, q };
         if (merged)
             brains.insert(brains.end(), { merged->first, merged->second });
@@ -377,6 +431,8 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
             for (int row = 0; row <= n; ++row)
                 state.WriteString(PlayerSection(brain + 1), CellKey(row), cells[brain + 1][row]);
         }
+        state.WriteInteger(PlayerSection(p + 1), GamesKey(q + 1), MatchGames(p, q));
+        state.WriteInteger(PlayerSection(q + 1), GamesKey(p + 1), MatchGames(q, p));
     }
     addRulesFile(batch);
     addElapsedFile(batch);

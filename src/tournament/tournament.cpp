@@ -228,6 +228,9 @@ void Tournament::StartGames()
         }
         GamesPlayed = 0;
         MatchCredited = false;
+        // Brains kept between games belong to their match.
+        m_game.FreePlayers();
+        m_game.ReleaseKeptBrains();
         StartGame();
         ShowGameResult();
     } catch (const std::exception& error) {
@@ -249,7 +252,7 @@ void Tournament::StartGame()
     m_recordAwaited = false;
     try {
         GameStart start;
-        start.opening = ChooseOpening();
+        start.opening = m_currentOpening = ChooseOpening();
         GameFinished = false;
         // The save at a game's start names the seats and the side that starts it, as a crash
         // during the game must find them.
@@ -333,6 +336,7 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
         learnGame(outcome);
         creditGame(outcome);
         ++GamesPlayed;
+        appendResultsLine(outcome);
         WriteGameRecord();
         ShowGameResult();
         GameFinished = true;
@@ -398,7 +402,7 @@ void Tournament::ContinueGamesReal()
             SaveTournament(P1_idx, P2_idx);
             return;
         }
-        if (GamesPlayed < m_settings.gamesPerPair) {
+        if (GamesPlayed < m_settings.gamesPerPair && !sprtDecided()) {
             if (m_settings.alternateStart)
                 setStartSide(3 - StartSide);
             StartGame();
@@ -449,6 +453,12 @@ void Tournament::DealNextPair()
     DealP2_idx = k % 10000 + 1;
     if (DealP2_idx <= n - 1)
         return;
+    // A gauntlet's first brain has met the last of the others: a pair past the roster's last
+    // ends it, as it ends a round robin.
+    if (m_settings.gauntlet) {
+        DealP1_idx = std::max(n - 1, 0);
+        return;
+    }
     ++DealP1_idx;
     if (DealP1_idx <= n - 2)
         DealP2_idx = DealP1_idx + 1;

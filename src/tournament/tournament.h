@@ -1,7 +1,7 @@
 #pragma once
 
-// Tournament is a round robin of the brains of its roster (or, outside a tournament, one match
-// of two brains): the roster and its counters, the pair being played and the deal cursor, the
+// Tournament is a round robin of the brains of its roster, or a gauntlet of its first brain
+// against each of the others (or, outside a tournament, one match of two brains): the roster and its counters, the pair being played and the deal cursor, the
 // games played, match credit, the results as numbers and the state file. It plays its games on
 // the Game it is given and reports to its observers; it knows no control or widget. Main
 // thread only.
@@ -116,6 +116,9 @@ public:
     // the tournament (false).
     bool SaveState();
 
+    // The opening of the game being played or just ended: "[x,y]" a stone; empty for none.
+    const std::string& CurrentOpening() const { return m_currentOpening; }
+
     // Files of the tournament folder.
     std::string GetTournamentDir();
     std::string TournamentFilePath(const std::string& fileName);
@@ -140,7 +143,16 @@ public:
     TableCells SuperiorityTableCells() const;
     // The Elo and likelihood lines of one brain's ranking hint.
     std::string RatingHintText(const TTournamentPlayer& player) const;
+    // The matches of the whole tournament: every pair of a round robin, the first brain's of a
+    // gauntlet.
+    int PairCount() const;
     int TotalGames() const;
+    // Games played in the match of roster brains i and j so far.
+    int MatchGames(int i, int j) const;
+    // The sequential test of the match of roster brains i and j (tournament_sprt.cpp), seen from
+    // i's side; of every match played so far in deal order.
+    SprtStatus MatchSprtStatus(int i, int j) const;
+    std::vector<SprtStatus> SprtStatuses() const;
     int GamesDone() const;
     bool ReplayMode() const { return m_replay; }
 
@@ -228,6 +240,14 @@ private:
     void countLoadedGames(int p, int q);
     void beginRun();
     void endRun();
+    // The match's sequential test has accepted a hypothesis after a finished game pair.
+    bool sprtDecided() const;
+    void addSprtReport(AtomicFileBatch& batch);
+    // results.csv (tournament_results_file.cpp): a new file with its header; a game's line,
+    // after cutting off what a run killed before its save appended.
+    void startResultsFile();
+    void appendResultsLine(const GameOutcome& outcome);
+    bool writesResultsFile() const;
 
     Game& m_game;
     TournamentSettings m_settings;
@@ -235,6 +255,8 @@ private:
     // cross[col][row]: the match score of brain col - 1 against brain row - 1, once played.
     std::vector<std::vector<std::optional<MatchScore>>> m_cross;
     std::vector<std::vector<std::optional<StartSideScore>>> m_startSides;
+    // m_matchGames[i][j]: the games of the match of brains i and j, once played.
+    std::vector<std::vector<int>> m_matchGames;
     // A brain's summary rows are shown once it has played.
     std::vector<bool> m_summaryShown;
     std::string m_matchNames[3];
@@ -256,6 +278,9 @@ private:
     double m_brainFolderLookedAt = 0;
     // The size told last, in steps of the limit; 0 before anything was told.
     std::uint64_t m_brainFolderSteps = 0;
+    std::string m_currentOpening;
+    // The length of results.csv with the last game counted; -1 when the file is not kept.
+    std::int64_t m_resultsBytes = -1;
     PairDealer* m_dealer = nullptr;
     bool m_waitingForPair = false;
     bool m_matchInProgress = false;

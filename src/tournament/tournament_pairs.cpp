@@ -75,6 +75,7 @@ void Tournament::MergePairResult(int i, int j, const TTournamentPlayer& first,
             = StartSideScore { first.WinStartSum, first.WinNotStartSum, drawn };
         m_startSides.at(i).at(j)
             = StartSideScore { second.WinStartSum, second.WinNotStartSum, drawn };
+        m_matchGames.at(i).at(j) = m_matchGames.at(j).at(i) = first.GamesCount;
         m_summaryShown.at(i) = true;
         m_summaryShown.at(j) = true;
         notify([](TournamentObserver& o) { o.onResultsChanged(); });

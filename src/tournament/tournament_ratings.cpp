@@ -21,9 +21,7 @@ GameResults Tournament::PairGameResults() const
             const auto& score = m_cross[i][j];
             if (i == j || !score)
                 continue;
-            // A match still being played has played GamesPlayed games, a finished one all of them.
-            const bool current = !MatchCredited && ((i == P1_idx && j == P2_idx) || (i == P2_idx && j == P1_idx));
-            const int played = current ? GamesPlayed : m_settings.gamesPerPair;
+            const int played = MatchGames(i, j);
             games[i][j] = PairGames { score->wins, score->losses, std::max(0, played - score->wins - score->losses) };
         }
     }

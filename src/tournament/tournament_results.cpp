@@ -32,6 +32,7 @@ void Tournament::SetupResultTables()
     const std::size_t n = Roster.size();
     m_cross.assign(n, std::vector<std::optional<MatchScore>>(n));
     m_startSides.assign(n, std::vector<std::optional<StartSideScore>>(n));
+    m_matchGames.assign(n, std::vector<int>(n, 0));
     m_summaryShown.assign(n, false);
     TotalThinkTime = 0;
     notify([](TournamentObserver& o) { o.onTablesReset(); });
@@ -53,6 +54,7 @@ void Tournament::ShowGameResult()
             m_cross.at(p).at(q) = MatchScore { w1, w2 };
             m_startSides.at(q).at(p) = StartSideScore { s1.P1Win, s1.P2Win, drawn };
             m_startSides.at(p).at(q) = StartSideScore { s2.P1Win, s2.P2Win, drawn };
+            m_matchGames.at(p).at(q) = m_matchGames.at(q).at(p) = GamesPlayed;
             m_summaryShown.at(p) = true;
             m_summaryShown.at(q) = true;
         }
@@ -124,8 +126,22 @@ TableCells Tournament::RankingTableCells() const
 
 int Tournament::TotalGames() const
 {
+    return m_settings.gamesPerPair * PairCount();
+}
+
+int Tournament::MatchGames(int i, int j) const
+{
+    if (i < 0 || j < 0 || i >= int(m_matchGames.size()) || j >= int(m_matchGames[i].size()))
+        return 0;
+    return m_matchGames[i][j];
+}
+
+int Tournament::PairCount() const
+{
     const int n = int(Roster.size());
-    return m_settings.gamesPerPair * n * (n - 1) / 2;
+    if (n < 2)
+        return 0;
+    return m_settings.gauntlet ? n - 1 : n * (n - 1) / 2;
 }
 
 int Tournament::GamesDone() const
@@ -133,6 +149,14 @@ int Tournament::GamesDone() const
     // Pairs of a shared tournament finish in any order: count them.
     if (countsPairs())
         return m_pairsFinished * m_settings.gamesPerPair + (MatchCredited ? 0 : GamesPlayed);
+    // A gauntlet's pairs, and matches a sequential test may end early: the games of each match.
+    if (m_settings.gauntlet || m_settings.sprtOn) {
+        int games = 0;
+        for (int i = 0; i < int(m_matchGames.size()); ++i)
+            for (int j = i + 1; j < int(m_matchGames[i].size()); ++j)
+                games += m_matchGames[i][j];
+        return games;
+    }
     // Games of the pairs before the current one, then the current match's.
     const int n = int(Roster.size());
     const int r = n - P1_idx;

@@ -6,6 +6,7 @@
 #include "book/opening_books.h"
 #include "game/game_types.h"
 #include "tournament/opening_schedule.h"
+#include "tournament/sprt.h"
 #include "tournament/tournament_player.h"
 
 #include <optional>
@@ -45,6 +46,11 @@ struct TournamentSettings {
     int brainFolderLimitMB = 500;
     // Openings from a file; they take the place of the fixed openings in a tournament.
     OpeningsFileSettings openingsFile;
+    // A gauntlet: the first brain meets each of the others, who do not meet each other.
+    bool gauntlet = false;
+    // A sequential test on each match: the match ends once its games accept either hypothesis.
+    bool sprtOn = false;
+    SprtBounds sprt;
     // Book mode: the first brain's opening books learn the games it plays as side 1.
     bool bookMode = false;
     BookSettings book;

@@ -1,0 +1,62 @@
+// The sequential test of each match: its counts from the tables, the end of a match whose test
+// has decided, and the report in the tournament folder.
+
+#include "platform/text_file.h"
+#include "tournament/tournament.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* SprtReportFile = "sprt.txt";
+
+} // namespace
+
+SprtStatus Tournament::MatchSprtStatus(int i, int j) const
+{
+    SprtStatus status;
+    status.bounds = m_settings.sprt;
+    const int n = int(Roster.size());
+    if (i < 0 || j < 0 || i >= n || j >= n || i >= int(m_cross.size()))
+        return status;
+    status.first = Roster[i]->Name;
+    status.second = Roster[j]->Name;
+    if (const auto& score = m_cross[i][j]) {
+        const int games = MatchGames(i, j);
+        status.games.counts
+            = { score->losses, std::max(0, games - score->wins - score->losses), score->wins };
+    }
+    return status;
+}
+
+std::vector<SprtStatus> Tournament::SprtStatuses() const
+{
+    std::vector<SprtStatus> statuses;
+    const int n = int(Roster.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (MatchGames(i, j) > 0)
+                statuses.push_back(MatchSprtStatus(i, j));
+    return statuses;
+}
+
+bool Tournament::sprtDecided() const
+{
+    // The test looks at whole game pairs: both brains have started as often.
+    if (!m_settings.sprtOn || !TournamentMode || GamesPlayed % 2 != 0)
+        return false;
+    const SprtStatus status = MatchSprtStatus(P1_idx, P2_idx);
+    return JudgeSprt(StatusLlr(status), status.bounds) != SprtVerdict::Continue;
+}
+
+void Tournament::addSprtReport(AtomicFileBatch& batch)
+{
+    if (!m_settings.sprtOn || m_replay || m_settings.folderName.empty() || !TournamentMode)
+        return;
+    std::string text;
+    for (const SprtStatus& status : SprtStatuses())
+        text += SprtReportText(status) + "\n";
+    batch.Add(TournamentFilePath(SprtReportFile), text);
+}
+
+} // namespace korvane

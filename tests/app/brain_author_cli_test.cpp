@@ -1,0 +1,300 @@
+// What brain authors run: a gauntlet, the sequential test that ends a match, draws by stones,
+// results.csv and the JSON report, SGF of the games; all through korvane-cli and the files it
+// leaves.
+#include "game/sgf.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+#include "support/cli_process.h"
+#include "support/test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace korvane::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+// The fields of a results.csv line; the tests' names and openings hold no quotes.
+std::vector<std::string> CsvFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+struct PairTally {
+    int games = 0;
+    std::map<std::string, int> wins;
+};
+
+// pair "1-2" -> its games and each brain's wins, from results.csv.
+std::map<std::string, PairTally> TallyResults(const std::string& path)
+{
+    std::map<std::string, PairTally> tally;
+    const std::vector<std::string> lines = Lines(ReadBytes(path));
+    EXPECT_FALSE(lines.empty()) << path;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = CsvFields(lines[i]);
+        EXPECT_EQ(f.size(), 14u) << lines[i];
+        if (f.size() != 14)
+            continue;
+        PairTally& pair = tally[f[0]];
+        ++pair.games;
+        EXPECT_EQ(f[1], std::to_string(pair.games))
+            << "games of a pair in order, each once: " << lines[i];
+        if (!f[6].empty())
+            ++pair.wins[f[6]];
+    }
+    return tally;
+}
+
+TEST(BrainAuthorCliTest, GauntletPlaysTheFirstBrainAgainstEachOtherAndResultsCsvMatchesTheTables)
+{
+    TempDir home;
+    const CliResult run = RunCli({ "tournament", "--gauntlet", "--brains",
+                                     "pbrain-test-instant,pbrain-test-crash,pbrain-test-nomove",
+                                     "--games", "2", "--dir", "G", "--json" },
+        home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Two matches of two games: the others never meet.
+    const auto tally = TallyResults(home.file("G/results.csv"));
+    ASSERT_EQ(tally.size(), 2u);
+    EXPECT_EQ(tally.at("1-2").games, 2);
+    EXPECT_EQ(tally.at("1-3").games, 2);
+    // The instant brain wins the games the crashing and the silent brain start (they lose at
+    // their first move); the others it starts it wins by five.
+    EXPECT_EQ(tally.at("1-2").wins.at("pbrain-test-instant"), 2);
+    EXPECT_EQ(tally.at("1-3").wins.at("pbrain-test-instant"), 2);
+
+    IniFile state(home.file("G/Brondel.trn"));
+    ASSERT_TRUE(state.Load());
+    EXPECT_TRUE(state.ReadBool("General", "Gauntlet", false));
+    EXPECT_TRUE(state.ReadBool("General", "TournamentFinished", false));
+    EXPECT_EQ(state.ReadString("Hráč 2", "Cell3", "none"), "");
+    EXPECT_EQ(state.ReadString("Hráč 1", "Cell2", ""), "02 00 03");
+
+    // The JSON report is all of standard output and agrees with the file.
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    const QJsonObject report = json.object();
+    EXPECT_EQ(report["kind"].toString(), "gauntlet");
+    EXPECT_EQ(report["games"].toInt(), 4);
+    const QJsonArray matches = report["matches"].toArray();
+    ASSERT_EQ(matches.size(), 2);
+    for (const auto& match : matches) {
+        EXPECT_EQ(match.toObject()["first"].toString(), "pbrain-test-instant");
+        EXPECT_EQ(match.toObject()["wins"].toInt(), 2);
+    }
+    const QJsonObject leader = report["ranking"].toArray().at(0).toObject();
+    EXPECT_EQ(leader["brain"].toString(), "pbrain-test-instant");
+    EXPECT_EQ(leader["points"].toString(), "6");
+
+    // The tables of a continued (finished) gauntlet say the same, in English.
+    const CliResult load = RunCli({ "load", "--dir", "G" }, home.path());
+    ASSERT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_TRUE(std::regex_search(load.out, std::regex("brain +points +score +moves"))) << load.out;
+    EXPECT_TRUE(std::regex_search(load.out, std::regex("\n1 +pbrain-test-instant +6 ")))
+        << load.out;
+}
+
+TEST(BrainAuthorCliTest, WrongBrainAuthorOptionsAreRefusedWithWhatToDo)
+{
+    TempDir home;
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        { { "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--sprt", "elo0=5",
+              "elo1=5" },
+            "elo0 must be below elo1" },
+        { { "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--sprt",
+              "alpha=0.5" },
+            "alpha must lie between 0 and 0.5" },
+        { { "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--sprt",
+              "beta=0" },
+            "beta must lie between 0 and 0.5" },
+        { { "tournament", "--gauntlet", "--brains", "pbrain-test-instant" },
+            "--gauntlet needs its first brain" },
+        { { "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--draw-after",
+              "4" },
+            "--draw-after: '4' is no number of stones from 5 to 400" },
+        { { "tournament", "--sprt", "--brains",
+              "pbrain-test-instant,pbrain-test-random,pbrain-test-lf" },
+            "give two brains or add --gauntlet" },
+        { { "export", "--dir", "G" }, "export: say what to export: --sgf" },
+    };
+    for (const Case& c : cases) {
+        const CliResult run = RunCli(c.args, home.path());
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(FileExists(home.file("Test/Brondel.trn")));
+}
+
+TEST(BrainAuthorCliTest, DrawAfterEndsTheGameAsADrawAtThatManyStones)
+{
+    TempDir home;
+    const CliResult run = RunCli(
+        { "game", "pbrain-test-random", "pbrain-test-random", "--draw-after", "7" }, home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(LastLine(run.out), "result: tie winner=0 moves=7");
+}
+
+// The engine's brain wins every game against the random one: with elo1 = 100 each win adds
+// log(0.640 / 0.5) = 0.247, so H1 comes after 12 games, long before the 200 allowed.
+TEST(BrainAuthorCliTest, SprtBetweenAStrongAndARandomBrainStopsEarlyAcceptingH1)
+{
+    TempDir home;
+    ScopedEnv seed("KORVANE_TEST_SEED", "7");
+    const CliResult run
+        = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--games",
+                     "200", "--sprt", "elo0=0", "elo1=100", "--dir", "S" },
+            home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string report = ReadBytes(home.file("S/sprt.txt"));
+    EXPECT_NE(report.find("SPRT pbrain-test-instant vs pbrain-test-random (elo0=0 elo1=100 "
+                          "alpha=0.05 beta=0.05): H1 accepted"),
+        std::string::npos)
+        << report;
+    std::smatch games;
+    ASSERT_TRUE(std::regex_search(report, games, std::regex("games ([0-9]+): wins ([0-9]+)")))
+        << report;
+    EXPECT_LT(std::stoi(games[1]), 30);
+    EXPECT_EQ(std::stoi(games[1]) % 2, 0) << "the test stops after whole game pairs";
+    EXPECT_NE(run.out.find("H1 accepted"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("tournament finished: " + games[1].str() + " games"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(
+        Lines(ReadBytes(home.file("S/results.csv"))).size(), std::size_t(std::stoi(games[1]) + 1));
+}
+
+// Two brains that play the same moves win the games they start: each pair is one win and one
+// loss, which points to H0 (LLR -0.082 a pair at elo1 = 100) unless the games run out first.
+TEST(BrainAuthorCliTest, SprtBetweenTwoCopiesOfOneBrainAcceptsH0OrRunsToItsMaximum)
+{
+    TempDir home;
+    const CliResult run
+        = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-lf", "--games", "100",
+                     "--sprt", "elo0=0", "elo1=100", "--dir", "C", "--json" },
+            home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    const QJsonObject sprt = report["sprt"].toArray().at(0).toObject();
+    const int games = sprt["games"].toInt();
+    EXPECT_TRUE(sprt["accepted"].toString() == "H0" || (sprt["accepted"].isNull() && games == 100))
+        << run.out;
+    EXPECT_NE(sprt["accepted"].toString(), "H1") << run.out;
+    EXPECT_EQ(sprt["wins"].toInt(), sprt["losses"].toInt()) << run.out;
+    EXPECT_LT(sprt["llr"].toDouble(), 0) << run.out;
+}
+
+// A run killed in the middle and continued ends with the LLR of one played straight through,
+// and results.csv counts each game once.
+TEST(BrainAuthorCliTest, AKilledAndContinuedSprtRunGivesTheSameLlrAsAnUninterruptedOne)
+{
+    TempDir home;
+    ScopedEnv seed("KORVANE_TEST_SEED", "11");
+    const QStringList match { "--brains", "pbrain-test-instant,pbrain-test-random", "--games",
+        "200", "--sprt", "elo0=0", "elo1=60" };
+    const CliResult straight
+        = RunCli(QStringList { "tournament", "--dir", "A" } + match, home.path());
+    ASSERT_EQ(straight.exitCode, 0) << straight.err;
+
+    QProcess killed;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
+    killed.setProcessEnvironment(environment);
+    killed.setStandardOutputFile(QProcess::nullDevice());
+    killed.setStandardErrorFile(QProcess::nullDevice());
+    killed.start(QString::fromStdString(BinDir() + "/korvane-cli"),
+        QStringList { "tournament", "--dir", "B", "--home", QString::fromStdString(home.path()) }
+            + match);
+    ASSERT_TRUE(
+        WaitUntil([&] { return Lines(ReadBytes(home.file("B/results.csv"))).size() >= 6; }, 60000));
+    killed.kill();
+    killed.waitForFinished();
+    const CliResult continued = RunCli({ "continue", "--dir", "B" }, home.path());
+    ASSERT_EQ(continued.exitCode, 0) << continued.err;
+
+    const std::string a = ReadBytes(home.file("A/sprt.txt"));
+    const std::string b = ReadBytes(home.file("B/sprt.txt"));
+    ASSERT_NE(a.find("H1 accepted"), std::string::npos) << a;
+    EXPECT_EQ(a, b);
+    const auto tallyA = TallyResults(home.file("A/results.csv"));
+    const auto tallyB = TallyResults(home.file("B/results.csv"));
+    EXPECT_EQ(tallyA.at("1-2").games, tallyB.at("1-2").games);
+    EXPECT_EQ(tallyA.at("1-2").wins, tallyB.at("1-2").wins);
+}
+
+// Every game appended to one SGF file, and the records exported one SGF file a game: parsed
+// back, their stones are the records' stones.
+TEST(BrainAuthorCliTest, GamesAsSgfParseBackToTheRecordedMoves)
+{
+    TempDir home;
+    const CliResult run
+        = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--games",
+                     "2", "--dir", "F", "--sgf", "all.sgf" },
+            home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const CliResult exported = RunCli({ "export", "--sgf", "--dir", "F" }, home.path());
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find("exported 2 games"), std::string::npos) << exported.out;
+
+    const std::string all = ReadBytes(home.file("all.sgf"));
+    const std::size_t second = all.find("(;", 1);
+    ASSERT_NE(second, std::string::npos) << all;
+    const std::string appended[] = { all.substr(0, second), all.substr(second) };
+    for (int game = 1; game <= 2; ++game) {
+        const std::string name = "0102pbpb0" + std::to_string(game);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadTextLines(home.file("F/" + name + ".rec"), lines));
+        std::string error;
+        const auto fromRun = ParseSgf(appended[game - 1], error);
+        ASSERT_TRUE(fromRun) << error;
+        const auto fromExport = ParseSgf(ReadBytes(home.file("F/sgf/" + name + ".sgf")), error);
+        ASSERT_TRUE(fromExport) << error;
+        ASSERT_EQ(fromRun->moves.size() + 2, lines.size());
+        ASSERT_EQ(fromExport->moves.size(), fromRun->moves.size());
+        for (std::size_t i = 0; i < fromRun->moves.size(); ++i) {
+            const std::string stone = std::to_string(fromRun->moves[i].x) + ","
+                + std::to_string(fromRun->moves[i].y) + ",";
+            EXPECT_EQ(lines[i + 2].rfind(stone, 0), 0u) << lines[i + 2] << " vs " << stone;
+            EXPECT_EQ(fromExport->moves[i].x, fromRun->moves[i].x);
+            EXPECT_EQ(fromExport->moves[i].y, fromRun->moves[i].y);
+        }
+        // Game 1 started by the first seat, game 2 by the second; the engine's brain wins both.
+        const std::string black = game == 1 ? "pbrain-test-instant" : "pbrain-test-random";
+        EXPECT_EQ(fromRun->black, black);
+        EXPECT_EQ(fromExport->black, black);
+        EXPECT_EQ(fromRun->result, game == 1 ? "B+" : "W+");
+        EXPECT_EQ(fromExport->result, fromRun->result);
+    }
+}
+
+} // namespace
+} // namespace korvane::test
