@@ -78,6 +78,7 @@ struct GameTimes {
     int games = 0;
     int timedMoves = 0;
     double moveSeconds = 0; // the timed moves of each game
+    int moves = 0; // every stone of every game
 };
 
 // Times the moves of each game after its opening moves, as the bare round trip is timed.
@@ -94,6 +95,7 @@ struct GameTimer : GameObserver {
     void onGameEnded(const GameOutcome& outcome) override
     {
         ++times.games;
+        times.moves += outcome.moves;
         times.timedMoves += outcome.moves - OpeningMoves;
         times.moveSeconds += (HPNow() - timingFrom) * 86400.0;
     }
@@ -112,11 +114,13 @@ CliOptions TournamentOptions(const std::string& home, const std::string& brain, 
     return options;
 }
 
-// One round robin of two instant brains by korvane-cli's runner, in a fresh home folder.
-GameTimes HeadlessTournament()
+// One round robin of two instant brains by korvane-cli's runner, in a fresh home folder; with
+// reuse, each brain starts once and is sent RESTART between games.
+GameTimes HeadlessTournament(bool reuse = false)
 {
     TempHome home;
-    const CliOptions options = TournamentOptions(home.str(), InstantBrain, GamesPerRun);
+    CliOptions options = TournamentOptions(home.str(), InstantBrain, GamesPerRun);
+    options.reuseBrains = reuse;
     GameTimes times;
     GameTimer timer(times);
     QuietStdout quiet;
@@ -134,6 +138,7 @@ struct Overhead {
     Clock::duration raw {}, player {}, startGreetStop {};
     std::int64_t rawMoves = 0, playerMoves = 0, brainStarts = 0;
     GameTimes games;
+    GameTimes reused;
 };
 
 void PlayerGame(MainThreadInvoker& invoker, Overhead& total)
@@ -162,6 +167,10 @@ void MeasureOverhead(benchmark::State& state)
         total.games.games += games.games;
         total.games.timedMoves += games.timedMoves;
         total.games.moveSeconds += games.moveSeconds;
+        const GameTimes reused = HeadlessTournament(true);
+        total.reused.seconds += reused.seconds;
+        total.reused.games += reused.games;
+        total.reused.moves += reused.moves;
         for (int i = 0; i < BrainStartsPerRun; ++i, ++total.brainStarts)
             total.startGreetStop += StartGreetStopTwoBrains();
         raw.TimeGame(total.raw, total.rawMoves);
@@ -179,6 +188,13 @@ void MeasureOverhead(benchmark::State& state)
     state.counters["player_vs_raw"] = Micros(total.player, total.playerMoves) / rawUs;
     state.counters["game_move_vs_raw"] = gameMoveUs / rawUs;
     state.counters["game_beyond_vs_start"] = beyondMs / startMs;
+    // A whole game with brains kept between games, everything included (state file, record,
+    // results line), against the bare round trips of as many moves.
+    const GameTimes& r = total.reused;
+    const double reusedGameMs = r.seconds / std::max(1, r.games) * 1e3;
+    const double movesPerGame = double(r.moves) / std::max(1, r.games);
+    state.counters["reused_game_ms"] = reusedGameMs;
+    state.counters["reused_game_vs_raw_moves"] = reusedGameMs * 1e3 / (rawUs * movesPerGame);
 }
 
 void BM_OrganiserOverhead(benchmark::State& state)

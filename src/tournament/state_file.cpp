@@ -185,15 +185,17 @@ std::optional<MatchScore> ParseCrossCell(const std::string& text)
 }
 
 // The rules a tournament keeps from its start to its end, whatever a continue is given.
+// Only the rules that are set are written: the file of a plain round robin stays as it was.
 void SaveRules(IniFile& state, const TournamentSettings& s)
 {
-    state.WriteBool(GeneralSection, "Gauntlet", s.gauntlet);
+    if (s.gauntlet)
+        state.WriteBool(GeneralSection, "Gauntlet", true);
     if (s.sprtOn)
         state.WriteString(GeneralSection, "Sprt", SprtBoundsText(s.sprt));
-    else
-        state.DeleteKey(GeneralSection, "Sprt");
-    state.WriteInteger(GeneralSection, "DrawAfter", s.game.drawAfterStones);
-    state.WriteBool(GeneralSection, "ReuseBrains", s.game.reuseBrains);
+    if (s.game.drawAfterStones > 0)
+        state.WriteInteger(GeneralSection, "DrawAfter", s.game.drawAfterStones);
+    if (s.game.reuseBrains)
+        state.WriteBool(GeneralSection, "ReuseBrains", true);
 }
 
 // The saved rules; a file without them is a round robin without a test, as before they existed.
@@ -267,7 +269,7 @@ void Tournament::loadState(const IniFile& state)
     GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
     GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
     MatchCredited = state.ReadBool(GeneralSection, "MatchCredited", false);
-    m_resultsBytes = std::max(-1, state.ReadInteger(GeneralSection, "ResultsBytes", -1));
+    m_resultsBytes = -1;
     TournamentFinished = finished;
     LoadSlots(m_game.PlayerSlots, state);
     std::vector<std::unique_ptr<TTournamentPlayer>> roster;
@@ -323,10 +325,6 @@ void Tournament::SaveNewTournament()
     saveOpenings(state);
     SaveRules(state, m_settings);
     startResultsFile();
-    if (m_resultsBytes >= 0)
-        state.WriteInteger(GeneralSection, "ResultsBytes", int(m_resultsBytes));
-    else
-        state.DeleteKey(GeneralSection, "ResultsBytes");
     for (int i = 0; i < int(Roster.size()); ++i) {
         const std::string section = PlayerSection(i + 1);
         state.EraseSection(section);
@@ -393,8 +391,6 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
     state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
     state.WriteBool(GeneralSection, "GameFinished", GameFinished);
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
-    if (m_resultsBytes >= 0)
-        state.WriteInteger(GeneralSection, "ResultsBytes", int(m_resultsBytes));
     const int n = int(Roster.size());
     if (TournamentFinished && m_settings.light) {
         // Every brain's counters and cells: a light-mode tournament has saved none before.

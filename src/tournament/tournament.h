@@ -244,7 +244,8 @@ private:
     bool sprtDecided() const;
     void addSprtReport(AtomicFileBatch& batch);
     // results.csv (tournament_results_file.cpp): a new file with its header; a game's line,
-    // after cutting off what a run killed before its save appended.
+    // after cutting off what a run killed before its save appended (the lines beyond the games
+    // the state counts).
     void startResultsFile();
     void appendResultsLine(const GameOutcome& outcome);
     bool writesResultsFile() const;
@@ -279,7 +280,7 @@ private:
     // The size told last, in steps of the limit; 0 before anything was told.
     std::uint64_t m_brainFolderSteps = 0;
     std::string m_currentOpening;
-    // The length of results.csv with the last game counted; -1 when the file is not kept.
+    // The length of results.csv with the last game counted; -1 until known after a load.
     std::int64_t m_resultsBytes = -1;
     PairDealer* m_dealer = nullptr;
     bool m_waitingForPair = false;
