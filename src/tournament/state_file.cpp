@@ -427,8 +427,12 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
             for (int row = 0; row <= n; ++row)
                 state.WriteString(PlayerSection(brain + 1), CellKey(row), cells[brain + 1][row]);
         }
-        state.WriteInteger(PlayerSection(p + 1), GamesKey(q + 1), MatchGames(p, q));
-        state.WriteInteger(PlayerSection(q + 1), GamesKey(p + 1), MatchGames(q, p));
+        // A match a sequential test may end early keeps its games; without the test a played
+        // match has them all, and the file of a plain round robin stays as it was.
+        if (m_settings.sprtOn) {
+            state.WriteInteger(PlayerSection(p + 1), GamesKey(q + 1), MatchGames(p, q));
+            state.WriteInteger(PlayerSection(q + 1), GamesKey(p + 1), MatchGames(q, p));
+        }
     }
     addRulesFile(batch);
     addElapsedFile(batch);
