@@ -198,7 +198,7 @@ const std::map<std::string, OptionSpec>& OptionTable()
                             "tournament: the first brain meets each of the others, who do not meet" } },
         { "--sprt", { "[elo0=E0 elo1=E1 alpha=A beta=B]", nullptr,
                         "tournament: end each match once a sequential test accepts elo0 or elo1 (0 5 0.05 0.05)" } },
-        { "--draw-after", { "N", Number(&CliOptions::drawAfter, MinDrawAfterStones, 400),
+        { "--draw-after", { "N", Number(&CliOptions::drawAfter, MinDrawAfterStones, MaxDrawAfterStones),
                               "a game with N stones on the board ends as a draw (5..400)" } },
         { "--json", { nullptr, Flag(&CliOptions::json), "tournament, continue, load: the final report as JSON on standard output" } },
         { "--sgf", { "[FILE]", nullptr, "tournament: append every finished game to FILE as SGF; export: the records as SGF" } },
@@ -278,7 +278,8 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
         }
         if (!entry->second.apply(options, value)) {
             error = arg == "--draw-after"
-                ? StrFormat("--draw-after: '%s' is no number of stones from %d to 400", value.c_str(), MinDrawAfterStones)
+                ? StrFormat("--draw-after: '%s' is no number of stones from %d to %d", value.c_str(), MinDrawAfterStones,
+                      MaxDrawAfterStones)
                 : "bad value for " + arg + ": '" + value + "' (expected " + entry->second.value + ")";
             return std::nullopt;
         }

@@ -186,6 +186,10 @@ TournamentRules CliRunner::RulesAsked(TournamentRules rules) const
         rules.league.boardSize = *o.boardSize;
     if (o.rule)
         rules.league.rule = *o.rule;
+    if (o.drawAfter)
+        rules.drawAfterStones = *o.drawAfter;
+    if (o.reuseBrains)
+        rules.reuseBrains = true;
     return rules;
 }
 

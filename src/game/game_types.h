@@ -95,8 +95,9 @@ struct SideStats {
     std::uint32_t peakMemoryKB = 0; // the brain's highest memory seen during the game
 };
 
-// The fewest stones a game may be drawn after.
+// The fewest and the most stones a game may be drawn after.
 constexpr int MinDrawAfterStones = 5;
+constexpr int MaxDrawAfterStones = 400;
 
 // How a game ended: kind, the winning side (0 for a tie), the stones on the board, the side
 // that moved last and whether the ending move was a memory overrun.

@@ -18,6 +18,8 @@ struct SprtBounds {
     double elo1 = 5;
     double alpha = 0.05;
     double beta = 0.05;
+
+    bool operator==(const SprtBounds&) const = default;
 };
 
 // Empty when the bounds make a test, else what is wrong and what to give instead.

@@ -184,35 +184,6 @@ std::optional<MatchScore> ParseCrossCell(const std::string& text)
     return MatchScore { wins, losses };
 }
 
-// The rules a tournament keeps from its start to its end, whatever a continue is given.
-// Only the rules that are set are written: the file of a plain round robin stays as it was.
-void SaveRules(IniFile& state, const TournamentSettings& s)
-{
-    if (s.gauntlet)
-        state.WriteBool(GeneralSection, "Gauntlet", true);
-    if (s.sprtOn)
-        state.WriteString(GeneralSection, "Sprt", SprtBoundsText(s.sprt));
-    if (s.game.drawAfterStones > 0)
-        state.WriteInteger(GeneralSection, "DrawAfter", s.game.drawAfterStones);
-    if (s.game.reuseBrains)
-        state.WriteBool(GeneralSection, "ReuseBrains", true);
-}
-
-// The saved rules; a file without them is a round robin without a test, as before they existed.
-// Rules that cannot be read leave the tournament as it would be without them.
-void LoadRules(const IniFile& state, TournamentSettings& s)
-{
-    s.gauntlet = state.ReadBool(GeneralSection, "Gauntlet", false);
-    const std::string sprt = state.ReadString(GeneralSection, "Sprt", "");
-    SprtBounds bounds;
-    std::string error;
-    s.sprtOn = !sprt.empty() && ParseSprtBounds(sprt, bounds, error);
-    s.sprt = s.sprtOn ? bounds : SprtBounds {};
-    const int drawAfter = state.ReadInteger(GeneralSection, "DrawAfter", 0);
-    s.game.drawAfterStones = drawAfter >= MinDrawAfterStones ? drawAfter : 0;
-    s.game.reuseBrains = state.ReadBool(GeneralSection, "ReuseBrains", false);
-}
-
 } // namespace
 
 void Tournament::loadCrossCells(const IniFile& state, int n)
@@ -259,8 +230,6 @@ void Tournament::loadState(const IniFile& state)
             StrFormat("Bad pair %d, %d of %d brains in %s", p, q, n, state.path().c_str()));
     const League league = LoadLeague(state);
     m_settings.gamesPerPair = state.ReadInteger(GeneralSection, "GCnt", 10);
-    LoadRules(state, m_settings);
-    m_game.SetSettings(m_settings.game);
     notify([&](TournamentObserver& o) { o.onGamesCountLoaded(m_settings.gamesPerPair); });
     loadOpenings(state, league, n);
     m_settings.game.league = m_tournamentLeague = league;
@@ -323,7 +292,6 @@ void Tournament::SaveNewTournament()
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
     SaveLeague(state, m_settings.game.league);
     saveOpenings(state);
-    SaveRules(state, m_settings);
     startResultsFile();
     for (int i = 0; i < int(Roster.size()); ++i) {
         const std::string section = PlayerSection(i + 1);

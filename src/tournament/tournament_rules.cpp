@@ -16,6 +16,7 @@ constexpr const char* BoardSizeRule = "board size";
 constexpr const char* GameRuleRule = "rule";
 constexpr const char* BoardSizeKey = "BoardSize";
 constexpr const char* RuleKey = "Rule";
+constexpr const char* OnValue = "on";
 // A rules file edited by hand may indent with tabs.
 constexpr std::string_view Blanks = " \t";
 
@@ -36,6 +37,14 @@ bool ParseNumber(const std::string& text, int low, int high, int& value)
     if (!n || *n < low || *n > high)
         return false;
     value = *n;
+    return true;
+}
+
+bool ParseSwitch(const std::string& text, bool& on)
+{
+    if (text != OnValue && text != OffValue)
+        return false;
+    on = text == OnValue;
     return true;
 }
 
@@ -65,6 +74,11 @@ TournamentRules RulesOf(const TournamentSettings& settings)
     rules.memoryLimitMB = g.memoryLimitMB;
     rules.gamesPerPair = settings.gamesPerPair;
     rules.league = g.league;
+    rules.gauntlet = settings.gauntlet;
+    rules.sprtOn = settings.sprtOn;
+    rules.sprt = settings.sprtOn ? settings.sprt : SprtBounds {};
+    rules.drawAfterStones = g.drawAfterStones;
+    rules.reuseBrains = g.reuseBrains;
     return rules;
 }
 
@@ -79,6 +93,11 @@ void ApplyRules(const TournamentRules& rules, TournamentSettings& settings)
     g.memoryLimitMB = rules.memoryLimitMB;
     settings.gamesPerPair = rules.gamesPerPair;
     g.league = rules.league;
+    settings.gauntlet = rules.gauntlet;
+    settings.sprtOn = rules.sprtOn;
+    settings.sprt = rules.sprt;
+    g.drawAfterStones = rules.drawAfterStones;
+    g.reuseBrains = rules.reuseBrains;
 }
 
 std::vector<RuleDifference> RuleDifferences(
@@ -105,6 +124,13 @@ std::vector<RuleDifference> RuleDifferences(
     compare(BoardSizeRule, "--board-size", std::to_string(kept.league.boardSize),
         std::to_string(asked.league.boardSize));
     compare(GameRuleRule, "--rule", RuleName(kept.league.rule), RuleName(asked.league.rule));
+    compare("gauntlet", "--gauntlet", kept.gauntlet ? OnValue : OffValue, asked.gauntlet ? OnValue : OffValue);
+    compare("sequential test", "--sprt", kept.sprtOn ? SprtBoundsText(kept.sprt) : OffValue,
+        asked.sprtOn ? SprtBoundsText(asked.sprt) : OffValue);
+    compare("draw after", "--draw-after", WithUnit(LimitText(kept.drawAfterStones > 0, kept.drawAfterStones), "stones"),
+        WithUnit(LimitText(asked.drawAfterStones > 0, asked.drawAfterStones), "stones"));
+    compare("brains kept between games", "--reuse-brains", kept.reuseBrains ? OnValue : OffValue,
+        asked.reuseBrains ? OnValue : OffValue);
     return differences;
 }
 
@@ -134,6 +160,15 @@ std::vector<std::string> RulesLines(const TournamentRules& rules)
         lines.push_back(std::string(BoardSizeKey) + "=" + std::to_string(rules.league.boardSize));
         lines.push_back(std::string(RuleKey) + "=" + RuleName(rules.league.rule));
     }
+    // Only the brain authors' rules that are set: a plain tournament's file stays as it was.
+    if (rules.gauntlet)
+        lines.push_back(std::string("Gauntlet=") + OnValue);
+    if (rules.sprtOn)
+        lines.push_back("Sprt=" + SprtBoundsText(rules.sprt));
+    if (rules.drawAfterStones > 0)
+        lines.push_back("DrawAfter=" + std::to_string(rules.drawAfterStones));
+    if (rules.reuseBrains)
+        lines.push_back(std::string("ReuseBrains=") + OnValue);
     return lines;
 }
 
@@ -154,6 +189,10 @@ std::optional<TournamentRules> ParseRulesLines(
     }
     TournamentRules rules = defaults;
     rules.league = League {};
+    // A file without a brain author's rule was played without it, whatever is asked now.
+    rules.gauntlet = rules.sprtOn = rules.reuseBrains = false;
+    rules.sprt = SprtBounds {};
+    rules.drawAfterStones = 0;
     const auto read = [&](const char* key, auto parse) {
         const auto found = values.find(key);
         if (found == values.end() || parse(found->second))
@@ -178,6 +217,16 @@ std::optional<TournamentRules> ParseRulesLines(
         if (rule)
             rules.league.rule = *rule;
         return rule.has_value();
+    }) && read("Gauntlet", [&](const std::string& v) {
+        return ParseSwitch(v, rules.gauntlet);
+    }) && read("Sprt", [&](const std::string& v) {
+        std::string why;
+        rules.sprtOn = ParseSprtBounds(v, rules.sprt, why) && CheckSprtBounds(rules.sprt).empty();
+        return rules.sprtOn;
+    }) && read("DrawAfter", [&](const std::string& v) {
+        return ParseNumber(v, MinDrawAfterStones, MaxDrawAfterStones, rules.drawAfterStones);
+    }) && read("ReuseBrains", [&](const std::string& v) {
+        return ParseSwitch(v, rules.reuseBrains);
     });
     if (!ok)
         return std::nullopt;

@@ -5,6 +5,7 @@
 // peer of the tournament link) asks for. A plain struct with a load and a save; a new rule is a
 // field here, a line in each of Save/Load and a line in RuleDifferences.
 
+#include "tournament/sprt.h"
 #include "tournament/tournament_types.h"
 
 #include <optional>
@@ -26,6 +27,13 @@ struct TournamentRules {
     // The board and the rule every game is played on. A file without them (20 x 20 freestyle,
     // or a file of an organiser before leagues) is 20 x 20 freestyle.
     League league;
+    // The brain authors' rules; off in the file of a tournament that has none of them, which
+    // then keeps the lines it always had.
+    bool gauntlet = false;
+    bool sprtOn = false;
+    SprtBounds sprt;
+    int drawAfterStones = 0; // 0: no draw by stones
+    bool reuseBrains = false;
 
     bool operator==(const TournamentRules&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "platform/text_file.h"
 #include "support/cli_process.h"
 #include "support/test_support.h"
+#include "tournament/tournament_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,9 +90,13 @@ TEST(BrainAuthorCliTest, GauntletPlaysTheFirstBrainAgainstEachOtherAndResultsCsv
     EXPECT_EQ(tally.at("1-2").wins.at("pbrain-test-instant"), 2);
     EXPECT_EQ(tally.at("1-3").wins.at("pbrain-test-instant"), 2);
 
+    // The gauntlet is kept with the tournament's rules, so that a continue deals its pairs.
+    std::string rulesError;
+    const auto rules = LoadTournamentRules(home.file("G"), {}, rulesError);
+    ASSERT_TRUE(rules) << rulesError;
+    EXPECT_TRUE(rules->gauntlet);
     IniFile state(home.file("G/Brondel.trn"));
     ASSERT_TRUE(state.Load());
-    EXPECT_TRUE(state.ReadBool("General", "Gauntlet", false));
     EXPECT_TRUE(state.ReadBool("General", "TournamentFinished", false));
     EXPECT_EQ(state.ReadString("Hráč 2", "Cell3", "none"), "");
     EXPECT_EQ(state.ReadString("Hráč 1", "Cell2", ""), "02 00 03");

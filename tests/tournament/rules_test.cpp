@@ -85,6 +85,39 @@ TEST(TournamentRulesTest, BadValuesAreRefusedNamingTheKeyAndMissingKeysKeepTheDe
     }
 }
 
+// A gauntlet, a sequential test, draws by stones and brains kept between games: kept in the
+// file only when set, and off in a file without them whatever the defaults say.
+TEST(TournamentRulesTest, BrainAuthorRulesAreWrittenOnlyWhenSetAndMissingMeansOff)
+{
+    TournamentRules authors = Sample();
+    authors.gauntlet = true;
+    authors.sprtOn = true;
+    authors.sprt = SprtBounds { -1, 4, 0.1, 0.2 };
+    authors.drawAfterStones = 120;
+    authors.reuseBrains = true;
+    TempDir folder;
+    SaveTournamentRules(folder.path(), authors);
+    std::string error;
+    const auto loaded = LoadTournamentRules(folder.path(), {}, error);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(*loaded, authors);
+    EXPECT_EQ(ReadBytes(folder.file(RulesFileName)),
+        "[Rules]\r\nMoveTimeout=1\r\nTolerance=250\r\nGameTimeout=60\r\nMemory=off\r\nGames=4\r\n"
+        "Gauntlet=on\r\nSprt=" + SprtBoundsText(authors.sprt) + "\r\nDrawAfter=120\r\nReuseBrains=on\r\n");
+
+    const auto plain = ParseRulesLines(RulesLines(Sample()), authors, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(*plain, Sample());
+
+    for (const std::string bad : { "Gauntlet=yes", "Sprt=elo0=5 elo1=0", "DrawAfter=4", "ReuseBrains=1" }) {
+        EXPECT_FALSE(ParseRulesLines({ bad }, Sample(), error)) << bad;
+        EXPECT_EQ(error, bad + " is not a valid value");
+    }
+    TournamentRules asked = authors;
+    asked.drawAfterStones = 0;
+    EXPECT_EQ(DescribeDifferences(RuleDifferences(authors, asked)), "draw after 120 stones, asked off");
+}
+
 TEST(TournamentRulesTest, DifferencesNameTheRuleAndBothValues)
 {
     TournamentRules asked = Sample();
