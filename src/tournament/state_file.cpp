@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
 
 namespace korvane {
@@ -21,6 +22,7 @@ constexpr const char* GeneralSection = "General";
 constexpr const char* NotFoundText = "Turnaj nenalezen!";
 // The section of the pairs dealt over the link, written by the dealer.
 constexpr const char* LinkSection = "Link";
+constexpr const char* PairFirstHalfKey = "PairFirstHalf";
 
 std::string PlayerSection(int number)
 {
@@ -71,6 +73,34 @@ std::string CellKey(int row)
 std::string GamesKey(int row)
 {
     return StrFormat("Games%d", row);
+}
+
+// The key, in the section of the lower brain of a match, of the match's game pairs.
+std::string GamePairsKey(int other)
+{
+    return StrFormat("GamePairs%d", other + 1);
+}
+
+// "0 1 4 2 0": the pairs by the first brain's points 0, 0.5, 1, 1.5 and 2.
+std::string CountsText(const PentanomialCounts& pairs)
+{
+    std::string text;
+    for (int count : pairs.counts)
+        text += (text.empty() ? "" : " ") + std::to_string(count);
+    return text;
+}
+
+std::optional<PentanomialCounts> ParseCounts(const std::string& text)
+{
+    std::istringstream in(text);
+    PentanomialCounts pairs;
+    for (int& count : pairs.counts)
+        if (!(in >> count) || count < 0)
+            return std::nullopt;
+    std::string rest;
+    if (in >> rest)
+        return std::nullopt;
+    return pairs;
 }
 
 // One player section: the name only, or the name and every counter in their fixed order.
@@ -258,6 +288,7 @@ void Tournament::loadState(const IniFile& state)
     if (!finished && !MatchCredited && m_cross[p][q])
         m_matchGames[p][q] = m_matchGames[q][p] = GamesPlayed;
     countLoadedGames(p, q);
+    loadGamePairs(state);
     if (m_dealer)
         m_dealer->LoadDeals(state);
     notify([](TournamentObserver& o) { o.onResultsChanged(); });
@@ -402,6 +433,7 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
             state.WriteInteger(PlayerSection(q + 1), GamesKey(p + 1), MatchGames(q, p));
         }
     }
+    saveGamePairs(state);
     addRulesFile(batch);
     addElapsedFile(batch);
     if (m_dealer)
@@ -425,6 +457,41 @@ void Tournament::loadElapsedTime()
     m_runStart = 0;
     if (!problem.empty())
         queueLog(problem);
+}
+
+void Tournament::saveGamePairs(IniFile& state) const
+{
+    if (!m_settings.sprtOn || !playsOpeningsInPairs())
+        return;
+    const int n = int(m_gamePairs.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (m_gamePairs[i][j].Pairs() > 0)
+                state.WriteString(PlayerSection(i + 1), GamePairsKey(j), CountsText(m_gamePairs[i][j]));
+    if (m_pairFirstHalf >= 0 && !TournamentFinished)
+        state.WriteInteger(GeneralSection, PairFirstHalfKey, m_pairFirstHalf);
+    else
+        state.DeleteKey(GeneralSection, PairFirstHalfKey);
+}
+
+void Tournament::loadGamePairs(const IniFile& state)
+{
+    const int n = int(m_gamePairs.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const std::string text = state.ReadString(PlayerSection(i + 1), GamePairsKey(j), "");
+            if (text.empty())
+                continue;
+            const auto pairs = ParseCounts(text);
+            if (!pairs)
+                throw std::runtime_error(StrFormat("%s=%s in [%s] of %s is not five counts of game pairs",
+                    GamePairsKey(j).c_str(), text.c_str(), PlayerSection(i + 1).c_str(), state.path().c_str()));
+            m_gamePairs[i][j] = *pairs;
+        }
+    // A game pair half played when the state was saved goes on with its second game.
+    const int half = state.ReadInteger(GeneralSection, PairFirstHalfKey, -1);
+    const bool halfPlayed = !TournamentFinished && !MatchCredited && GamesPlayed % 2 == 1;
+    m_pairFirstHalf = halfPlayed && half >= 0 && half <= 2 ? half : -1;
 }
 
 int Tournament::SavedUnfinishedBrains()

@@ -228,6 +228,7 @@ void Tournament::StartGames()
         }
         GamesPlayed = 0;
         MatchCredited = false;
+        m_pairFirstHalf = -1;
         // Brains kept between games belong to their match.
         m_game.FreePlayers();
         m_game.ReleaseKeptBrains();
@@ -336,6 +337,7 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
         learnGame(outcome);
         creditGame(outcome);
         ++GamesPlayed;
+        countGamePair(outcome);
         appendResultsLine(outcome);
         WriteGameRecord();
         ShowGameResult();

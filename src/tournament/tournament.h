@@ -243,6 +243,14 @@ private:
     // The match's sequential test has accepted a hypothesis after a finished game pair.
     bool sprtDecided() const;
     void addSprtReport(AtomicFileBatch& batch);
+    // With an openings file a match's games 2k - 1 and 2k play one opening both ways: such a
+    // game pair is counted by the first brain's points in it, for the sequential test. The
+    // counts, and the first game of a pair not yet finished, live in the state file.
+    bool playsOpeningsInPairs() const { return !m_schedule.Empty(); }
+    void countGamePair(const GameOutcome& outcome);
+    PentanomialCounts matchGamePairs(int i, int j) const;
+    void saveGamePairs(IniFile& state) const;
+    void loadGamePairs(const IniFile& state);
     // results.csv (tournament_results_file.cpp): a new file with its header; a game's line,
     // after cutting off what a run killed before its save appended (the lines beyond the games
     // the state counts).
@@ -258,6 +266,11 @@ private:
     std::vector<std::vector<std::optional<StartSideScore>>> m_startSides;
     // m_matchGames[i][j]: the games of the match of brains i and j, once played.
     std::vector<std::vector<int>> m_matchGames;
+    // m_gamePairs[i][j], i < j: the game pairs of the match of brains i and j by i's points.
+    std::vector<std::vector<PentanomialCounts>> m_gamePairs;
+    // The current match's first brain's half points (0, 1, 2) in the first game of the game
+    // pair under way; -1 when no game pair is half played.
+    int m_pairFirstHalf = -1;
     // A brain's summary rows are shown once it has played.
     std::vector<bool> m_summaryShown;
     std::string m_matchNames[3];

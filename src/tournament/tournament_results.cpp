@@ -33,6 +33,8 @@ void Tournament::SetupResultTables()
     m_cross.assign(n, std::vector<std::optional<MatchScore>>(n));
     m_startSides.assign(n, std::vector<std::optional<StartSideScore>>(n));
     m_matchGames.assign(n, std::vector<int>(n, 0));
+    m_gamePairs.assign(n, std::vector<PentanomialCounts>(n));
+    m_pairFirstHalf = -1;
     m_summaryShown.assign(n, false);
     TotalThinkTime = 0;
     notify([](TournamentObserver& o) { o.onTablesReset(); });

@@ -1,14 +1,24 @@
-// The sequential test of each match: its counts from the tables, the end of a match whose test
-// has decided, and the report in the tournament folder.
+// The sequential test of each match: its counts from the tables and, with paired openings, from
+// the game pairs, the end of a match whose test has decided, and the report in the tournament
+// folder.
 
 #include "platform/text_file.h"
 #include "tournament/tournament.h"
+
+#include <algorithm>
 
 namespace korvane {
 
 namespace {
 
 constexpr const char* SprtReportFile = "sprt.txt";
+
+// The same game pairs seen from the other brain's side.
+PentanomialCounts Mirrored(PentanomialCounts pairs)
+{
+    std::reverse(pairs.counts.begin(), pairs.counts.end());
+    return pairs;
+}
 
 } // namespace
 
@@ -26,6 +36,9 @@ SprtStatus Tournament::MatchSprtStatus(int i, int j) const
         status.games.counts
             = { score->losses, std::max(0, games - score->wins - score->losses), score->wins };
     }
+    status.paired = playsOpeningsInPairs();
+    if (status.paired)
+        status.pairs = matchGamePairs(i, j);
     return status;
 }
 
@@ -47,6 +60,35 @@ bool Tournament::sprtDecided() const
         return false;
     const SprtStatus status = MatchSprtStatus(P1_idx, P2_idx);
     return JudgeSprt(StatusLlr(status), status.bounds) != SprtVerdict::Continue;
+}
+
+void Tournament::countGamePair(const GameOutcome& outcome)
+{
+    if (!TournamentMode || !playsOpeningsInPairs())
+        return;
+    // Side 1 is the match's first brain, P1_idx.
+    const int half = outcome.winner == 0 ? 1 : outcome.winner == 1 ? 2 : 0;
+    if (GamesPlayed % 2 == 1) {
+        m_pairFirstHalf = half;
+        return;
+    }
+    const int lower = std::min(P1_idx, P2_idx);
+    const int upper = std::max(P1_idx, P2_idx);
+    if (m_pairFirstHalf >= 0 && upper < int(m_gamePairs.size())) {
+        const int points = m_pairFirstHalf + half;
+        ++m_gamePairs[lower][upper].counts[P1_idx == lower ? points : 4 - points];
+    }
+    m_pairFirstHalf = -1;
+}
+
+PentanomialCounts Tournament::matchGamePairs(int i, int j) const
+{
+    const int lower = std::min(i, j);
+    const int upper = std::max(i, j);
+    if (lower < 0 || upper >= int(m_gamePairs.size()))
+        return {};
+    const PentanomialCounts& pairs = m_gamePairs[lower][upper];
+    return i == lower ? pairs : Mirrored(pairs);
 }
 
 void Tournament::addSprtReport(AtomicFileBatch& batch)

@@ -1,11 +1,13 @@
 // What brain authors run: a gauntlet, the sequential test that ends a match, draws by stones,
 // results.csv and the JSON report, SGF of the games; all through korvane-cli and the files it
 // leaves.
+#include "core/text_util.h"
 #include "game/sgf.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "support/cli_process.h"
 #include "support/test_support.h"
+#include "tournament/sprt.h"
 #include "tournament/tournament_rules.h"
 
 #include <QJsonArray>
@@ -13,6 +15,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -70,6 +74,45 @@ std::map<std::string, PairTally> TallyResults(const std::string& path)
             ++pair.wins[f[6]];
     }
     return tally;
+}
+
+// The match of brains 1 and 2 in results.csv as game pairs, games 2k - 1 and 2k: each pair
+// one opening with the brains taking turns to start, counted by brain 1's points in it.
+PentanomialCounts GamePairsOfResults(const std::string& path, const std::string& brain1)
+{
+    const std::vector<std::string> lines = Lines(ReadBytes(path));
+    PentanomialCounts pairs;
+    for (std::size_t i = 1; i + 1 < lines.size(); i += 2) {
+        const std::vector<std::string> a = CsvFields(lines[i]);
+        const std::vector<std::string> b = CsvFields(lines[i + 1]);
+        if (a.size() != 14 || b.size() != 14 || a[0] != "1-2")
+            break;
+        EXPECT_EQ(a[2], b[2]) << "one opening in a game pair: " << lines[i] << " / " << lines[i + 1];
+        EXPECT_NE(a[5], b[5]) << "the other brain starts the second game: " << lines[i + 1];
+        const auto points = [&](const std::vector<std::string>& f) {
+            return f[6].empty() ? 1 : f[6] == brain1 ? 2 : 0;
+        };
+        ++pairs.counts[points(a) + points(b)];
+    }
+    return pairs;
+}
+
+// Runs korvane-cli with these arguments in home and kills it once the folder's state file
+// holds what `killNow` looks for.
+void RunKilledWhen(const std::string& home, const QStringList& args, const std::string& statePath,
+    const std::function<bool(const std::string&)>& killNow)
+{
+    QProcess killed;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
+    killed.setProcessEnvironment(environment);
+    killed.setStandardOutputFile(QProcess::nullDevice());
+    killed.setStandardErrorFile(QProcess::nullDevice());
+    killed.start(QString::fromStdString(BinDir() + "/korvane-cli"),
+        args + QStringList { "--home", QString::fromStdString(home) });
+    EXPECT_TRUE(WaitUntil([&] { return killNow(ReadBytes(statePath)); }, 60000));
+    killed.kill();
+    killed.waitForFinished();
 }
 
 TEST(BrainAuthorCliTest, GauntletPlaysTheFirstBrainAgainstEachOtherAndResultsCsvMatchesTheTables)
@@ -147,7 +190,7 @@ TEST(BrainAuthorCliTest, WrongBrainAuthorOptionsAreRefusedWithWhatToDo)
             "--gauntlet needs its first brain" },
         { { "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--draw-after",
               "4" },
-            "--draw-after: '4' is no number of stones from 5 to 400" },
+            "--draw-after: '4' is no number of stones from 5 to 1024" },
         { { "tournament", "--sprt", "--brains",
               "pbrain-test-instant,pbrain-test-random,pbrain-test-lf" },
             "give two brains or add --gauntlet" },
@@ -191,6 +234,7 @@ TEST(BrainAuthorCliTest, SprtBetweenAStrongAndARandomBrainStopsEarlyAcceptingH1)
         << report;
     EXPECT_LT(std::stoi(games[1]), 30);
     EXPECT_EQ(std::stoi(games[1]) % 2, 0) << "the test stops after whole game pairs";
+    EXPECT_NE(report.find("the openings were not played in pairs"), std::string::npos) << report;
     EXPECT_NE(run.out.find("H1 accepted"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("tournament finished: " + games[1].str() + " games"), std::string::npos)
         << run.out;
@@ -230,19 +274,8 @@ TEST(BrainAuthorCliTest, AKilledAndContinuedSprtRunGivesTheSameLlrAsAnUninterrup
         = RunCli(QStringList { "tournament", "--dir", "A" } + match, home.path());
     ASSERT_EQ(straight.exitCode, 0) << straight.err;
 
-    QProcess killed;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
-    killed.setProcessEnvironment(environment);
-    killed.setStandardOutputFile(QProcess::nullDevice());
-    killed.setStandardErrorFile(QProcess::nullDevice());
-    killed.start(QString::fromStdString(BinDir() + "/korvane-cli"),
-        QStringList { "tournament", "--dir", "B", "--home", QString::fromStdString(home.path()) }
-            + match);
-    ASSERT_TRUE(
-        WaitUntil([&] { return Lines(ReadBytes(home.file("B/results.csv"))).size() >= 6; }, 60000));
-    killed.kill();
-    killed.waitForFinished();
+    RunKilledWhen(home.path(), QStringList { "tournament", "--dir", "B" } + match, home.file("B/results.csv"),
+        [](const std::string& results) { return Lines(results).size() >= 6; });
     const CliResult continued = RunCli({ "continue", "--dir", "B" }, home.path());
     ASSERT_EQ(continued.exitCode, 0) << continued.err;
 
@@ -254,6 +287,71 @@ TEST(BrainAuthorCliTest, AKilledAndContinuedSprtRunGivesTheSameLlrAsAnUninterrup
     const auto tallyB = TallyResults(home.file("B/results.csv"));
     EXPECT_EQ(tallyA.at("1-2").games, tallyB.at("1-2").games);
     EXPECT_EQ(tallyA.at("1-2").wins, tallyB.at("1-2").wins);
+}
+
+// With an openings file games 2k - 1 and 2k of the match play one opening, the brains taking
+// turns to start: the test counts those game pairs by the first brain's points, the counts
+// results.csv gives, and its LLR is the pentanomial one.
+TEST(BrainAuthorCliTest, WithPairedOpeningsTheSprtCountsTheGamePairsOfEachOpening)
+{
+    TempDir home;
+    ScopedEnv seed("KORVANE_TEST_SEED", "5");
+    std::ofstream(home.file("openings.txt")) << "0,0, 1,1, 2,0\n-3,2, -2,2\n4,-4\n1,-1, 0,1, -1,0\n";
+    const CliResult run = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--games",
+                                     "40", "--sprt", "elo0=0", "elo1=200", "--openings", "openings.txt",
+                                     "--draw-after", "11", "--dir", "P", "--json" },
+        home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const QJsonObject sprt = QJsonDocument::fromJson(QByteArray::fromStdString(run.out))
+                                 .object()["sprt"]
+                                 .toArray()
+                                 .at(0)
+                                 .toObject();
+    const QJsonArray reported = sprt["pentanomial"].toArray();
+    ASSERT_EQ(reported.size(), 5) << run.out;
+    PentanomialCounts pairs;
+    for (int k = 0; k < 5; ++k)
+        pairs.counts[k] = reported.at(k).toInt();
+    const int games = sprt["games"].toInt();
+    EXPECT_EQ(games % 2, 0) << run.out;
+    EXPECT_EQ(pairs.Pairs(), games / 2) << run.out;
+    EXPECT_EQ(pairs.counts, GamePairsOfResults(home.file("P/results.csv"), "pbrain-test-instant").counts)
+        << run.out;
+    SprtBounds bounds;
+    bounds.elo1 = 200;
+    EXPECT_NEAR(sprt["llr"].toDouble(), SprtLlr(pairs, bounds), 1e-9) << run.out;
+    EXPECT_NE(ReadBytes(home.file("P/sprt.txt")).find(StrFormat("game pairs %d by points", games / 2)),
+        std::string::npos);
+}
+
+// A run with paired openings killed between the two games of a game pair: the continue counts
+// the pair from both its games, and ends where a run played straight through ends.
+TEST(BrainAuthorCliTest, AnSprtRunKilledInTheMiddleOfAGamePairCountsThePairOnce)
+{
+    TempDir home;
+    ScopedEnv seed("KORVANE_TEST_SEED", "3");
+    // The slow brain's moves leave the second game of a pair the time to be killed in.
+    ScopedEnv delay("KORVANE_TEST_DELAY_MS", "40");
+    std::ofstream(home.file("openings.txt")) << "0,0, 1,1, 2,0\n-3,2, -2,2\n4,-4\n";
+    const QStringList match { "--brains", "pbrain-test-slow,pbrain-test-random", "--games", "12", "--sprt",
+        "elo0=0", "elo1=300", "--openings", "openings.txt", "--draw-after", "11" };
+    const CliResult straight = RunCli(QStringList { "tournament", "--dir", "A" } + match, home.path());
+    ASSERT_EQ(straight.exitCode, 0) << straight.err;
+
+    RunKilledWhen(home.path(), QStringList { "tournament", "--dir", "B" } + match, home.file("B/Brondel.trn"),
+        [](const std::string& state) {
+            return state.find("GamesPlayed=3") != std::string::npos && state.find("PairFirstHalf=") != std::string::npos;
+        });
+    const CliResult continued = RunCli({ "continue", "--dir", "B" }, home.path());
+    ASSERT_EQ(continued.exitCode, 0) << continued.err;
+
+    const std::string a = ReadBytes(home.file("A/sprt.txt"));
+    EXPECT_NE(a.find("game pairs"), std::string::npos) << a;
+    EXPECT_EQ(a, ReadBytes(home.file("B/sprt.txt")));
+    EXPECT_EQ(GamePairsOfResults(home.file("A/results.csv"), "pbrain-test-slow").counts,
+        GamePairsOfResults(home.file("B/results.csv"), "pbrain-test-slow").counts);
+    EXPECT_EQ(TallyResults(home.file("A/results.csv")).at("1-2").games,
+        TallyResults(home.file("B/results.csv")).at("1-2").games);
 }
 
 // Every game appended to one SGF file, and the records exported one SGF file a game: parsed
