@@ -199,7 +199,7 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--sprt", { "[elo0=E0 elo1=E1 alpha=A beta=B]", nullptr,
                         "tournament: end each match once a sequential test accepts elo0 or elo1 (0 5 0.05 0.05)" } },
         { "--draw-after", { "N", Number(&CliOptions::drawAfter, MinDrawAfterStones, MaxDrawAfterStones),
-                              "a game with N stones on the board ends as a draw (5..400)" } },
+                              "a game with N stones on the board ends as a draw (5..1024)" } },
         { "--json", { nullptr, Flag(&CliOptions::json), "tournament, continue, load: the final report as JSON on standard output" } },
         { "--sgf", { "[FILE]", nullptr, "tournament: append every finished game to FILE as SGF; export: the records as SGF" } },
         { "--reuse-brains", { nullptr, Flag(&CliOptions::reuseBrains),

@@ -97,7 +97,7 @@ struct SideStats {
 
 // The fewest and the most stones a game may be drawn after.
 constexpr int MinDrawAfterStones = 5;
-constexpr int MaxDrawAfterStones = 400;
+constexpr int MaxDrawAfterStones = MaxBoardSize * MaxBoardSize;
 
 // How a game ended: kind, the winning side (0 for a tie), the stones on the board, the side
 // that moved last and whether the ending move was a memory overrun.

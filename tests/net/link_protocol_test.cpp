@@ -122,6 +122,18 @@ TEST(LinkAgreementTest, EachDifferenceIsNamedWithBothValues)
     LinkAgreement newer = ours;
     newer.push_back({ "rule.Swap", "rule.Swap", "on" });
     EXPECT_EQ(AgreementDifferences(ours, newer), std::vector<std::string> { "rule Swap on, server none" });
+    // The brain authors' rules are rules of the agreement too: a line written only when the
+    // rule is on is compared with the rule off, once.
+    TournamentSettings author = server;
+    author.gauntlet = true;
+    author.sprtOn = true;
+    author.sprt.elo1 = 10;
+    author.game.drawAfterStones = 60;
+    author.game.reuseBrains = true;
+    const std::vector<std::string> authorDifferences { "gauntlet on, server off",
+        "sequential test elo0=0 elo1=10 alpha=0.05 beta=0.05, server off", "draw after 60 stones, server off",
+        "brains kept between games on, server off" };
+    EXPECT_EQ(AgreementDifferences(ours, AgreementOf(author, { "instant", "lf", "crlf" })), authorDifferences);
     LinkAgreement unreadable = ours;
     for (AgreementField& field : unreadable)
         if (field.key == "rule.Games")
