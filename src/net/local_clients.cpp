@@ -88,6 +88,13 @@ std::vector<std::string> LocalClientArguments(
     const std::vector<std::string> league { "--board-size", std::to_string(g.league.boardSize), "--rule",
         RuleName(g.league.rule) };
     args.insert(args.end(), league.begin(), league.end());
+    // Draws by stones and brains kept between games are rules of the agreement as well.
+    if (g.drawAfterStones > 0) {
+        args.push_back("--draw-after");
+        args.push_back(std::to_string(g.drawAfterStones));
+    }
+    if (g.reuseBrains)
+        args.push_back("--reuse-brains");
     const OpeningsFileSettings& file = s.openingsFile;
     if (!file.path.empty()) {
         const std::vector<std::string> openings { "--openings", AbsolutePath(file.path), "--openings-order",

@@ -246,18 +246,19 @@ TEST_F(LinkCliTest, ParallelGamesEndWithTheTablesOfASerialRun)
     EXPECT_NE(out.find("tournament finished: 12 games"), std::string::npos);
 }
 
-TEST_F(LinkCliTest, ParallelGamesOfAnotherRuleWithAnOpeningsFileAreShared)
+TEST_F(LinkCliTest, ParallelGamesOfAnotherRuleWithAnOpeningsFileDrawsByStonesAndKeptBrainsAreShared)
 {
     std::ofstream(home.file("openings.txt")) << "0,0, 1,1, 2,-1\n0,0, -1,2, 3,0\n0,0, 0,1, -2,2\n";
     const QStringList league { "--rule", "standard", "--openings", QString::fromStdString(home.file("openings.txt")), "--openings-order",
-        "random", "--seed", "7", "--openings-symmetry" };
+        "random", "--seed", "7", "--openings-symmetry", "--draw-after", "30", "--reuse-brains" };
     PlayAlone(league);
     auto parallel = StartCli(QStringList { "tournament", "--parallel", "2", "--dir", "Parallel" } + league,
         home.path(), 0);
     ASSERT_TRUE(Finish(*parallel)) << parallel->readAllStandardError().toStdString();
     ExpectSameResults("Parallel", parallel->readAllStandardOutput().toStdString());
     ExpectEveryPairPlayedOnce("Parallel");
-    // The local client was let in and played: it is told the rule and the openings as well.
+    // The local client was let in and played: it is told the rule, the openings, the draws by
+    // stones and the kept brains as well.
     const std::string clientLog = ReadBytes(home.file("Parallel/client-1/client.log"));
     EXPECT_EQ(clientLog.find("refused"), std::string::npos) << clientLog;
     EXPECT_NE(clientLog.find("link: Snd "), std::string::npos) << clientLog;
