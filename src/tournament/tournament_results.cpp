@@ -159,6 +159,9 @@ int Tournament::GamesDone() const
                 games += m_matchGames[i][j];
         return games;
     }
+    // A round robin played to its end has played them all (its cursor has moved past them).
+    if (TournamentFinished)
+        return TotalGames();
     // Games of the pairs before the current one, then the current match's.
     const int n = int(Roster.size());
     const int r = n - P1_idx;
