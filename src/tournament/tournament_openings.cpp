@@ -72,6 +72,8 @@ void Tournament::loadOpenings(const IniFile& state, const League& league, int ro
     if (!openings.error.empty())
         throw std::runtime_error("The tournament's openings: " + openings.error);
     m_settings.openingsFile = file;
+    // The brains hear every stone of the opening, as they did before the load.
+    m_settings.game.tellPipeBrainsTheRecord = true;
     m_openingsFile = std::move(openings);
     m_schedule = OpeningSchedule(m_openingsFile.openings, file, league.boardSize, rosterSize,
         state.ReadInteger(GeneralSection, "GCnt", 10));

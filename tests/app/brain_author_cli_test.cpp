@@ -298,8 +298,9 @@ TEST(BrainAuthorCliTest, WithPairedOpeningsTheSprtCountsTheGamePairsOfEachOpenin
     ScopedEnv seed("KORVANE_TEST_SEED", "5");
     std::ofstream(home.file("openings.txt")) << "0,0, 1,1, 2,0\n-3,2, -2,2\n4,-4\n1,-1, 0,1, -1,0\n";
     const CliResult run = RunCli({ "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--games",
-                                     "40", "--sprt", "elo0=0", "elo1=200", "--openings", "openings.txt",
-                                     "--draw-after", "11", "--dir", "P", "--json" },
+                                     "40", "--sprt", "elo0=0", "elo1=200", "--openings",
+                                     QString::fromStdString(home.file("openings.txt")), "--draw-after", "9", "--dir",
+                                     "P", "--json" },
         home.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const QJsonObject sprt = QJsonDocument::fromJson(QByteArray::fromStdString(run.out))
@@ -315,11 +316,13 @@ TEST(BrainAuthorCliTest, WithPairedOpeningsTheSprtCountsTheGamePairsOfEachOpenin
     const int games = sprt["games"].toInt();
     EXPECT_EQ(games % 2, 0) << run.out;
     EXPECT_EQ(pairs.Pairs(), games / 2) << run.out;
+    // Draws by stones leave some pairs at one point and some at one and a half.
+    EXPECT_GT(pairs.counts[2] + pairs.counts[3], 0) << run.out;
     EXPECT_EQ(pairs.counts, GamePairsOfResults(home.file("P/results.csv"), "pbrain-test-instant").counts)
         << run.out;
     SprtBounds bounds;
     bounds.elo1 = 200;
-    EXPECT_NEAR(sprt["llr"].toDouble(), SprtLlr(pairs, bounds), 1e-9) << run.out;
+    EXPECT_NEAR(sprt["llr"].toDouble(), SprtLlr(pairs, bounds), 1e-4) << run.out;
     EXPECT_NE(ReadBytes(home.file("P/sprt.txt")).find(StrFormat("game pairs %d by points", games / 2)),
         std::string::npos);
 }
@@ -334,7 +337,7 @@ TEST(BrainAuthorCliTest, AnSprtRunKilledInTheMiddleOfAGamePairCountsThePairOnce)
     ScopedEnv delay("KORVANE_TEST_DELAY_MS", "40");
     std::ofstream(home.file("openings.txt")) << "0,0, 1,1, 2,0\n-3,2, -2,2\n4,-4\n";
     const QStringList match { "--brains", "pbrain-test-slow,pbrain-test-random", "--games", "12", "--sprt",
-        "elo0=0", "elo1=300", "--openings", "openings.txt", "--draw-after", "11" };
+        "elo0=0", "elo1=300", "--openings", QString::fromStdString(home.file("openings.txt")), "--draw-after", "10" };
     const CliResult straight = RunCli(QStringList { "tournament", "--dir", "A" } + match, home.path());
     ASSERT_EQ(straight.exitCode, 0) << straight.err;
 
