@@ -159,8 +159,8 @@ TEST(CliTournamentTest, TournamentThenLoadReplayAndContinueOfTheFinishedFolder)
     EXPECT_EQ(LastLine(run.out), "tournament finished: 6 games");
     EXPECT_NE(run.out.find("[6/6] pbrain-test-suggest x pbrain-test-lf"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("ranking:\n   AI"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Errors+TO"), std::string::npos);
+    EXPECT_NE(run.out.find("ranking:\n   brain"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("errors+time-outs"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(home.file("T/Brondel.trn")));
     EXPECT_TRUE(std::filesystem::exists(home.file("T/0203pbpb02.rec")));
     EXPECT_FALSE(std::filesystem::exists(home.file("Brondel.cfg")));
