@@ -1,5 +1,7 @@
 // Games per second of one tournament of instant brains played one match at a time and two
-// matches at once (the organiser and one client of its own on 127.0.0.1), in the same run.
+// matches at once (the organiser and one client of its own on 127.0.0.1), in the same run; and
+// of a single match of two instant brains, which --parallel 2 cannot split yet (a match is the
+// link's unit of work), so its speed-up says how far that is from the 1.5 wanted.
 
 #include "app/cli_runner.h"
 #include "bench_brains.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int Brains = 6; // 15 matches
 constexpr int GamesPerMatch = 20;
+constexpr int GamesOfTheSingleMatch = 200;
 
 class ScratchHome {
 public:
@@ -57,14 +60,14 @@ private:
 };
 
 // Games per second of the whole tournament at the given number of matches at once.
-double GamesPerSecond(int parallel)
+double GamesPerSecond(int parallel, int brains, int gamesPerMatch)
 {
     ScratchHome home;
     CliOptions options;
     options.command = "tournament";
     options.home = home.str();
-    options.brains = std::vector<std::string>(Brains, InstantBrain);
-    options.games = GamesPerMatch;
+    options.brains = std::vector<std::string>(brains, InstantBrain);
+    options.games = gamesPerMatch;
     options.dir = "Bench";
     options.noPaint = true;
     options.parallel = parallel;
@@ -77,20 +80,32 @@ double GamesPerSecond(int parallel)
     return runner.tournament().TotalGames() / seconds;
 }
 
-void BM_ParallelGames(benchmark::State& state)
+// The games per second at one match at a time and at two, and their ratio.
+void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch)
 {
     EnsureQtApp();
     double serial = 0, parallel = 0;
     for (auto _ : state) {
-        serial += GamesPerSecond(1);
-        parallel += GamesPerSecond(2);
+        serial += GamesPerSecond(1, brains, gamesPerMatch);
+        parallel += GamesPerSecond(2, brains, gamesPerMatch);
     }
     const double runs = double(state.iterations());
     state.counters["games_per_s_parallel_1"] = serial / runs;
     state.counters["games_per_s_parallel_2"] = parallel / runs;
     state.counters["speedup"] = parallel / serial;
 }
+
+void BM_ParallelGames(benchmark::State& state)
+{
+    MeasureSpeedup(state, Brains, GamesPerMatch);
+}
 BENCHMARK(BM_ParallelGames)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_ParallelGamesOfOneMatch(benchmark::State& state)
+{
+    MeasureSpeedup(state, 2, GamesOfTheSingleMatch);
+}
+BENCHMARK(BM_ParallelGamesOfOneMatch)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
 } // namespace korvane::bench
