@@ -83,7 +83,11 @@ status=0
 wait "${pids[server]}" || status=$?
 [[ $status -eq 0 ]] || fail "the server ended with status $status: $(tail -3 "$work/server.err")"
 for c in C1 C2; do wait "${pids[$c]}" 2>/dev/null || true; done
-grep -q "tournament finished: $total games" "$work/server.out" || fail "the server did not count $total games"
+# A server killed after its last save but before its last line is resumed over a finished
+# tournament, and says so; the counters below tell whether every game is in.
+grep -q "tournament finished: $total games" "$work/server.out" \
+    || grep -q "is finished already" "$work/server.err" \
+    || fail "the server did not count $total games"
 
 # The brains' counters without the clock's values, section by section.
 counters() {
