@@ -373,7 +373,8 @@ TEST_F(BrainChannelTest, StopWakesABlockedRequestAndLeavesOtherChannelsAlone)
     ASSERT_NE(other, nullptr) << lastError;
     MoveResult result { false, 5, 6 };
     std::thread asker([&, channel = hung] {
-        result.ok = p_getmove(channel.get(), result.x, result.y, 1000, false, nullptr);
+        // Time enough that only the stop ends the request, however slowly this machine runs.
+        result.ok = p_getmove(channel.get(), result.x, result.y, 60000, false, nullptr);
     });
     std::this_thread::sleep_for(100ms);
     TakeOutReader(*hung);
