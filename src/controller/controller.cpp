@@ -100,7 +100,7 @@ void MainForm::wireSettingsControls()
     auto& c = controls;
     // Controls whose change reaches a game in progress; the others are read when a start runs.
     for (CheckBox* box : { &c.chbxSwapMarks, &c.chbxPaint, &c.chbxDontPlazPats, &c.chbxHalfTime, &c.chbxRndM2,
-             &c.CheckBox3, &c.CheckBox4, &c.chbxChange, &c.ChBxRandom })
+             &c.useOpeningBox, &c.randomOpeningBox, &c.chbxChange, &c.ChBxRandom })
         box->onClick = [this, previous = box->onClick] {
             if (previous)
                 previous();

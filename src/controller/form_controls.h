@@ -192,8 +192,8 @@ struct FormControls {
     Memo Memo1 { "Memo1" };
     WaitForRemoteFileControls FWaitForRemoteFile;
     Memo mmOpen { "mmOpen", DefaultOpenings() };
-    CheckBox CheckBox3 { "CheckBox3", "USE" };
-    CheckBox CheckBox4 { "CheckBox4", "RND" };
+    CheckBox useOpeningBox { "useOpeningBox", "USE" };
+    CheckBox randomOpeningBox { "randomOpeningBox", "RND" };
     // The fixed opening played, by its line in the openings list.
     SpinEdit openingIndexEdit { "openingIndexEdit", 0, 0, 0 };
 

@@ -50,8 +50,8 @@ void MainForm::lockTournamentControls(bool running)
     auto& c = controls;
     // The league (board, rule, openings) is the tournament's own while it runs.
     for (Control* control : std::initializer_list<Control*> { &c.ChBxRandom, &c.chbxDontPlazPats, &c.tbshRecord,
-             &c.bbStart, &c.chP1, &c.chP2, &c.edP1, &c.edP2, &c.seBoardSize, &c.rgRule, &c.CheckBox3,
-             &c.CheckBox4, &c.mmOpen, &c.openingIndexEdit })
+             &c.bbStart, &c.chP1, &c.chP2, &c.edP1, &c.edP2, &c.seBoardSize, &c.rgRule, &c.useOpeningBox,
+             &c.randomOpeningBox, &c.mmOpen, &c.openingIndexEdit })
         control->setEnabled(!running);
     c.bgctTournament.setTabEnabled(tabs::Rec, !running);
 }

@@ -28,7 +28,7 @@ GameSettings MainForm::FillGameSettings() const
     // With the board not painted no one watches the gauges either.
     s.thinkGaugesShown = s.paint;
     s.light = c.sbLight.down();
-    s.tellPipeBrainsTheRecord = c.CheckBox3.checked();
+    s.tellPipeBrainsTheRecord = c.useOpeningBox.checked();
     s.randomSecondBrain = c.chbxRndM2.checked();
     if (s.randomSecondBrain)
         s.brainList = c.mmTournament.lines();
@@ -55,8 +55,8 @@ TournamentSettings MainForm::FillTournamentSettings() const
     s.homeDir = m_appDir;
     s.folderName = c.edTournamentDir.text();
     s.light = c.sbLight.down();
-    s.useOpenings = c.CheckBox3.checked();
-    s.randomOpening = c.CheckBox4.checked();
+    s.useOpenings = c.useOpeningBox.checked();
+    s.randomOpening = c.randomOpeningBox.checked();
     s.openingIndex = c.openingIndexEdit.value();
     s.openings = c.mmOpen.lines();
     s.pauseBetweenGamesMs = c.seContinueGamesPause.value();

@@ -268,8 +268,8 @@ QWidget* OpeningsPage(FormControls& c)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(MakeWidget(c.mmOpen), 1);
     auto* side = new QVBoxLayout;
-    side->addWidget(MakeWidget(c.CheckBox3));
-    side->addWidget(MakeWidget(c.CheckBox4));
+    side->addWidget(MakeWidget(c.useOpeningBox));
+    side->addWidget(MakeWidget(c.randomOpeningBox));
     side->addWidget(MakeWidget(c.openingIndexEdit));
     side->addStretch();
     row->addLayout(side);

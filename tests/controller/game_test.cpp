@@ -143,7 +143,7 @@ TEST_F(FormGameTest, KorvaneBeatsTheRandomBrainWithinItsMoveTime)
 TEST_F(FormGameTest, OpeningOfTheListIsListedMoveByMove)
 {
     auto& c = form->controls;
-    c.CheckBox3.setChecked(true);
+    c.useOpeningBox.setChecked(true);
     c.openingIndexEdit.setValue(2); // "[10,10][09,09][08,08][09,11][11,10]"
     ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-instant" }, 1));
     const auto& moves = c.mmMoves.lines();

@@ -518,7 +518,7 @@ TEST_F(WindowEndToEndTest, TheLeagueControlsAreLockedWhileATournamentRunsAndACon
                 button->click();
     };
     const char* const leagueControls[]
-        = { "seBoardSize", "rgRule", "mmOpen", "CheckBox3", "CheckBox4", "openingIndexEdit" };
+        = { "seBoardSize", "rgRule", "mmOpen", "useOpeningBox", "randomOpeningBox", "openingIndexEdit" };
     const auto expectLocked = [&](bool locked) {
         for (const char* name : leagueControls)
             EXPECT_EQ(widget<QWidget>(name)->isEnabled(), !locked) << name;
