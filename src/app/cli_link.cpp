@@ -112,19 +112,13 @@ bool CliRunner::SubmitSlurmClients()
 {
     const TournamentSettings& s = m_tournament->Settings();
     std::string error;
-    std::vector<std::string> args = LocalClientArguments(s, s.folderName, m_link->ListeningPort(), error);
+    // The tasks reach this server by the address given, else by its host name; the job script
+    // gives each a folder of its own, and each waits for a server not up yet or lost for a while.
+    const std::string address = m_options.ip.value_or(QSysInfo::machineHostName().toStdString());
+    std::vector<std::string> args = LocalClientArguments(s, {}, address, m_link->ListeningPort(), error);
     if (args.empty()) {
         std::fprintf(stderr, "korvane-cli: server --slurm: %s\n", error.c_str());
         return false;
-    }
-    // The tasks reach this server by the address given, else by its host name; each adds a
-    // folder of its own and waits for a server that is not up yet or was lost for a while.
-    const std::string address = m_options.ip.value_or(QSysInfo::machineHostName().toStdString());
-    for (std::size_t k = 0; k + 1 < args.size(); ++k) {
-        if (args[k] == "--ip")
-            args[k + 1] = address;
-        if (args[k] == "--dir")
-            args.erase(args.begin() + std::ptrdiff_t(k), args.begin() + std::ptrdiff_t(k) + 2);
     }
     const std::vector<std::string> wait { "--wait", std::to_string(SlurmClientWaitS) };
     args.insert(args.end(), wait.begin(), wait.end());

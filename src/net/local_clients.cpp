@@ -55,8 +55,8 @@ std::vector<std::string> LocalClientRecordFolders(const TournamentSettings& sett
     return folders;
 }
 
-std::vector<std::string> LocalClientArguments(
-    const TournamentSettings& s, const std::string& folderName, int port, std::string& error)
+std::vector<std::string> LocalClientArguments(const TournamentSettings& s, const std::string& folderName,
+    const std::string& serverAddress, int port, std::string& error)
 {
     for (const std::string& brain : s.brains) {
         if (brain.find(',') != std::string::npos || brain.empty()) {
@@ -66,9 +66,8 @@ std::vector<std::string> LocalClientArguments(
         }
     }
     const GameSettings& g = s.game;
-    std::vector<std::string> args { "client", "--ip", LocalLinkAddress, "--port",
-        std::to_string(port), "--home", s.homeDir, "--dir", folderName, "--brains",
-        Joined(s.brains), "--games", std::to_string(s.gamesPerPair), "--move-timeout",
+    std::vector<std::string> args { "client", "--ip", serverAddress, "--port", std::to_string(port), "--home",
+        s.homeDir, "--brains", Joined(s.brains), "--games", std::to_string(s.gamesPerPair), "--move-timeout",
         std::to_string(std::max(g.moveLimitS, 1)), "--tolerance",
         std::to_string(std::max(g.toleranceMs, 0)), "--game-timeout",
         g.gameLimitOn ? std::to_string(g.gameLimitS) : "off", "--memory",
@@ -103,6 +102,10 @@ std::vector<std::string> LocalClientArguments(
         if (file.symmetry)
             args.push_back("--openings-symmetry");
     }
+    if (!folderName.empty()) {
+        args.push_back("--dir");
+        args.push_back(folderName);
+    }
     return args;
 }
 
@@ -117,7 +120,7 @@ bool LocalClients::Start(const std::string& program, const TournamentSettings& s
     for (int k = 1; k <= count; ++k) {
         const std::string folderName = LocalClientFolder(settings, k);
         const std::vector<std::string> args
-            = LocalClientArguments(settings, folderName, port, error);
+            = LocalClientArguments(settings, folderName, LocalLinkAddress, port, error);
         const std::string folder = JoinPath(settings.homeDir, folderName);
         if (args.empty() || !EnsureDirectory(folder)) {
             if (error.empty())

@@ -28,10 +28,11 @@ std::string LocalClientFolder(const TournamentSettings& settings, int k);
 std::vector<std::string> LocalClientRecordFolders(const TournamentSettings& settings, int count);
 
 // The headless organiser's command line for a client that plays with these settings (the brain
-// list as the server's roster stands) in the given folder; empty, with a reason, when the
-// settings cannot be said on a command line.
+// list as the server's roster stands) against the server at serverAddress:port, in the given
+// folder (none: the caller adds it); empty, with a reason, when the settings cannot be said on a
+// command line.
 std::vector<std::string> LocalClientArguments(const TournamentSettings& settings,
-    const std::string& folderName, int port, std::string& error);
+    const std::string& folderName, const std::string& serverAddress, int port, std::string& error);
 
 class LocalClients {
 public:

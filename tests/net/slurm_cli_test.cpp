@@ -66,6 +66,17 @@ protected:
                    QString::number(FreePort()), "--dir", dir, "--brains", Brains, "--games", "2" }
             + more;
     }
+    // A server of two cluster clients beside the test; the slow brain takes slowMs a move.
+    void StartServer(QProcess& server, int slowMs, const QString& dir)
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
+        environment.insert("KORVANE_TEST_DELAY_MS", QString::number(slowMs));
+        server.setProcessEnvironment(environment);
+        server.setStandardInputFile(QProcess::nullDevice());
+        server.start(QString::fromStdString(BinDir() + "/korvane-cli"),
+            QStringList { "--home", QString::fromStdString(home.path()) } + ServerArgs(2, dir));
+    }
     std::string JobIdIn(const std::string& text)
     {
         std::smatch match;
@@ -102,13 +113,7 @@ TEST_F(SlurmCliTest, ATaskCancelledByOthersIsNamedAndItsPairIsDealtAgain)
 {
     RequireSlurm();
     QProcess server;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
-    environment.insert("KORVANE_TEST_DELAY_MS", "150");
-    server.setProcessEnvironment(environment);
-    server.setStandardInputFile(QProcess::nullDevice());
-    server.start(QString::fromStdString(BinDir() + "/korvane-cli"),
-        QStringList { "--home", QString::fromStdString(home.path()) } + ServerArgs(2, "Cluster"));
+    StartServer(server, 150, "Cluster");
     std::string err;
     std::string job;
     int task = -1;
@@ -140,13 +145,7 @@ TEST_F(SlurmCliTest, AServerStoppedBySignalCancelsItsClientsAndKeepsItsGames)
 {
     RequireSlurm();
     QProcess server;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
-    environment.insert("KORVANE_TEST_DELAY_MS", "300");
-    server.setProcessEnvironment(environment);
-    server.setStandardInputFile(QProcess::nullDevice());
-    server.start(QString::fromStdString(BinDir() + "/korvane-cli"),
-        QStringList { "--home", QString::fromStdString(home.path()) } + ServerArgs(2, "Stopped"));
+    StartServer(server, 300, "Stopped");
     std::string err;
     ASSERT_TRUE(WaitUntil(
         [&] {
