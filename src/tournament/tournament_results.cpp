@@ -148,6 +148,10 @@ int Tournament::PairCount() const
 
 int Tournament::GamesDone() const
 {
+    // A round robin played to its end has played them all, whoever played them and wherever its
+    // cursor stands (a resumed server counts only the pairs merged since its start).
+    if (TournamentFinished && !m_settings.gauntlet && !m_settings.sprtOn)
+        return TotalGames();
     // Pairs of a shared tournament finish in any order: count them.
     if (countsPairs())
         return m_pairsFinished * m_settings.gamesPerPair + (MatchCredited ? 0 : GamesPlayed);
@@ -159,9 +163,6 @@ int Tournament::GamesDone() const
                 games += m_matchGames[i][j];
         return games;
     }
-    // A round robin played to its end has played them all (its cursor has moved past them).
-    if (TournamentFinished)
-        return TotalGames();
     // Games of the pairs before the current one, then the current match's.
     const int n = int(Roster.size());
     const int r = n - P1_idx;
