@@ -79,15 +79,15 @@ TournamentRun PlayTournament(const std::vector<std::string>& brains, int gamesPe
         MainForm form(home.string(), view);
         form.FormCreate();
         auto& c = form.controls;
-        c.chbxErrBitmap.setChecked(false);
-        c.mmTournament.setLines(brains);
-        c.seGamesCount.setValue(gamesPerPair);
+        c.errorPicturesBox.setChecked(false);
+        c.brainListMemo.setLines(brains);
+        c.gamesPerPairEdit.setValue(gamesPerPair);
         QEventLoop loop;
         RunObserver observer(run, loop);
         form.game().AddObserver(&observer);
         form.tournament().AddObserver(&observer);
         const double start = HPNow();
-        c.bbTournament.click();
+        c.startTournamentButton.click();
         if (!form.tournament().TournamentFinished)
             loop.exec();
         run.seconds = (HPNow() - start) * 86400.0;

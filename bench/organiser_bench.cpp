@@ -264,16 +264,16 @@ CpuWindow FormCpu()
     MainForm form(home.str(), view);
     form.FormCreate();
     auto& c = form.controls;
-    c.chbxErrBitmap.setChecked(false);
-    c.chbxPaint.setChecked(false);
-    c.mmTournament.setLines({ SlowBrain, SlowBrain });
-    c.seGamesCount.setValue(2);
+    c.errorPicturesBox.setChecked(false);
+    c.paintBox.setChecked(false);
+    c.brainListMemo.setLines({ SlowBrain, SlowBrain });
+    c.gamesPerPairEdit.setValue(2);
     QEventLoop loop;
     form.game().AddObserver(&window);
     window.Arm(&loop, [&loop] { loop.quit(); });
-    c.bbTournament.click();
+    c.startTournamentButton.click();
     loop.exec();
-    c.bbStopTournament.click();
+    c.stopTournamentButton.click();
     form.game().RemoveObserver(&window);
     return window;
 }

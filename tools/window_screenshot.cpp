@@ -75,17 +75,17 @@ bool RunUntil(const std::function<bool()>& done, int deadlineMs)
 // Types the brain list and the games count into the window and presses START.
 void StartTournament(MainWindow& window)
 {
-    window.findChild<QPlainTextEdit*>(QStringLiteral("mmTournament"))->setPlainText(Brains);
-    window.findChild<QSpinBox*>(QStringLiteral("seGamesCount"))->setValue(GamesPerPair);
-    window.findChild<QPushButton*>(QStringLiteral("bbTournament"))->click();
+    window.findChild<QPlainTextEdit*>(QStringLiteral("brainListMemo"))->setPlainText(Brains);
+    window.findChild<QSpinBox*>(QStringLiteral("gamesPerPairEdit"))->setValue(GamesPerPair);
+    window.findChild<QPushButton*>(QStringLiteral("startTournamentButton"))->click();
 }
 
 // The window with the cross table and the ranking both in view.
 QImage PictureOfWindow(MainWindow& window)
 {
     FormControls& c = window.controller().controls;
-    c.pgcResults.setActivePage(tabs::Table);
-    c.bgctTournament.setActivePage(tabs::Rank);
+    c.resultsTabs.setActivePage(tabs::Table);
+    c.settingsTabs.setActivePage(tabs::Rank);
     return window.grab().toImage();
 }
 
@@ -106,13 +106,13 @@ bool TakePicture(MainWindow& window, const QString& out)
         form.game().RemoveObserver(&ended);
         return false;
     }
-    const std::string clockBefore = form.controls.laTurnTime.caption();
+    const std::string clockBefore = form.controls.tournamentTimeLabel.caption();
     StartTournament(window);
     const bool ready = RunUntil(
         [&] {
             return gamesEnded >= GamesBeforePicture && !form.tournament().GameFinished
                 && form.game().MoveCount >= StonesBeforePicture
-                && form.controls.laTurnTime.caption() != clockBefore;
+                && form.controls.tournamentTimeLabel.caption() != clockBefore;
         },
         PictureDeadlineMs);
     if (!ready) {

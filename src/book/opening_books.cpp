@@ -33,13 +33,13 @@ std::string OpeningBooks::Folder() const
 LearnReport OpeningBooks::AutoAdjust(int playedGames, const BookSettings& settings)
 {
     LearnReport report;
-    report.gadj1 = playedGames % AutoAdjustPeriod;
-    report.gadj2 = playedGames % AutoAdjustLongPeriod;
+    report.gamesIntoShortPeriod = playedGames % AutoAdjustPeriod;
+    report.gamesIntoLongPeriod = playedGames % AutoAdjustLongPeriod;
     if (!settings.autoAdjust)
         return report;
-    if (report.gadj2 == AutoAdjustLongPeriod - 1)
+    if (report.gamesIntoLongPeriod == AutoAdjustLongPeriod - 1)
         AdjustBoth(settings.cleanLevel + 2);
-    else if (report.gadj1 == AutoAdjustPeriod - 1)
+    else if (report.gamesIntoShortPeriod == AutoAdjustPeriod - 1)
         AdjustBoth(settings.cleanLevel);
     return report;
 }

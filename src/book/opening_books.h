@@ -32,8 +32,8 @@ struct BookSettings {
 struct LearnReport {
     int count1 = 0;
     int count2 = 0;
-    int gadj1 = 0;
-    int gadj2 = 0;
+    int gamesIntoShortPeriod = 0;
+    int gamesIntoLongPeriod = 0;
 };
 
 class OpeningBooks {

@@ -54,64 +54,64 @@ MainForm::~MainForm()
 void MainForm::wireControls()
 {
     auto& c = controls;
-    c.edP1.onChange = [this] { edP1Change(); };
-    c.edP2.onChange = [this] { edP2Change(); };
-    c.edTournamentDir.onChange = [this] { edTournamentDirChange(); };
-    c.edRecFileName.onChange = [this] { edRecFileNameChange(); };
-    c.se_TimeOut.onChange = [this] { se_TimeOutChange(); };
-    c.seTOPartie.onChange = [this] { seTOPartieChange(); };
-    c.chbxTOPartie.onClick = [this] { chbxTOPartieClick(); };
-    c.seMem.onChange = [this] { seMemChange(); };
-    c.chbxMem.onClick = [this] { chbxMemClick(); };
-    c.sbLight.onClick = [this] { sbLightClick(); };
-    c.RadioGroup_Deformation.onClick = [this] {
-        boardView.DeformationLevel = std::max(0, controls.RadioGroup_Deformation.itemIndex());
+    c.firstSeatEdit.onChange = [this] { onFirstSeatEdited(); };
+    c.secondSeatEdit.onChange = [this] { onSecondSeatEdited(); };
+    c.tournamentFolderEdit.onChange = [this] { onTournamentFolderEdited(); };
+    c.recordFileEdit.onChange = [this] { onRecordFileEdited(); };
+    c.moveLimitEdit.onChange = [this] { onMoveLimitChanged(); };
+    c.gameLimitEdit.onChange = [this] { onGameLimitChanged(); };
+    c.gameLimitBox.onClick = [this] { onGameLimitBoxClicked(); };
+    c.memoryLimitEdit.onChange = [this] { onMemoryLimitChanged(); };
+    c.memoryLimitBox.onClick = [this] { onMemoryLimitBoxClicked(); };
+    c.lightButton.onClick = [this] { onLightClicked(); };
+    c.markDrawingGroup.onClick = [this] {
+        boardView.DeformationLevel = std::max(0, controls.markDrawingGroup.itemIndex());
     };
-    c.changeBeginningButton.onClick = [this] { controls.chbxChange.setChecked(!controls.chbxChange.checked()); };
-    c.rbP1.onClick = [this] { rbP1Click(); };
-    c.rbP2.onClick = [this] { rbP1Click(); };
-    c.sbPause.onClick = [this] { sbPauseClick(); };
-    c.bbContinueGame.onClick = [this] { bbContinueGameClick(); };
-    c.bbContinueGames.onClick = [this] { m_tournament->ContinueGamesReal(); };
-    c.bbStopTournament.onClick = [this] { bbStopTournamentClick(); };
-    c.stopGameButton.onClick = [this] { bbStopTournamentClick(); };
-    c.bbStart.onClick = [this] { bbStartClick(); };
-    c.bbTournament.onClick = [this] { bbTournamentClick(); };
-    c.bbLoadTournament.onClick = [this] { bbLoadTournamentClick(); };
-    c.bbContinueTournament.onClick = [this] { bbContinueTournamentClick(); };
-    c.bbReplay.onClick = [this] { bbReplayClick(); };
-    c.BitBtn2.onClick = [this] { BitBtn2Click(); };
-    c.BitBtn3.onClick = [this] { BitBtn3Click(); };
-    c.tiTournamentRestart.onTimer = [this] { tiTournamentRestartTimer(); };
-    c.tiShutDownPC.onTimer = [this] { tiShutDownPCTimer(); };
-    c.seTop.onClick = [this] { seTopClick(); };
+    c.changeBeginningButton.onClick = [this] { controls.alternateStartsBox.setChecked(!controls.alternateStartsBox.checked()); };
+    c.firstStartsButton.onClick = [this] { onStartingSideClicked(); };
+    c.secondStartsButton.onClick = [this] { onStartingSideClicked(); };
+    c.pauseButton.onClick = [this] { onPauseClicked(); };
+    c.continueGameButton.onClick = [this] { onContinueGameClicked(); };
+    c.continueGamesButton.onClick = [this] { m_tournament->ContinueGamesReal(); };
+    c.stopTournamentButton.onClick = [this] { onStopClicked(); };
+    c.stopGameButton.onClick = [this] { onStopClicked(); };
+    c.playGameButton.onClick = [this] { onPlayGameClicked(); };
+    c.startTournamentButton.onClick = [this] { onStartTournamentClicked(); };
+    c.loadTournamentButton.onClick = [this] { onLoadTournamentClicked(); };
+    c.continueTournamentButton.onClick = [this] { onContinueTournamentClicked(); };
+    c.replayButton.onClick = [this] { onReplayClicked(); };
+    c.loadRecordButton.onClick = [this] { onLoadRecordClicked(); };
+    c.nextRecordMoveButton.onClick = [this] { onNextRecordMoveClicked(); };
+    c.tournamentRestartTimer.onTimer = [this] { onTournamentRestartTimer(); };
+    c.shutDownTimer.onTimer = [this] { onShutDownTimer(); };
+    c.stayOnTopButton.onClick = [this] { onStayOnTopClicked(); };
     c.limitsOnTimer.onTimer = [this] { turnLimitsOnAfterStartUp(); };
-    c.tiLogMess.onTimer = [this] { tiLogMessTimer(); };
+    c.logTimer.onTimer = [this] { onLogTimer(); };
     // The log timer runs only while lines wait; a queued line wakes it from any thread.
     m_log.SetOnFirstQueued([this] {
         QMetaObject::invokeMethod(
-            this, [this] { controls.tiLogMess.setEnabled(true); }, Qt::QueuedConnection);
+            this, [this] { controls.logTimer.setEnabled(true); }, Qt::QueuedConnection);
     });
-    c.tiMem.onTimer = [this] { tiMemTimer(); };
+    c.statusTimer.onTimer = [this] { onStatusTimer(); };
 }
 
 void MainForm::wireSettingsControls()
 {
     auto& c = controls;
     // Controls whose change reaches a game in progress; the others are read when a start runs.
-    for (CheckBox* box : { &c.chbxSwapMarks, &c.chbxPaint, &c.chbxDontPlazPats, &c.chbxHalfTime, &c.chbxRndM2,
-             &c.useOpeningBox, &c.randomOpeningBox, &c.chbxChange, &c.ChBxRandom })
+    for (CheckBox* box : { &c.swapMarksBox, &c.paintBox, &c.breakOnTieBox, &c.halfTimeBox, &c.randomSecondBrainBox,
+             &c.useOpeningBox, &c.randomOpeningBox, &c.alternateStartsBox, &c.randomOrderBox })
         box->onClick = [this, previous = box->onClick] {
             if (previous)
                 previous();
             SettingsChanged();
         };
-    for (SpinEdit* spin : { &c.seToler, &c.seGamesCount, &c.seContinueGamesPause, &c.seMovePause,
-             &c.seRemoteReplWait, &c.openingIndexEdit, &c.seBoardSize })
+    for (SpinEdit* spin : { &c.toleranceEdit, &c.gamesPerPairEdit, &c.pauseBetweenGamesEdit, &c.movePauseEdit,
+             &c.remoteReplayWaitEdit, &c.openingIndexEdit, &c.boardSizeEdit })
         spin->onChange = [this] { SettingsChanged(); };
-    c.rgRule.onClick = [this] { SettingsChanged(); };
-    c.chbxForbidden.onClick = [this] { m_painter->ShowForbiddenPoints(); };
-    c.seIdle.onClick = [this] { SettingsChanged(); };
+    c.ruleGroup.onClick = [this] { SettingsChanged(); };
+    c.showForbiddenBox.onClick = [this] { m_painter->ShowForbiddenPoints(); };
+    c.idlePriorityButton.onClick = [this] { SettingsChanged(); };
 }
 
 void MainForm::FormCreate()
@@ -120,31 +120,31 @@ void MainForm::FormCreate()
     std::time_t now = std::time(nullptr);
     std::tm utc {};
     gmtime_r(&now, &utc);
-    c.edHtmlFile.setText(StrFormat("Turnaj %d", utc.tm_year + 1900));
-    boardView.DeformationLevel = std::max(0, c.RadioGroup_Deformation.itemIndex());
-    c.seCleanOpLevel.setValue(8);
-    c.gadj1.setMaxValue(700);
-    c.gadj2.setMaxValue(4900);
+    c.htmlFileEdit.setText(StrFormat("Turnaj %d", utc.tm_year + 1900));
+    boardView.DeformationLevel = std::max(0, c.markDrawingGroup.itemIndex());
+    c.cleanLevelEdit.setValue(8);
+    c.shortAdjustGauge.setMaxValue(700);
+    c.longAdjustGauge.setMaxValue(4900);
     boardView.LoadBackgroundMask(JoinPath(m_appDir, BackgroundFileName));
     boardView.LastMoveFrameColor = board_colors::LastMoveFrame;
     // File brains of runs that crashed left their folders behind.
     RemoveFinishedRunFolders(m_appDir);
     LoadSettings();
-    se_TimeOutChange();
-    seTOPartieChange();
-    seMemChange();
-    c.bgctTournament.setActivePage(tabs::New);
-    c.pgcResults.setActivePage(tabs::Table);
-    c.laThink1.setFontColor(colors::Side1Think);
-    c.laThink2.setFontColor(colors::Side2Think);
+    onMoveLimitChanged();
+    onGameLimitChanged();
+    onMemoryLimitChanged();
+    c.settingsTabs.setActivePage(tabs::New);
+    c.resultsTabs.setActivePage(tabs::Table);
+    c.firstThinkLabel.setFontColor(colors::Side1Think);
+    c.secondThinkLabel.setFontColor(colors::Side2Think);
     m_game->CurPlayerIndex = 1;
-    edP1Change();
-    edP2Change();
+    onFirstSeatEdited();
+    onSecondSeatEdited();
     BuildPatternTables();
-    if (c.rgbxRestart.itemIndex() > 0)
-        c.tiTournamentRestart.setEnabled(true);
-    c.laVersion.setCaption(StrFormat(" Korvane %s", KORVANE_VERSION));
-    edTournamentDirChange();
+    if (c.restartGroup.itemIndex() > 0)
+        c.tournamentRestartTimer.setEnabled(true);
+    c.versionLabel.setCaption(StrFormat(" Korvane %s", KORVANE_VERSION));
+    onTournamentFolderEdited();
     // Once the window is up, an unfinished tournament of its folder is offered.
     QTimer::singleShot(0, this, [this] { offerUnfinishedTournament(); });
 }
@@ -154,7 +154,7 @@ void MainForm::turnLimitsOnAfterStartUp()
     auto& c = controls;
     c.limitsOnTimer.setEnabled(false);
     // Both limits are on after start-up; their handlers run even when the box was ticked already.
-    for (CheckBox* box : { &c.chbxMem, &c.chbxTOPartie }) {
+    for (CheckBox* box : { &c.memoryLimitBox, &c.gameLimitBox }) {
         bool wasChecked = box->checked();
         box->setChecked(true);
         if (wasChecked && box->onClick)
@@ -174,32 +174,32 @@ void MainForm::FormClose()
     RemoveRunFolder(m_appDir);
 }
 
-void MainForm::edP1Change()
+void MainForm::onFirstSeatEdited()
 {
     if (!m_game->Running())
-        m_game->PlayerSlots[1].Name = Utf8Prefix(controls.edP1.text(), MaxSlotNameLength);
+        m_game->PlayerSlots[1].Name = Utf8Prefix(controls.firstSeatEdit.text(), MaxSlotNameLength);
 }
 
-void MainForm::edP2Change()
+void MainForm::onSecondSeatEdited()
 {
     if (!m_game->Running())
-        m_game->PlayerSlots[2].Name = Utf8Prefix(controls.edP2.text(), MaxSlotNameLength);
+        m_game->PlayerSlots[2].Name = Utf8Prefix(controls.secondSeatEdit.text(), MaxSlotNameLength);
 }
 
-void MainForm::edTournamentDirChange()
+void MainForm::onTournamentFolderEdited()
 {
     SettingsChanged();
     // Other threads append to the message file through this copy; the folder itself is made
     // by the next use on the main thread.
-    const std::string& name = controls.edTournamentDir.text();
+    const std::string& name = controls.tournamentFolderEdit.text();
     m_log.SetMessageFile(JoinPath(name.empty() ? m_appDir : JoinPath(m_appDir, name), MessageLogFileName));
 }
 
-void MainForm::rbP1Click() { m_tournament->StartSide = controls.rbP1.checked() ? 1 : 2; }
+void MainForm::onStartingSideClicked() { m_tournament->StartSide = controls.firstStartsButton.checked() ? 1 : 2; }
 
-void MainForm::PaintBoxBoardClick(int x, int y) { m_game->HumanClick(x, y); }
+void MainForm::onBoardClicked(int x, int y) { m_game->HumanClick(x, y); }
 
-void MainForm::Frame_Results1StringGrid1SelectCell(int row)
+void MainForm::onRankingRowSelected(int row)
 {
     if (row < 1 || row > int(RankingList.size()))
         return;
@@ -207,8 +207,8 @@ void MainForm::Frame_Results1StringGrid1SelectCell(int row)
     std::string hint = RankingHintText(player);
     if (const std::string ratings = m_tournament->RatingHintText(player); !ratings.empty())
         hint += "\r" + ratings;
-    controls.StringGrid1.setHint(hint);
-    controls.laHintRes.setCaption(hint);
+    controls.rankingGrid.setHint(hint);
+    controls.rankingHintLabel.setCaption(hint);
 }
 
 } // namespace korvane

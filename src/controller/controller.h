@@ -65,30 +65,30 @@ public:
     void turnLimitsOnAfterStartUp();
 
     // Seats and folder.
-    void edP1Change();
-    void edP2Change();
-    void edTournamentDirChange();
+    void onFirstSeatEdited();
+    void onSecondSeatEdited();
+    void onTournamentFolderEdited();
 
     // Messages and logs.
     void ReportMessage(const std::string& text);
     void QueueLog(const std::string& line);
-    void tiLogMessTimer();
+    void onLogTimer();
     std::string SaveErrorBitmap();
-    void sbLightClick();
+    void onLightClicked();
 
     // Limits and gauges.
-    void se_TimeOutChange();
-    void seTOPartieChange();
-    void chbxTOPartieClick();
-    void seMemChange();
-    void chbxMemClick();
-    void tiMemTimer();
+    void onMoveLimitChanged();
+    void onGameLimitChanged();
+    void onGameLimitBoxClicked();
+    void onMemoryLimitChanged();
+    void onMemoryLimitBoxClicked();
+    void onStatusTimer();
 
     // Settings: the files, and the models' settings from the controls.
     void LoadSettings();
     void SaveSettings();
-    void edRecFileNameChange();
-    void seTopClick();
+    void onRecordFileEdited();
+    void onStayOnTopClicked();
     GameSettings FillGameSettings() const;
     TournamentSettings FillTournamentSettings() const;
     // Hands the controls' current settings to the models; every settings handler ends here.
@@ -97,38 +97,38 @@ public:
     void ShowLeague(const League& league);
 
     // A game outside a tournament, and the game in progress.
-    void bbStartClick();
-    void rbP1Click();
-    void sbPauseClick();
-    void bbContinueGameClick();
-    void bbStopTournamentClick();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void PaintBoxBoardClick(int x, int y);
+    void onPlayGameClicked();
+    void onStartingSideClicked();
+    void onPauseClicked();
+    void onContinueGameClicked();
+    void onStopClicked();
+    void onLoadRecordClicked();
+    void onNextRecordMoveClicked();
+    void onBoardClicked(int x, int y);
 
     // The tournament.
-    void bbTournamentClick();
-    void bbLoadTournamentClick();
-    void bbContinueTournamentClick();
-    void bbReplayClick();
-    void tiTournamentRestartTimer();
-    void tiShutDownPCTimer();
+    void onStartTournamentClicked();
+    void onLoadTournamentClicked();
+    void onContinueTournamentClicked();
+    void onReplayClicked();
+    void onTournamentRestartTimer();
+    void onShutDownTimer();
     // The tournament could not save and has stopped: the window says what to do and lets the
     // user go on with Continue once the disk has room.
     void TournamentSaveFailed(const std::string& text);
 
     // Results tables.
-    void Frame_Results1StringGrid1SelectCell(int row);
+    void onRankingRowSelected(int row);
 
     // Publication: the results page, the FTP uploads and the remote view (form_publish.cpp).
-    void tiHtmplTimer();
-    void mmHtmlDblClick();
+    void onPageTimer();
+    void onHtmlMemoDoubleClicked();
     // The page of the current tables; its path. Throws when the page cannot be written.
     std::string PublishHtml();
     void FtpLog(const std::string& text);
-    void BitBtn4Click();
-    void SpeedButton6Click();
-    void seRemoteMoveWaitChange();
+    void onRemoteConnectClicked();
+    void onRemoteContinueClicked();
+    void onRemoteMoveWaitChanged();
     PublishSettings FillPublishSettings() const;
     Publisher& publisher() { return *m_publisher; }
     RemoteFileWait& remoteFileWait() { return *m_remoteWait; }
@@ -136,24 +136,24 @@ public:
 
     // The tournament link, tab "net" (form_net.cpp).
     void SetupSockets();
-    void buConnectClick();
-    void chbxServerClick();
-    void sbSimulateMessClick();
+    void onConnectClicked();
+    void onServerBoxClicked();
+    void onSimulatePairClicked();
     TournamentLink& link() { return *m_link; }
     // With more than one parallel game, the started tournament deals pairs to clients of its own.
     void StartParallelGames();
 
     // The openings panel (book mode).
-    void bRefreshOpenningsClick();
-    void lbOp1Click();
-    void lbOp2Click();
-    void SpeedButton3Click();
-    void bTestFindClick();
-    void buCleanOpClick();
-    void sbAdjustOpClick();
-    void SpeedButton4Click();
-    void SpeedButton5Click();
-    void sbGenerateourceClick();
+    void onRefreshOpeningsClicked();
+    void onBook1ListClicked();
+    void onBook2ListClicked();
+    void onTransformOpeningClicked();
+    void onTestFindClicked();
+    void onCleanBooksClicked();
+    void onAdjustBooksClicked();
+    void onAdjustAgainClicked();
+    void onShrinkBooksClicked();
+    void onExportSourceClicked();
     // Shows an opening of Book1 (list 1) or Book2 (list 2) on the board as a short record.
     void ShowBookEntry(const TOpenning& opening, int list, bool sideOneStarts);
 

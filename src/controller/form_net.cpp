@@ -41,12 +41,12 @@ void MainForm::wireNetTab()
 {
     auto& c = controls;
     m_link = std::make_unique<TournamentLink>(*m_tournament);
-    m_linkLog = std::make_unique<LinkLogMemo>(c.mmClients);
+    m_linkLog = std::make_unique<LinkLogMemo>(c.clientsMemo);
     m_link->AddObserver(m_linkLog.get());
-    c.buConnect.onClick = [this] { buConnectClick(); };
-    c.chbxServer.onClick = [this] { chbxServerClick(); };
-    c.sbSimulateMess.onClick = [this] { sbSimulateMessClick(); };
-    c.sbSimulateMess.setEnabled(!c.chbxServer.checked());
+    c.connectButton.onClick = [this] { onConnectClicked(); };
+    c.serverBox.onClick = [this] { onServerBoxClicked(); };
+    c.simulatePairButton.onClick = [this] { onSimulatePairClicked(); };
+    c.simulatePairButton.setEnabled(!c.serverBox.checked());
 }
 
 void MainForm::SetupSockets()
@@ -58,37 +58,37 @@ void MainForm::SetupSockets()
     // either end is touched.
     if (!error.empty())
         throw std::runtime_error(error);
-    settings.port = StrToInt(c.edPort.text());
-    settings.server = c.chbxServer.checked();
-    settings.serverAddress = c.edIP.text();
+    settings.port = StrToInt(c.portEdit.text());
+    settings.server = c.serverBox.checked();
+    settings.serverAddress = c.serverAddressEdit.text();
     m_link->SetupSockets(settings);
 }
 
-void MainForm::buConnectClick()
+void MainForm::onConnectClicked()
 {
     try {
         SetupSockets();
-        if (controls.chbxServer.checked()) {
+        if (controls.serverBox.checked()) {
             m_link->Listen();
             return;
         }
         // A client prepares its tournament (no game) and waits for the pairs it is dealt.
-        bbTournamentClick();
+        onStartTournamentClicked();
         m_link->Connect();
     } catch (const std::exception& error) {
         ReportMessage(error.what());
     }
 }
 
-void MainForm::chbxServerClick()
+void MainForm::onServerBoxClicked()
 {
-    controls.sbSimulateMess.setEnabled(!controls.chbxServer.checked());
+    controls.simulatePairButton.setEnabled(!controls.serverBox.checked());
     SettingsChanged();
 }
 
-void MainForm::sbSimulateMessClick()
+void MainForm::onSimulatePairClicked()
 {
-    if (controls.chbxServer.checked())
+    if (controls.serverBox.checked())
         return;
     const std::optional<std::string> text = m_view.InputQuery(SimulateCaption, "");
     if (text && !text->empty())
@@ -97,8 +97,8 @@ void MainForm::sbSimulateMessClick()
 
 void MainForm::StartParallelGames()
 {
-    const int parallel = controls.seParallel.value();
-    if (parallel <= 1 || !controls.chbxServer.checked())
+    const int parallel = controls.parallelGamesEdit.value();
+    if (parallel <= 1 || !controls.serverBox.checked())
         return;
     const LinkSettings settings = LocalLinkSettings();
     m_link->SetupSockets(settings);

@@ -9,19 +9,19 @@ namespace korvane {
 void MainForm::wireOpeningsPanel()
 {
     auto& c = controls;
-    c.bRefreshOpennings.onClick = [this] { bRefreshOpenningsClick(); };
-    c.lbOp1.onClick = [this] { lbOp1Click(); };
-    c.lbOp2.onClick = [this] { lbOp2Click(); };
-    c.SpeedButton3.onClick = [this] { SpeedButton3Click(); };
-    c.bTestFind.onClick = [this] { bTestFindClick(); };
-    c.buCleanOp.onClick = [this] { buCleanOpClick(); };
-    c.sbAdjustOp.onClick = [this] { sbAdjustOpClick(); };
-    c.SpeedButton4.onClick = [this] { SpeedButton4Click(); };
-    c.SpeedButton5.onClick = [this] { SpeedButton5Click(); };
-    c.sbGenerateource.onClick = [this] { sbGenerateourceClick(); };
+    c.refreshOpeningsButton.onClick = [this] { onRefreshOpeningsClicked(); };
+    c.book1List.onClick = [this] { onBook1ListClicked(); };
+    c.book2List.onClick = [this] { onBook2ListClicked(); };
+    c.transformOpeningButton.onClick = [this] { onTransformOpeningClicked(); };
+    c.testFindButton.onClick = [this] { onTestFindClicked(); };
+    c.cleanBooksButton.onClick = [this] { onCleanBooksClicked(); };
+    c.adjustBooksButton.onClick = [this] { onAdjustBooksClicked(); };
+    c.adjustAgainButton.onClick = [this] { onAdjustAgainClicked(); };
+    c.shrinkBooksButton.onClick = [this] { onShrinkBooksClicked(); };
+    c.exportSourceButton.onClick = [this] { onExportSourceClicked(); };
     c.adjustBook2Button.setEnabled(false);
-    c.chbxAutoAdj.onClick = [this] { SettingsChanged(); };
-    c.seCleanOpLevel.onChange = [this] { SettingsChanged(); };
+    c.autoAdjustBox.onClick = [this] { SettingsChanged(); };
+    c.cleanLevelEdit.onChange = [this] { SettingsChanged(); };
 }
 
 void MainForm::refillOpeningLists()
@@ -29,8 +29,8 @@ void MainForm::refillOpeningLists()
     OpeningBooks* books = m_tournament->Books();
     if (!books)
         return;
-    for (auto [list, book] : { std::pair { &controls.lbOp1, &books->Book1 },
-             std::pair { &controls.lbOp2, &books->Book2 } }) {
+    for (auto [list, book] : { std::pair { &controls.book1List, &books->Book1 },
+             std::pair { &controls.book2List, &books->Book2 } }) {
         const int selected = list->itemIndex();
         list->setLines(BookListLines(*book));
         list->setItemIndex(selected);
@@ -43,43 +43,43 @@ TOpenning* MainForm::selectedOpening(int list)
     if (!books || (list != 1 && list != 2))
         return nullptr;
     TOpenning_Book& book = list == 1 ? books->Book1 : books->Book2;
-    const int index = (list == 1 ? controls.lbOp1 : controls.lbOp2).itemIndex();
+    const int index = (list == 1 ? controls.book1List : controls.book2List).itemIndex();
     // Learning may have changed the book since the list was filled.
     return index >= 0 && index < book.Count() ? &book[index] : nullptr;
 }
 
-void MainForm::bRefreshOpenningsClick()
+void MainForm::onRefreshOpeningsClicked()
 {
     refillOpeningLists();
 }
 
-void MainForm::lbOp1Click()
+void MainForm::onBook1ListClicked()
 {
     controls.lastOpeningList = 1;
     if (TOpenning* opening = selectedOpening(1))
         ShowBookEntry(*opening, 1, true);
 }
 
-void MainForm::lbOp2Click()
+void MainForm::onBook2ListClicked()
 {
     controls.lastOpeningList = 2;
     if (TOpenning* opening = selectedOpening(2))
         ShowBookEntry(*opening, 2, false);
 }
 
-void MainForm::SpeedButton3Click()
+void MainForm::onTransformOpeningClicked()
 {
     const int list = controls.lastOpeningList;
     TOpenning* opening = selectedOpening(list);
     if (!opening)
         return;
     // In place: the book keeps its order until it is saved and loaded again.
-    Transform(*opening, controls.seTransform.value());
+    Transform(*opening, controls.symmetryEdit.value());
     ShowBookEntry(*opening, list, true);
     refillOpeningLists();
 }
 
-void MainForm::bTestFindClick()
+void MainForm::onTestFindClicked()
 {
     TOpenning* opening = selectedOpening(1);
     if (!opening)
@@ -90,29 +90,29 @@ void MainForm::bTestFindClick()
     refillOpeningLists();
 }
 
-void MainForm::buCleanOpClick()
+void MainForm::onCleanBooksClicked()
 {
     if (OpeningBooks* books = m_tournament->Books()) {
-        CleanBook(books->Book1, controls.seCleanOpLevel.value());
-        CleanBook(books->Book2, controls.seCleanOpLevel.value());
+        CleanBook(books->Book1, controls.cleanLevelEdit.value());
+        CleanBook(books->Book2, controls.cleanLevelEdit.value());
         refillOpeningLists();
     }
 }
 
-void MainForm::sbAdjustOpClick()
+void MainForm::onAdjustBooksClicked()
 {
     if (OpeningBooks* books = m_tournament->Books()) {
-        books->AdjustBoth(controls.seCleanOpLevel.value());
+        books->AdjustBoth(controls.cleanLevelEdit.value());
         refillOpeningLists();
     }
 }
 
-void MainForm::SpeedButton4Click()
+void MainForm::onAdjustAgainClicked()
 {
-    sbAdjustOpClick();
+    onAdjustBooksClicked();
 }
 
-void MainForm::SpeedButton5Click()
+void MainForm::onShrinkBooksClicked()
 {
     if (OpeningBooks* books = m_tournament->Books()) {
         Shrink(books->Book1);
@@ -120,7 +120,7 @@ void MainForm::SpeedButton5Click()
     }
 }
 
-void MainForm::sbGenerateourceClick()
+void MainForm::onExportSourceClicked()
 {
     OpeningBooks* books = m_tournament->Books();
     if (!books)
@@ -149,11 +149,11 @@ void MainForm::ShowBookEntry(const TOpenning& opening, int list, bool sideOneSta
             add(second[i].X, second[i].Y);
     }
     add(opening.OResult.X, opening.OResult.Y);
-    c.laMaxOp.setCaption(StrFormat("[%d,%d]", opening.F.MaxX, opening.F.MaxY));
-    (sideOneStarts || list == 1 ? c.rbP1 : c.rbP2).setChecked(true);
-    c.mmRecord.setLines(lines);
+    c.openingExtentLabel.setCaption(StrFormat("[%d,%d]", opening.F.MaxX, opening.F.MaxY));
+    (sideOneStarts || list == 1 ? c.firstStartsButton : c.secondStartsButton).setChecked(true);
+    c.recordMemo.setLines(lines);
     lines.insert(lines.begin(), { m_game->PlayerSlots[1].Name, m_game->PlayerSlots[2].Name });
-    m_game->LoadRecord(lines, c.rbP1.checked() ? 1 : 2);
+    m_game->LoadRecord(lines, c.firstStartsButton.checked() ? 1 : 2);
     try {
         for (std::size_t i = 2; i < lines.size(); ++i)
             m_game->StepRecordMove();

@@ -118,17 +118,17 @@ void FormPainter::RedrawBoard()
 void FormPainter::onGameStarted(const TPlayerSlot&, const TPlayerSlot&)
 {
     auto& c = m_form.controls;
-    c.mmMoves.clear();
-    c.mmRecord.setLines(m_form.game().Record().Lines());
+    c.moveListMemo.clear();
+    c.recordMemo.setLines(m_form.game().Record().Lines());
 }
 
 void FormPainter::onStonePlaced(const PlacedStone& stone)
 {
     auto& c = m_form.controls;
     BoardViewState& view = m_form.boardView;
-    const bool paint = c.chbxPaint.checked();
+    const bool paint = c.paintBox.checked();
     if (paint)
-        c.laMove.setCaption(MoveCaption(stone.moveNumber));
+        c.moveLabel.setCaption(MoveCaption(stone.moveNumber));
     view.Rejitter(stone.x, stone.y, m_random);
     if (stone.previous.IsReal() && paint) {
         const TMark other = TMark(3 - stone.mark);
@@ -139,8 +139,8 @@ void FormPainter::onStonePlaced(const PlacedStone& stone)
     ShowForbiddenPoints();
     if (stone.replayed)
         return;
-    c.mmMoves.add(FormatMoveListLine(stone.moveNumber, stone.mark, stone.x, stone.y));
-    c.mmRecord.add(FormatRecordLine(stone.x, stone.y, stone.timeMs));
+    c.moveListMemo.add(FormatMoveListLine(stone.moveNumber, stone.mark, stone.x, stone.y));
+    c.recordMemo.add(FormatRecordLine(stone.x, stone.y, stone.timeMs));
 }
 
 void FormPainter::ShowForbiddenPoints()
@@ -151,7 +151,7 @@ void FormPainter::ShowForbiddenPoints()
             drawCell(point.x, point.y, board_colors::CellFrame, view.NormalColor(0), 0);
     m_forbiddenShown.clear();
     const auto& c = m_form.controls;
-    if (!c.chbxForbidden.checked() || !c.chbxPaint.checked())
+    if (!c.showForbiddenBox.checked() || !c.paintBox.checked())
         return;
     for (const ForbiddenPoint& point : m_form.game().BlackForbiddenPoints()) {
         drawCell(point.x, point.y, board_colors::CellFrame, board_colors::ForbiddenMark, ForbiddenPointMark);
@@ -183,34 +183,34 @@ void FormPainter::onThinkTick(int side, double thinkingDays, std::int32_t gameUs
     auto& c = m_form.controls;
     const TimeOfDay think = DecodeTimeOfDay(thinkingDays);
     const int secs = think.hours * 3600 + think.minutes * 60 + think.seconds;
-    OfSide(side, c.laThink1, c.laThink2).setCaption(ThinkLabelText(thinkingDays));
-    OfSide(side, c.gThink1, c.gThink2).setPosition(secs * 1000 + think.ms);
-    OfSide(side, c.laMThink1, c.laMThink2).setCaption(GameTimeLabelText(gameUsedMs / MsPerDay));
-    if (c.chbxTOPartie.checked())
-        OfSide(side, c.GaugeMThink1, c.GaugeMThink2).setPosition(gameUsedMs);
+    OfSide(side, c.firstThinkLabel, c.secondThinkLabel).setCaption(ThinkLabelText(thinkingDays));
+    OfSide(side, c.firstThinkGauge, c.secondThinkGauge).setPosition(secs * 1000 + think.ms);
+    OfSide(side, c.firstGameTimeLabel, c.secondGameTimeLabel).setCaption(GameTimeLabelText(gameUsedMs / MsPerDay));
+    if (c.gameLimitBox.checked())
+        OfSide(side, c.firstGameTimeGauge, c.secondGameTimeGauge).setPosition(gameUsedMs);
 }
 
 void FormPainter::onMemoryTick(int side, std::uint32_t peakKB, std::uint32_t currentKB)
 {
     auto& c = m_form.controls;
-    c.laMxMM1.setCaption(StrFormat("max %u kB", unsigned(m_form.game().MaxMemoryKB[1])));
-    OfSide(side, c.laMemory1, c.laMemory2).setCaption(MemoryLabelText(peakKB));
-    OfSide(side, c.gauMem1, c.gauMem2).setPosition(int(peakKB));
-    OfSide(side, c.gActMem1, c.gActMem2).setPosition(int(currentKB));
+    c.firstPeakMemoryLabel.setCaption(StrFormat("max %u kB", unsigned(m_form.game().MaxMemoryKB[1])));
+    OfSide(side, c.firstMemoryLabel, c.secondMemoryLabel).setCaption(MemoryLabelText(peakKB));
+    OfSide(side, c.firstPeakMemoryGauge, c.secondPeakMemoryGauge).setPosition(int(peakKB));
+    OfSide(side, c.firstMemoryGauge, c.secondMemoryGauge).setPosition(int(currentKB));
 }
 
 void FormPainter::onGameTimeCharged(int side, std::int32_t usedMs)
 {
     auto& c = m_form.controls;
-    OfSide(side, c.GaugeMThink1, c.GaugeMThink2).setPosition(usedMs);
-    OfSide(side, c.laMThink1, c.laMThink2).setCaption(GameTimeLabelText(usedMs / MsPerDay));
+    OfSide(side, c.firstGameTimeGauge, c.secondGameTimeGauge).setPosition(usedMs);
+    OfSide(side, c.firstGameTimeLabel, c.secondGameTimeLabel).setCaption(GameTimeLabelText(usedMs / MsPerDay));
 }
 
 void FormPainter::onNotice(const std::string& text) { m_form.view().ShowMessage(text); }
 
-void FormPainter::onPausedAfterMove() { m_form.controls.bbContinueGame.setEnabled(true); }
+void FormPainter::onPausedAfterMove() { m_form.controls.continueGameButton.setEnabled(true); }
 
-void FormPainter::onSecondBrainChanged(const std::string& name) { m_form.controls.edP2.setText(name); }
+void FormPainter::onSecondBrainChanged(const std::string& name) { m_form.controls.secondSeatEdit.setText(name); }
 
 void FormPainter::onBoardFilesWritten(const TPlayerSlot& first, const TPlayerSlot& second)
 {
@@ -221,34 +221,34 @@ void FormPainter::onBoardFilesWritten(const TPlayerSlot& first, const TPlayerSlo
 void FormPainter::onGameEnded(const GameOutcome& outcome)
 {
     auto& c = m_form.controls;
-    c.bbContinueGame.setEnabled(false);
-    c.tiHtmpl.setEnabled(true);
+    c.continueGameButton.setEnabled(false);
+    c.pageTimer.setEnabled(true);
     const bool timeout = outcome.kind == GameOutcome::Kind::Timeout;
     if (!timeout && outcome.kind != GameOutcome::Kind::Error)
         return;
-    OfSide(outcome.mover, c.laThink1, c.laThink2).setCaption(timeout ? "Timeout" : "Err");
-    if (c.chbxBeep.checked())
+    OfSide(outcome.mover, c.firstThinkLabel, c.secondThinkLabel).setCaption(timeout ? "Timeout" : "Err");
+    if (c.beepBox.checked())
         for (auto [frequency, duration] :
             { std::pair { 110, 10 }, { 110, 10 }, { 110, 10 }, { 220, 20 }, { 110, 10 }, { 220, 20 } })
             m_form.view().Beep(frequency, duration);
-    if (c.chbxStopErr.checked())
+    if (c.pauseOnErrorBox.checked())
         m_form.view().ShowMessage(outcome.errorText);
 }
 
-void FormPainter::onRosterChanged(const std::vector<std::string>& names) { m_form.controls.mmTournament.setLines(names); }
+void FormPainter::onRosterChanged(const std::vector<std::string>& names) { m_form.controls.brainListMemo.setLines(names); }
 
-void FormPainter::onGamesCountLoaded(int games) { m_form.controls.seGamesCount.setValue(games); }
+void FormPainter::onGamesCountLoaded(int games) { m_form.controls.gamesPerPairEdit.setValue(games); }
 
 void FormPainter::onRulesLoaded(const TournamentRules& rules)
 {
     auto& c = m_form.controls;
-    c.se_TimeOut.setValue(rules.moveLimitS);
-    c.seToler.setValue(rules.toleranceMs);
-    c.seTOPartie.setValue(rules.gameLimitS);
-    c.chbxTOPartie.setChecked(rules.gameLimitOn);
-    c.seMem.setValue(rules.memoryLimitMB);
-    c.chbxMem.setChecked(rules.memoryLimitOn);
-    c.seGamesCount.setValue(rules.gamesPerPair);
+    c.moveLimitEdit.setValue(rules.moveLimitS);
+    c.toleranceEdit.setValue(rules.toleranceMs);
+    c.gameLimitEdit.setValue(rules.gameLimitS);
+    c.gameLimitBox.setChecked(rules.gameLimitOn);
+    c.memoryLimitEdit.setValue(rules.memoryLimitMB);
+    c.memoryLimitBox.setChecked(rules.memoryLimitOn);
+    c.gamesPerPairEdit.setValue(rules.gamesPerPair);
     m_form.ShowLeague(rules.league);
 }
 
@@ -259,27 +259,27 @@ void FormPainter::onTablesReset()
     auto& c = m_form.controls;
     const Tournament& tournament = m_form.tournament();
     m_form.RankingList.clear();
-    c.gPlayed.setMaxValue(tournament.TotalGames());
-    c.gPlayed.setPosition(0);
+    c.gamesPlayedGauge.setMaxValue(tournament.TotalGames());
+    c.gamesPlayedGauge.setPosition(0);
     // Nothing of an earlier tournament stays behind in the resized tables.
-    c.sgResults.clearCells();
-    c.sgResTmp.clearCells();
-    ShowCells(c.sgResults, CrossTableShown(tournament.CrossTableCells()));
-    c.sgResults.colWidths.assign(c.sgResults.colCount(), CrossColumnWidth);
-    c.sgResults.rowHeight = CrossRowHeight;
-    ShowCells(c.sgResTmp, tournament.StartSideTableCells());
+    c.crossTableGrid.clearCells();
+    c.startSideGrid.clearCells();
+    ShowCells(c.crossTableGrid, CrossTableShown(tournament.CrossTableCells()));
+    c.crossTableGrid.colWidths.assign(c.crossTableGrid.colCount(), CrossColumnWidth);
+    c.crossTableGrid.rowHeight = CrossRowHeight;
+    ShowCells(c.startSideGrid, tournament.StartSideTableCells());
 }
 
 void FormPainter::onPairStarted(const std::string& first, const std::string& second)
 {
-    m_form.controls.edP1.setText(first);
-    m_form.controls.edP2.setText(second);
+    m_form.controls.firstSeatEdit.setText(first);
+    m_form.controls.secondSeatEdit.setText(second);
 }
 
 void FormPainter::onStartSideChanged(int side)
 {
     auto& c = m_form.controls;
-    (side == 2 ? c.rbP2 : c.rbP1).setChecked(true);
+    (side == 2 ? c.secondStartsButton : c.firstStartsButton).setChecked(true);
 }
 
 void FormPainter::onOpeningChosen(int index) { m_form.controls.openingIndexEdit.setValue(index); }
@@ -287,25 +287,25 @@ void FormPainter::onOpeningChosen(int index) { m_form.controls.openingIndexEdit.
 void FormPainter::onGameFinished(const GameOutcome&, int played, int total)
 {
     auto& c = m_form.controls;
-    c.gPlayed.setMaxValue(total);
-    c.gPlayed.setPosition(played);
+    c.gamesPlayedGauge.setMaxValue(total);
+    c.gamesPlayedGauge.setPosition(played);
 }
 
 // Another organiser's match of the link counts in the played-games gauge and on the page as well.
 void FormPainter::onPairMerged(int, int, int played, int total)
 {
     auto& c = m_form.controls;
-    c.gPlayed.setMaxValue(total);
-    c.gPlayed.setPosition(played);
-    c.tiHtmpl.setEnabled(true);
+    c.gamesPlayedGauge.setMaxValue(total);
+    c.gamesPlayedGauge.setPosition(played);
+    c.pageTimer.setEnabled(true);
 }
 
 void FormPainter::showScores()
 {
     auto& c = m_form.controls;
     const auto& seats = m_form.game().PlayerSlots;
-    c.pa1sec.setCaption(ScorePanelText(seats[1].P1Win, seats[1].P2Win));
-    c.pa2Sec.setCaption(ScorePanelText(seats[2].P1Win, seats[2].P2Win));
+    c.firstScorePanel.setCaption(ScorePanelText(seats[1].P1Win, seats[1].P2Win));
+    c.secondScorePanel.setCaption(ScorePanelText(seats[2].P1Win, seats[2].P2Win));
 }
 
 void FormPainter::onResultsChanged()
@@ -314,36 +314,36 @@ void FormPainter::onResultsChanged()
     const Tournament& tournament = m_form.tournament();
     showScores();
     if (tournament.TournamentMode) {
-        ShowCells(c.sgResults, CrossTableShown(tournament.CrossTableCells()));
-        ShowCells(c.sgResTmp, tournament.StartSideTableCells());
+        ShowCells(c.crossTableGrid, CrossTableShown(tournament.CrossTableCells()));
+        ShowCells(c.startSideGrid, tournament.StartSideTableCells());
     }
     m_form.RankingList = tournament.Ranking();
-    ShowCells(c.StringGrid1, RankingShown(tournament.RankingTableCells()));
-    c.StringGrid1.rowHeight = RankingRowHeight;
-    c.StringGrid1.colWidths.assign(RankingColumnWidths.begin(), RankingColumnWidths.end());
+    ShowCells(c.rankingGrid, RankingShown(tournament.RankingTableCells()));
+    c.rankingGrid.rowHeight = RankingRowHeight;
+    c.rankingGrid.colWidths.assign(RankingColumnWidths.begin(), RankingColumnWidths.end());
 }
 
 void FormPainter::onTournamentFinished()
 {
     auto& c = m_form.controls;
-    for (Control* control : std::initializer_list<Control*> { &c.gbxGame, &c.bbTournament, &c.ChBxRandom,
-             &c.chbxDontPlazPats, &c.tbshRecord })
+    for (Control* control : std::initializer_list<Control*> { &c.gameGroup, &c.startTournamentButton, &c.randomOrderBox,
+             &c.breakOnTieBox, &c.recordTab })
         control->setEnabled(true);
-    c.bgctTournament.setTabEnabled(tabs::Rec, true);
-    c.bbReplay.setEnabled(true);
-    c.bbContinueTournament.setEnabled(false);
-    c.bbContinueGames.setEnabled(false);
-    c.sbPause.setEnabled(false);
-    c.tiHtmpl.setEnabled(true);
-    if (c.chbxShutDown.checked())
-        c.tiShutDownPC.setEnabled(true);
+    c.settingsTabs.setTabEnabled(tabs::Rec, true);
+    c.replayButton.setEnabled(true);
+    c.continueTournamentButton.setEnabled(false);
+    c.continueGamesButton.setEnabled(false);
+    c.pauseButton.setEnabled(false);
+    c.pageTimer.setEnabled(true);
+    if (c.shutDownBox.checked())
+        c.shutDownTimer.setEnabled(true);
 }
 
 void FormPainter::onTournamentLoaded(bool finished)
 {
     auto& c = m_form.controls;
-    c.bbContinueTournament.setEnabled(!finished);
-    c.bbReplay.setEnabled(finished);
+    c.continueTournamentButton.setEnabled(!finished);
+    c.replayButton.setEnabled(finished);
 }
 
 void FormPainter::onSaveFailed(const std::string& text) { m_form.TournamentSaveFailed(text); }
@@ -351,9 +351,9 @@ void FormPainter::onSaveFailed(const std::string& text) { m_form.TournamentSaveF
 void FormPainter::onBooksLearnt(const LearnReport& report)
 {
     auto& c = m_form.controls;
-    c.laOB.setCaption(BookCountsText(report.count1, report.count2));
-    c.gadj1.setPosition(report.gadj1);
-    c.gadj2.setPosition(report.gadj2);
+    c.bookCountsLabel.setCaption(BookCountsText(report.count1, report.count2));
+    c.shortAdjustGauge.setPosition(report.gamesIntoShortPeriod);
+    c.longAdjustGauge.setPosition(report.gamesIntoLongPeriod);
 }
 
 } // namespace korvane

@@ -33,41 +33,41 @@ FtpServer ServerOf(const OrganiserSettings& s, const std::string& host, const st
 void MainForm::wirePublishing()
 {
     auto& c = controls;
-    auto& w = c.FWaitForRemoteFile;
+    auto& w = c.waitForRemoteFile;
     m_publisher = std::make_unique<Publisher>(*m_tournament);
     m_remoteWait = std::make_unique<RemoteFileWait>();
     m_remote = std::make_unique<RemoteView>(*m_tournament, *m_remoteWait);
     m_publisher->onPageGenerated
-        = [this](const std::vector<std::string>& lines) { controls.mmHtml.setLines(lines); };
+        = [this](const std::vector<std::string>& lines) { controls.htmlMemo.setLines(lines); };
     m_publisher->onReport = [this](const std::string& text) { ReportMessage(text); };
     m_publisher->onFtpLog = [this](const std::string& text) { FtpLog(text); };
     m_remoteWait->onReport = [this](const std::string& text) { ReportMessage(text); };
     m_remoteWait->onFtpLog = [this](const std::string& text) { FtpLog(text); };
     m_remoteWait->onShow = [this](const std::string& name) {
-        controls.FWaitForRemoteFile.Label2.setCaption(name);
-        controls.FWaitForRemoteFile.window.setVisible(true);
+        controls.waitForRemoteFile.fileNameLabel.setCaption(name);
+        controls.waitForRemoteFile.window.setVisible(true);
     };
-    m_remoteWait->onClose = [this] { controls.FWaitForRemoteFile.window.setVisible(false); };
+    m_remoteWait->onClose = [this] { controls.waitForRemoteFile.window.setVisible(false); };
     // Leaving the monitor returns to the window as it was before CONNECT.
     m_remote->onStopRequested = [this] { leaveRemoteView(); };
     m_remote->onReplayDelayRestored
-        = [this](int delayMs) { controls.seRemoteReplWait.setValue(delayMs); };
+        = [this](int delayMs) { controls.remoteReplayWaitEdit.setValue(delayMs); };
     m_remote->onGameStarting = [this](const std::string& first, const std::string& second) {
         announceFavourites(first, second);
     };
-    c.mmHtml.onDblClick = [this] { mmHtmlDblClick(); };
-    c.tiHtmpl.onTimer = [this] { tiHtmplTimer(); };
-    c.BitBtn4.onClick = [this] { BitBtn4Click(); };
-    c.SpeedButton6.onClick = [this] { SpeedButton6Click(); };
-    c.seRemoteMoveWait.onChange = [this] { seRemoteMoveWaitChange(); };
-    w.Memo1.readOnly = true;
+    c.htmlMemo.onDblClick = [this] { onHtmlMemoDoubleClicked(); };
+    c.pageTimer.onTimer = [this] { onPageTimer(); };
+    c.remoteConnectButton.onClick = [this] { onRemoteConnectClicked(); };
+    c.remoteContinueButton.onClick = [this] { onRemoteContinueClicked(); };
+    c.remoteMoveWaitEdit.onChange = [this] { onRemoteMoveWaitChanged(); };
+    w.ftpLogMemo.readOnly = true;
     w.leaveMonitorButton.onClick = [this] { m_remoteWait->onLeaveMonitorClicked(); };
     w.refreshFtpButton.onClick = [this] { m_remoteWait->onRefreshClicked(); };
-    for (Edit* edit : { &c.edHtmlFile, &c.edFTPSer, &c.edFTPUser, &c.meFTPPassw })
+    for (Edit* edit : { &c.htmlFileEdit, &c.ftpServerEdit, &c.ftpUserEdit, &c.ftpPasswordEdit })
         edit->onChange = [this] { SettingsChanged(); };
-    for (Button* button : { &c.sbFTP, &c.sbFTPVisible })
+    for (Button* button : { &c.ftpButton, &c.ftpVisibleButton })
         button->onClick = [this] { SettingsChanged(); };
-    c.chbxRecUpload.onClick = [this, previous = c.chbxRecUpload.onClick] {
+    c.uploadRecordsBox.onClick = [this, previous = c.uploadRecordsBox.onClick] {
         if (previous)
             previous();
         SettingsChanged();
@@ -79,15 +79,15 @@ PublishSettings MainForm::FillPublishSettings() const
 {
     const auto& c = controls;
     PublishSettings p;
-    // The window's own timer tiHtmpl rebuilds the page.
+    // The window's own timer pageTimer rebuilds the page.
     p.pageOn = false;
-    p.pageName = c.edHtmlFile.text();
+    p.pageName = c.htmlFileEdit.text();
     p.styleSheetAddress = platformSettings.styleSheetAddress;
     p.recordAddress = platformSettings.recordAddress;
-    p.pageUpload = c.sbFTP.down();
+    p.pageUpload = c.ftpButton.down();
     p.pageServer
-        = ServerOf(platformSettings, c.edFTPSer.text(), c.edFTPUser.text(), c.meFTPPassw.text());
-    p.recordUpload = c.chbxRecUpload.checked();
+        = ServerOf(platformSettings, c.ftpServerEdit.text(), c.ftpUserEdit.text(), c.ftpPasswordEdit.text());
+    p.recordUpload = c.uploadRecordsBox.checked();
     p.recordServer = ServerOf(
         platformSettings, platformSettings.recordServerHost, platformSettings.recordServerUser, {});
     p.recordServer.folder = platformSettings.recordServerDir;
@@ -95,13 +95,13 @@ PublishSettings MainForm::FillPublishSettings() const
     return p;
 }
 
-void MainForm::tiHtmplTimer()
+void MainForm::onPageTimer()
 {
-    controls.tiHtmpl.setEnabled(false);
-    mmHtmlDblClick();
+    controls.pageTimer.setEnabled(false);
+    onHtmlMemoDoubleClicked();
 }
 
-void MainForm::mmHtmlDblClick()
+void MainForm::onHtmlMemoDoubleClicked()
 {
     try {
         PublishHtml();
@@ -118,22 +118,22 @@ std::string MainForm::PublishHtml()
 
 void MainForm::FtpLog(const std::string& text)
 {
-    Memo& memo = m_ftpLogInWaitWindow ? controls.FWaitForRemoteFile.Memo1 : controls.Memo1;
+    Memo& memo = m_ftpLogInWaitWindow ? controls.waitForRemoteFile.ftpLogMemo : controls.ftpLogMemo;
     while (memo.count() > FtpLogKeep)
         memo.removeFirst();
     memo.add(text);
 }
 
-void MainForm::seRemoteMoveWaitChange()
+void MainForm::onRemoteMoveWaitChanged()
 {
     auto& c = controls;
     m_ftpLogInWaitWindow = true;
-    c.seContinueGamesPause.setValue(c.seRemoteMoveWait.value());
-    c.seMovePause.setValue(c.seRemoteMoveWait.value());
+    c.pauseBetweenGamesEdit.setValue(c.remoteMoveWaitEdit.value());
+    c.movePauseEdit.setValue(c.remoteMoveWaitEdit.value());
     SettingsChanged();
 }
 
-void MainForm::BitBtn4Click()
+void MainForm::onRemoteConnectClicked()
 {
     auto& c = controls;
     // Without a record server nothing could be fetched: say what to set before anything moves.
@@ -142,11 +142,11 @@ void MainForm::BitBtn4Click()
         return;
     }
     rememberWindowBeforeRemoteView();
-    c.chbxErrBitmap.setChecked(false);
+    c.errorPicturesBox.setChecked(false);
     m_ftpLogInWaitWindow = true;
     m_remote->SavedReplayDelay = -1;
     // The downloads go to the program directory.
-    c.edTournamentDir.setText("");
+    c.tournamentFolderEdit.setText("");
     SettingsChanged();
     m_remoteWait->SetServer(FillPublishSettings().recordServer);
     m_remote->FetchSettings(m_appDir, [this] {
@@ -157,7 +157,7 @@ void MainForm::BitBtn4Click()
     });
 }
 
-void MainForm::SpeedButton6Click()
+void MainForm::onRemoteContinueClicked()
 {
     auto& c = controls;
     if (platformSettings.recordServerHost.empty()) {
@@ -165,10 +165,10 @@ void MainForm::SpeedButton6Click()
         return;
     }
     rememberWindowBeforeRemoteView();
-    c.chbxErrBitmap.setChecked(false);
+    c.errorPicturesBox.setChecked(false);
     // Records already here replay without delay until the first one that must be waited for.
-    m_remote->SavedReplayDelay = c.seRemoteReplWait.value();
-    c.seRemoteReplWait.setValue(0);
+    m_remote->SavedReplayDelay = c.remoteReplayWaitEdit.value();
+    c.remoteReplayWaitEdit.setValue(0);
     m_remoteWait->SetServer(FillPublishSettings().recordServer);
     startRemoteView();
 }
@@ -176,20 +176,20 @@ void MainForm::SpeedButton6Click()
 void MainForm::startRemoteView()
 {
     auto& c = controls;
-    seRemoteMoveWaitChange();
-    c.edTournamentDir.setText(c.edTournamentLoad.text());
-    c.bbTournament.setEnabled(false);
-    c.bgctTournament.setActivePage(tabs::New);
-    c.bgctTournament.setTabEnabled(tabs::Rec, false);
-    c.pgcResults.setActivePage(tabs::Table);
+    onRemoteMoveWaitChanged();
+    c.tournamentFolderEdit.setText(c.loadFolderEdit.text());
+    c.startTournamentButton.setEnabled(false);
+    c.settingsTabs.setActivePage(tabs::New);
+    c.settingsTabs.setTabEnabled(tabs::Rec, false);
+    c.resultsTabs.setActivePage(tabs::Table);
     SettingsChanged();
     m_remote->StartReplay();
 }
 
 void MainForm::rememberWindowBeforeRemoteView()
 {
-    m_beforeRemoteView.tournamentDir = controls.edTournamentDir.text();
-    m_beforeRemoteView.errorPictures = controls.chbxErrBitmap.checked();
+    m_beforeRemoteView.tournamentDir = controls.tournamentFolderEdit.text();
+    m_beforeRemoteView.errorPictures = controls.errorPicturesBox.checked();
 }
 
 void MainForm::leaveRemoteView()
@@ -197,12 +197,12 @@ void MainForm::leaveRemoteView()
     auto& c = controls;
     m_tournament->Stop();
     m_ftpLogInWaitWindow = false;
-    c.edTournamentDir.setText(m_beforeRemoteView.tournamentDir);
-    c.chbxErrBitmap.setChecked(m_beforeRemoteView.errorPictures);
+    c.tournamentFolderEdit.setText(m_beforeRemoteView.tournamentDir);
+    c.errorPicturesBox.setChecked(m_beforeRemoteView.errorPictures);
     lockTournamentControls(false);
-    for (Control* control : std::initializer_list<Control*> { &c.mmTournament, &c.gbxGame, &c.bbTournament })
+    for (Control* control : std::initializer_list<Control*> { &c.brainListMemo, &c.gameGroup, &c.startTournamentButton })
         control->setEnabled(true);
-    c.bgctTournament.setTabEnabled(tabs::Rec, true);
+    c.settingsTabs.setTabEnabled(tabs::Rec, true);
     SettingsChanged();
 }
 
@@ -217,9 +217,9 @@ std::string NoRecordServerText(const std::string& settingsPath)
 void MainForm::announceFavourites(const std::string& first, const std::string& second)
 {
     auto& c = controls;
-    if (!IsFavouriteGame(c.mmBeep.lines(), first, second))
+    if (!IsFavouriteGame(c.beepMemo.lines(), first, second))
         return;
-    if (c.CheckBox1.checked())
+    if (c.remoteBeepBox.checked())
         for (int hz : { 440, 220, 440 })
             m_view.Beep(hz, 10);
     if (c.waitForClickBox.checked())

@@ -13,33 +13,33 @@ GameSettings MainForm::FillGameSettings() const
 {
     const auto& c = controls;
     GameSettings s;
-    s.moveLimitS = c.se_TimeOut.value();
-    s.toleranceMs = c.seToler.value();
-    s.gameLimitOn = c.chbxTOPartie.checked();
-    s.gameLimitS = c.seTOPartie.value();
-    s.halfTimeForFirst = c.chbxHalfTime.checked();
-    s.memoryLimitOn = c.chbxMem.checked();
+    s.moveLimitS = c.moveLimitEdit.value();
+    s.toleranceMs = c.toleranceEdit.value();
+    s.gameLimitOn = c.gameLimitBox.checked();
+    s.gameLimitS = c.gameLimitEdit.value();
+    s.halfTimeForFirst = c.halfTimeBox.checked();
+    s.memoryLimitOn = c.memoryLimitBox.checked();
     // Switching the limit off leaves later pipe brains told the last limit that was in force.
-    s.memoryLimitMB = c.chbxMem.checked() ? c.seMem.value() : m_game->Settings().memoryLimitMB;
-    s.breakOnTie = c.chbxDontPlazPats.checked();
-    s.swapMarks = c.chbxSwapMarks.checked();
-    s.idlePriority = c.seIdle.down();
-    s.paint = c.chbxPaint.checked();
+    s.memoryLimitMB = c.memoryLimitBox.checked() ? c.memoryLimitEdit.value() : m_game->Settings().memoryLimitMB;
+    s.breakOnTie = c.breakOnTieBox.checked();
+    s.swapMarks = c.swapMarksBox.checked();
+    s.idlePriority = c.idlePriorityButton.down();
+    s.paint = c.paintBox.checked();
     // With the board not painted no one watches the gauges either.
     s.thinkGaugesShown = s.paint;
-    s.light = c.sbLight.down();
+    s.light = c.lightButton.down();
     s.tellPipeBrainsTheRecord = c.useOpeningBox.checked();
-    s.randomSecondBrain = c.chbxRndM2.checked();
+    s.randomSecondBrain = c.randomSecondBrainBox.checked();
     if (s.randomSecondBrain)
-        s.brainList = c.mmTournament.lines();
-    s.movePauseMs = c.seMovePause.value();
-    s.replayMoveWaitMs = c.seRemoteReplWait.value();
+        s.brainList = c.brainListMemo.lines();
+    s.movePauseMs = c.movePauseEdit.value();
+    s.replayMoveWaitMs = c.remoteReplayWaitEdit.value();
     s.homeDir = m_appDir;
     s.windowsRunner = platformSettings.windowsRunner;
     s.brainFolder = brainFolder;
     s.protocolDir = RunFolderPath(m_appDir);
-    s.league.boardSize = c.seBoardSize.value();
-    s.league.rule = GameRule(std::clamp(c.rgRule.itemIndex(), 0, 2));
+    s.league.boardSize = c.boardSizeEdit.value();
+    s.league.rule = GameRule(std::clamp(c.ruleGroup.itemIndex(), 0, 2));
     return s;
 }
 
@@ -47,31 +47,31 @@ TournamentSettings MainForm::FillTournamentSettings() const
 {
     const auto& c = controls;
     TournamentSettings s;
-    s.brains = c.mmTournament.lines();
-    s.gamesPerPair = c.seGamesCount.value();
-    s.alternateStart = c.chbxChange.checked();
-    s.randomOrder = c.ChBxRandom.checked();
-    s.server = c.chbxServer.checked();
+    s.brains = c.brainListMemo.lines();
+    s.gamesPerPair = c.gamesPerPairEdit.value();
+    s.alternateStart = c.alternateStartsBox.checked();
+    s.randomOrder = c.randomOrderBox.checked();
+    s.server = c.serverBox.checked();
     s.homeDir = m_appDir;
-    s.folderName = c.edTournamentDir.text();
-    s.light = c.sbLight.down();
+    s.folderName = c.tournamentFolderEdit.text();
+    s.light = c.lightButton.down();
     s.useOpenings = c.useOpeningBox.checked();
     s.randomOpening = c.randomOpeningBox.checked();
     s.openingIndex = c.openingIndexEdit.value();
-    s.openings = c.mmOpen.lines();
-    s.pauseBetweenGamesMs = c.seContinueGamesPause.value();
+    s.openings = c.openingsMemo.lines();
+    s.pauseBetweenGamesMs = c.pauseBetweenGamesEdit.value();
     s.brainFolderLimitMB = platformSettings.brainFolderLimitMB;
     s.bookMode = BookMode;
-    s.book.autoAdjust = c.chbxAutoAdj.checked();
-    s.book.cleanLevel = c.seCleanOpLevel.value();
+    s.book.autoAdjust = c.autoAdjustBox.checked();
+    s.book.cleanLevel = c.cleanLevelEdit.value();
     s.game = FillGameSettings();
     return s;
 }
 
 void MainForm::ShowLeague(const League& league)
 {
-    controls.seBoardSize.setValue(league.boardSize);
-    controls.rgRule.setItemIndex(int(league.rule));
+    controls.boardSizeEdit.setValue(league.boardSize);
+    controls.ruleGroup.setItemIndex(int(league.rule));
 }
 
 void MainForm::SettingsChanged()
@@ -86,8 +86,8 @@ void MainForm::LoadSettings()
 {
     auto& c = controls;
     OrganiserSettings defaults;
-    defaults.recFileName = c.edRecFileName.text();
-    defaults.deformation = c.RadioGroup_Deformation.itemIndex();
+    defaults.recFileName = c.recordFileEdit.text();
+    defaults.deformation = c.markDrawingGroup.itemIndex();
     defaults.windowState = c.windowState;
     platformSettings = LoadOrganiserSettings(m_appDir, defaults);
     const OrganiserSettings& s = platformSettings;
@@ -95,23 +95,23 @@ void MainForm::LoadSettings()
     brainFolder = folder.path;
     if (!folder.notice.empty())
         QueueLog(HeaderLine(ReportHeader, folder.notice));
-    c.mmTournament.setLines(s.brains);
-    c.rgbxRestart.setItemIndex(s.restart);
-    c.edTournamentLoad.setText(s.tournamentDir);
-    c.edTournamentDir.setText(s.tournamentDir);
-    c.edRecFileName.setText(s.recFileName);
-    c.seIdle.setDown(s.idle);
-    c.RadioGroup_Deformation.setItemIndex(s.deformation);
+    c.brainListMemo.setLines(s.brains);
+    c.restartGroup.setItemIndex(s.restart);
+    c.loadFolderEdit.setText(s.tournamentDir);
+    c.tournamentFolderEdit.setText(s.tournamentDir);
+    c.recordFileEdit.setText(s.recFileName);
+    c.idlePriorityButton.setDown(s.idle);
+    c.markDrawingGroup.setItemIndex(s.deformation);
     c.windowState = s.windowState;
     ShowLeague(s.league);
     if (!s.leagueFault.empty())
         QueueLog(HeaderLine(ReportHeader, s.leagueFault));
     if (!s.ftpServer.empty())
-        c.edFTPSer.setText(s.ftpServer);
+        c.ftpServerEdit.setText(s.ftpServer);
     if (!s.ftpUser.empty())
-        c.edFTPUser.setText(s.ftpUser);
+        c.ftpUserEdit.setText(s.ftpUser);
     if (s.restart > 0)
-        c.tiTournamentRestart.setEnabled(true);
+        c.tournamentRestartTimer.setEnabled(true);
     SettingsChanged();
 }
 
@@ -119,33 +119,33 @@ void MainForm::SaveSettings()
 {
     const auto& c = controls;
     OrganiserSettings s = platformSettings;
-    s.brains = c.mmTournament.lines();
-    s.restart = c.rgbxRestart.itemIndex();
-    s.tournamentDir = c.edTournamentDir.text();
-    s.recFileName = c.edRecFileName.text();
-    s.gamesPauseMs = c.seContinueGamesPause.value();
-    s.movePauseMs = c.seMovePause.value();
-    s.idle = c.seIdle.down();
+    s.brains = c.brainListMemo.lines();
+    s.restart = c.restartGroup.itemIndex();
+    s.tournamentDir = c.tournamentFolderEdit.text();
+    s.recFileName = c.recordFileEdit.text();
+    s.gamesPauseMs = c.pauseBetweenGamesEdit.value();
+    s.movePauseMs = c.movePauseEdit.value();
+    s.idle = c.idlePriorityButton.down();
     s.windowState = c.windowState;
-    s.deformation = c.RadioGroup_Deformation.itemIndex();
+    s.deformation = c.markDrawingGroup.itemIndex();
     s.league = FillGameSettings().league;
     SaveOrganiserSettings(m_appDir, s);
 }
 
-void MainForm::seTopClick()
+void MainForm::onStayOnTopClicked()
 {
-    controls.stayOnTop = controls.seTop.down();
+    controls.stayOnTop = controls.stayOnTopButton.down();
     m_view.SetStayOnTop(controls.stayOnTop);
 }
 
-void MainForm::edRecFileNameChange()
+void MainForm::onRecordFileEdited()
 {
     auto& c = controls;
-    const std::string& text = c.edRecFileName.text();
+    const std::string& text = c.recordFileEdit.text();
     if (text == "MirrorBox")
-        c.chbxRecUpload.setVisible(true);
+        c.uploadRecordsBox.setVisible(true);
     BookMode = ToUpperAscii(text) == BookModeWord;
-    c.gbxOpenings.setVisible(BookMode);
+    c.openingsPanel.setVisible(BookMode);
     SettingsChanged();
 }
 

@@ -27,7 +27,7 @@ std::string FolderShown(const std::string& name) { return name.empty() ? "the ho
 
 bool MainForm::tournamentMayStart()
 {
-    const int brains = BrainsInList(controls.mmTournament.lines());
+    const int brains = BrainsInList(controls.brainListMemo.lines());
     if (brains < 2) {
         m_view.ShowMessage(StrFormat("A tournament needs two brains at least; the brain list holds %d. "
                                      "Type one brain per line into the list on the tab \"new\".",
@@ -41,31 +41,31 @@ bool MainForm::tournamentMayStart()
     return m_view.AskYesNo(StrFormat("%s holds an unfinished tournament of %d brains. Start a new "
                                      "tournament over it? Its results will be lost.\n\nTo go on with "
                                      "it instead, answer No and press Continue on the tab \"rec\".",
-        FolderShown(controls.edTournamentDir.text()).c_str(), saved));
+        FolderShown(controls.tournamentFolderEdit.text()).c_str(), saved));
 }
 
 void MainForm::offerUnfinishedTournament()
 {
     auto& c = controls;
-    if (c.rgbxRestart.itemIndex() > 0 || !c.bbTournament.enabled() || m_game->Running())
+    if (c.restartGroup.itemIndex() > 0 || !c.startTournamentButton.enabled() || m_game->Running())
         return;
     const int saved = m_tournament->SavedUnfinishedBrains();
     if (saved == 0)
         return;
-    c.edTournamentLoad.setText(c.edTournamentDir.text());
-    bbLoadTournamentClick();
+    c.loadFolderEdit.setText(c.tournamentFolderEdit.text());
+    onLoadTournamentClicked();
     if (!m_loadedFolder)
         return;
     if (m_view.AskYesNo(StrFormat("%s holds an unfinished tournament of %d brains. Continue it now?",
-            FolderShown(c.edTournamentDir.text()).c_str(), saved)))
-        bbContinueTournamentClick();
+            FolderShown(c.tournamentFolderEdit.text()).c_str(), saved)))
+        onContinueTournamentClicked();
 }
 
-void MainForm::bbTournamentClick()
+void MainForm::onStartTournamentClicked()
 {
     auto& c = controls;
     // A name the state file cannot keep is refused before anything is locked or started.
-    if (const std::string problem = UnsavableBrainName(c.mmTournament.lines()); !problem.empty()) {
+    if (const std::string problem = UnsavableBrainName(c.brainListMemo.lines()); !problem.empty()) {
         view().ShowMessage(problem);
         return;
     }
@@ -75,64 +75,64 @@ void MainForm::bbTournamentClick()
         return;
     m_loadedFolder.reset();
     lockTournamentControls(true);
-    for (Control* control : std::initializer_list<Control*> { &c.bbContinueTournament, &c.bbReplay,
-             &c.mmTournament, &c.gbxGame, &c.bbTournament })
+    for (Control* control : std::initializer_list<Control*> { &c.continueTournamentButton, &c.replayButton,
+             &c.brainListMemo, &c.gameGroup, &c.startTournamentButton })
         control->setEnabled(false);
-    c.sbPause.setEnabled(true);
-    c.sbPause.setDown(false);
+    c.pauseButton.setEnabled(true);
+    c.pauseButton.setDown(false);
     m_game->SetPaused(false);
-    c.chbxChange.setChecked(true);
-    c.sgResults.setVisible(true);
+    c.alternateStartsBox.setChecked(true);
+    c.crossTableGrid.setVisible(true);
     SettingsChanged();
     // A refused start has said why; the window is left as it was before START.
     if (!m_tournament->StartTournament()) {
         lockTournamentControls(false);
-        for (Control* control : std::initializer_list<Control*> { &c.mmTournament, &c.gbxGame, &c.bbTournament })
+        for (Control* control : std::initializer_list<Control*> { &c.brainListMemo, &c.gameGroup, &c.startTournamentButton })
             control->setEnabled(true);
-        c.sbPause.setEnabled(false);
-        c.bbContinueTournament.setEnabled(m_tournament->SavedUnfinishedBrains() > 0);
+        c.pauseButton.setEnabled(false);
+        c.continueTournamentButton.setEnabled(m_tournament->SavedUnfinishedBrains() > 0);
         m_folderLock.Release();
         return;
     }
     StartParallelGames();
 }
 
-void MainForm::bbLoadTournamentClick()
+void MainForm::onLoadTournamentClicked()
 {
-    controls.edTournamentDir.setText(controls.edTournamentLoad.text());
+    controls.tournamentFolderEdit.setText(controls.loadFolderEdit.text());
     SettingsChanged();
     m_loadedFolder.reset();
     if (m_tournament->LoadTournament())
-        m_loadedFolder = controls.edTournamentLoad.text();
+        m_loadedFolder = controls.loadFolderEdit.text();
 }
 
-void MainForm::bbContinueTournamentClick()
+void MainForm::onContinueTournamentClicked()
 {
     auto& c = controls;
     // Continue loads the folder's tournament itself when it is not the one loaded.
-    if (m_loadedFolder != c.edTournamentLoad.text())
-        bbLoadTournamentClick();
+    if (m_loadedFolder != c.loadFolderEdit.text())
+        onLoadTournamentClicked();
     if (!m_loadedFolder || m_tournament->TournamentFinished)
         return;
-    c.edTournamentDir.setText(c.edTournamentLoad.text());
+    c.tournamentFolderEdit.setText(c.loadFolderEdit.text());
     if (!takeTournamentFolder())
         return;
-    c.bbTournament.setEnabled(false);
-    c.bgctTournament.setActivePage(tabs::New);
+    c.startTournamentButton.setEnabled(false);
+    c.settingsTabs.setActivePage(tabs::New);
     lockTournamentControls(true);
-    c.sbPause.setEnabled(true);
-    c.bbContinueGames.setEnabled(true);
+    c.pauseButton.setEnabled(true);
+    c.continueGamesButton.setEnabled(true);
     SettingsChanged();
     m_tournament->ContinueTournament();
 }
 
-void MainForm::bbReplayClick()
+void MainForm::onReplayClicked()
 {
     auto& c = controls;
     if (!takeTournamentFolder())
         return;
-    c.bbTournament.setEnabled(false);
-    c.bgctTournament.setActivePage(tabs::New);
+    c.startTournamentButton.setEnabled(false);
+    c.settingsTabs.setActivePage(tabs::New);
     lockTournamentControls(true);
     SettingsChanged();
     m_tournament->Replay();
@@ -140,7 +140,7 @@ void MainForm::bbReplayClick()
 
 bool MainForm::takeTournamentFolder()
 {
-    const std::string& name = controls.edTournamentDir.text();
+    const std::string& name = controls.tournamentFolderEdit.text();
     const std::string folder = name.empty() ? m_appDir : JoinPath(m_appDir, name);
     EnsureDirectory(folder);
     std::string problem;
@@ -154,12 +154,12 @@ bool MainForm::takeTournamentFolder()
     return true;
 }
 
-void MainForm::tiTournamentRestartTimer()
+void MainForm::onTournamentRestartTimer()
 {
-    controls.tiTournamentRestart.setEnabled(false);
-    bbLoadTournamentClick();
+    controls.tournamentRestartTimer.setEnabled(false);
+    onLoadTournamentClicked();
     if (!m_tournament->TournamentFinished)
-        bbContinueTournamentClick();
+        onContinueTournamentClicked();
 }
 
 void MainForm::TournamentSaveFailed(const std::string& text)
@@ -167,16 +167,16 @@ void MainForm::TournamentSaveFailed(const std::string& text)
     // The tournament has stopped itself; the window follows once the report is over, as if the
     // user had pressed Stop, so that Continue goes on from what was saved.
     QTimer::singleShot(0, this, [this, text] {
-        bbStopTournamentClick();
+        onStopClicked();
         m_view.ShowMessage("The tournament stopped: " + text
             + ". Everything saved before is kept. Free space on the disk (or give the folder back "
               "its access), then press Continue on the tab \"rec\".");
     });
 }
 
-void MainForm::tiShutDownPCTimer()
+void MainForm::onShutDownTimer()
 {
-    controls.tiShutDownPC.setEnabled(false);
+    controls.shutDownTimer.setEnabled(false);
     PowerOff(platformSettings.powerOffCommand);
     QCoreApplication::exit(0);
 }

@@ -10,43 +10,43 @@
 
 namespace korvane {
 
-void MainForm::se_TimeOutChange()
+void MainForm::onMoveLimitChanged()
 {
     auto& c = controls;
-    const int maximum = c.se_TimeOut.value() * 1000 + c.seToler.value();
-    c.gThink1.setMaxValue(maximum);
-    c.gThink2.setMaxValue(maximum);
+    const int maximum = c.moveLimitEdit.value() * 1000 + c.toleranceEdit.value();
+    c.firstThinkGauge.setMaxValue(maximum);
+    c.secondThinkGauge.setMaxValue(maximum);
     SettingsChanged();
 }
 
-void MainForm::seTOPartieChange()
+void MainForm::onGameLimitChanged()
 {
     auto& c = controls;
-    const int maximum = c.seTOPartie.value() * 1000;
-    c.GaugeMThink1.setMaxValue(maximum);
-    c.GaugeMThink2.setMaxValue(maximum);
+    const int maximum = c.gameLimitEdit.value() * 1000;
+    c.firstGameTimeGauge.setMaxValue(maximum);
+    c.secondGameTimeGauge.setMaxValue(maximum);
     SettingsChanged();
 }
 
-void MainForm::chbxTOPartieClick()
+void MainForm::onGameLimitBoxClicked()
 {
-    controls.seTOPartie.setEnabled(controls.chbxTOPartie.checked());
+    controls.gameLimitEdit.setEnabled(controls.gameLimitBox.checked());
     SettingsChanged();
 }
 
-void MainForm::seMemChange()
+void MainForm::onMemoryLimitChanged()
 {
     auto& c = controls;
-    const int maximum = c.seMem.value() * 1024;
-    for (Gauge* gauge : { &c.gauMem1, &c.gauMem2, &c.gActMem1, &c.gActMem2 })
+    const int maximum = c.memoryLimitEdit.value() * 1024;
+    for (Gauge* gauge : { &c.firstPeakMemoryGauge, &c.secondPeakMemoryGauge, &c.firstMemoryGauge, &c.secondMemoryGauge })
         gauge->setMaxValue(maximum);
     SettingsChanged();
 }
 
-void MainForm::chbxMemClick()
+void MainForm::onMemoryLimitBoxClicked()
 {
-    controls.seMem.setEnabled(controls.chbxMem.checked());
-    seMemChange();
+    controls.memoryLimitEdit.setEnabled(controls.memoryLimitBox.checked());
+    onMemoryLimitChanged();
 }
 
 namespace {
@@ -71,27 +71,27 @@ std::string ElapsedClockText(double days)
     return StrFormat("%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
-void MainForm::tiMemTimer()
+void MainForm::onStatusTimer()
 {
     auto& c = controls;
-    if (!c.chbxPaint.checked()) {
-        c.laMove.setCaption(MoveCaption(m_game->MoveCount));
+    if (!c.paintBox.checked()) {
+        c.moveLabel.setCaption(MoveCaption(m_game->MoveCount));
         m_view.RepaintBoard();
     }
     SystemMemory memory {};
     if (QuerySystemMemory(memory)) {
-        c.RamGauge.setPosition(UsedPercent(memory.totalPhys, memory.availPhys));
-        c.VirtualGauge.setPosition(UsedPercent(memory.totalCommit, memory.availCommit));
+        c.ramGauge.setPosition(UsedPercent(memory.totalPhys, memory.availPhys));
+        c.virtualMemoryGauge.setPosition(UsedPercent(memory.totalCommit, memory.availCommit));
     }
-    c.RamGauge.setColor(c.RamGauge.position() > 95 ? colors::Red : colors::Lime);
-    c.VirtualGauge.setColor(c.VirtualGauge.position() > 80 ? colors::Red : colors::Lime);
+    c.ramGauge.setColor(c.ramGauge.position() > 95 ? colors::Red : colors::Lime);
+    c.virtualMemoryGauge.setColor(c.virtualMemoryGauge.position() > 80 ? colors::Red : colors::Lime);
     const Tournament& t = *m_tournament;
-    if (!t.TournamentFinished && !c.bbTournament.enabled() && t.TournamentMode) {
-        c.laTurnTime.setCaption(StrFormat(" %s ", ElapsedClockText(t.ElapsedTime()).c_str()));
+    if (!t.TournamentFinished && !c.startTournamentButton.enabled() && t.TournamentMode) {
+        c.tournamentTimeLabel.setCaption(StrFormat(" %s ", ElapsedClockText(t.ElapsedTime()).c_str()));
         // The gauge beside it is the tournament's progress: games played of all its games.
         const int total = t.TotalGames();
         if (total > 0)
-            c.gTimePct.setPosition(std::clamp(t.GamesDone() * 100 / total, 0, 100));
+            c.gamesDoneGauge.setPosition(std::clamp(t.GamesDone() * 100 / total, 0, 100));
     }
 }
 

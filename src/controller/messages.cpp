@@ -9,14 +9,14 @@ namespace korvane {
 void MainForm::ReportMessage(const std::string& text)
 {
     try {
-        auto& log = controls.mmLog;
+        auto& log = controls.logMemo;
         while (log.count() > LogMemoKeep)
             log.removeFirst();
         log.add(text);
         QueueLog(HeaderLine(ReportHeader, text));
-        if (controls.chbxErrBitmap.checked() && !m_tournament->ClaimErrorPicture()) {
+        if (controls.errorPicturesBox.checked() && !m_tournament->ClaimErrorPicture()) {
             QueueLog(HeaderLine(ReportHeader, UnsavedPictureNotice(m_tournament->ErrorPictureName())));
-        } else if (controls.chbxErrBitmap.checked()) {
+        } else if (controls.errorPicturesBox.checked()) {
             m_view.RestoreApplication();
             std::string name = SaveErrorBitmap();
             QueueLog(HeaderLine(ReportHeader, StrFormat("See file \"%s\"", name.c_str())));
@@ -33,18 +33,18 @@ void MainForm::QueueLog(const std::string& line)
     m_log.QueueLog(line);
 }
 
-void MainForm::tiLogMessTimer()
+void MainForm::onLogTimer()
 {
     // Idle until the next line is queued, or until light mode is switched off again.
-    controls.tiLogMess.setEnabled(false);
-    if (controls.sbLight.down())
+    controls.logTimer.setEnabled(false);
+    if (controls.lightButton.down())
         return;
-    auto& messages = controls.mmMsg;
+    auto& messages = controls.messageMemo;
     for (const std::string& line : m_log.TakeQueued()) {
         while (messages.count() > MessageMemoKeep)
             messages.removeFirst();
         messages.add(line);
-        controls.laHint.setCaption(line);
+        controls.hintLabel.setCaption(line);
     }
 }
 
@@ -60,21 +60,21 @@ std::string MainForm::SaveErrorBitmap()
     return name;
 }
 
-void MainForm::sbLightClick()
+void MainForm::onLightClicked()
 {
     auto& c = controls;
-    m_log.SetLightMode(c.sbLight.down());
-    if (c.sbLight.down()) {
-        c.chbxPaint.setChecked(false);
-        c.chbxErrBitmap.setChecked(false);
-        c.edHtmlFile.setText("");
-        c.edFTPSer.setText("");
-        c.edFTPUser.setText("");
+    m_log.SetLightMode(c.lightButton.down());
+    if (c.lightButton.down()) {
+        c.paintBox.setChecked(false);
+        c.errorPicturesBox.setChecked(false);
+        c.htmlFileEdit.setText("");
+        c.ftpServerEdit.setText("");
+        c.ftpUserEdit.setText("");
     } else {
-        c.chbxPaint.setChecked(true);
-        c.chbxErrBitmap.setChecked(true);
+        c.paintBox.setChecked(true);
+        c.errorPicturesBox.setChecked(true);
         // Lines queued before light mode was switched on are shown now.
-        c.tiLogMess.setEnabled(true);
+        c.logTimer.setEnabled(true);
     }
     SettingsChanged();
 }

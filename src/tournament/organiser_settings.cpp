@@ -13,6 +13,9 @@ namespace korvane {
 namespace {
 
 constexpr const char* General = "General";
+// The record file name last typed into the window's record box; in book mode it is also the
+// books' code word. The key keeps the name the settings file has always had.
+constexpr const char* RecordFileKey = "edRecFileName";
 
 struct PublishKey {
     const char* key;
@@ -43,7 +46,7 @@ OrganiserSettings LoadOrganiserSettings(const std::string& homeDir, OrganiserSet
     ini.Load();
     s.restart = ini.ReadInteger(General, "Restart", 0);
     s.tournamentDir = ini.ReadString(General, "TournamentDir", "Test");
-    s.recFileName = ini.ReadString(General, "edRecFileName", s.recFileName);
+    s.recFileName = ini.ReadString(General, RecordFileKey, s.recFileName);
     s.idle = ini.ReadBool(General, "Idle", false);
     s.deformation = ini.ReadInteger(General, "Deformation", s.deformation);
     s.windowState = ini.ReadInteger(General, "WindowState", s.windowState);
@@ -87,7 +90,7 @@ void SaveOrganiserSettings(const std::string& homeDir, const OrganiserSettings& 
     ini.Load();
     ini.WriteInteger(General, "Restart", s.restart);
     ini.WriteString(General, "TournamentDir", s.tournamentDir);
-    ini.WriteString(General, "edRecFileName", s.recFileName);
+    ini.WriteString(General, RecordFileKey, s.recFileName);
     ini.WriteInteger(General, "GamesPause", s.gamesPauseMs);
     ini.WriteInteger(General, "MovePause", s.movePauseMs);
     ini.WriteBool(General, "Idle", s.idle);

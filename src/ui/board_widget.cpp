@@ -59,11 +59,11 @@ void BoardWidget::paintEvent(QPaintEvent* event)
 
 void BoardWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    PaintBoxBoardMouseUp(m_form, event->position().x(), event->position().y());
+    onBoardMouseUp(m_form, event->position().x(), event->position().y());
     event->accept();
 }
 
-void PaintBoxBoardMouseUp(MainForm& form, double X, double Y)
+void onBoardMouseUp(MainForm& form, double X, double Y)
 {
     const auto cell = BoardCellAt(X, Y, form.game().board.size);
     if (!cell)
@@ -75,7 +75,7 @@ void PaintBoxBoardMouseUp(MainForm& form, double X, double Y)
         return;
     }
     view.Beep(220, 1);
-    form.PaintBoxBoardClick(cell->x, cell->y);
+    form.onBoardClicked(cell->x, cell->y);
 }
 
 } // namespace korvane

@@ -38,6 +38,6 @@ private:
 // A mouse button released over the board at (X, Y): an occupied cell only beeps three times; an
 // empty one beeps once and goes to the player on move, which takes it if it is a human.
 // Positions outside the cells are ignored.
-void PaintBoxBoardMouseUp(MainForm& form, double X, double Y);
+void onBoardMouseUp(MainForm& form, double X, double Y);
 
 } // namespace korvane

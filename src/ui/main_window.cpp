@@ -71,31 +71,31 @@ void MainWindow::buildWidgets()
     top->addStretch();
     column->addLayout(top);
     QTabWidget* results = BuildResultsPages(*m_controller);
-    results->setObjectName(QStringLiteral("pgcResults"));
+    results->setObjectName(QStringLiteral("resultsTabs"));
     column->addWidget(results, 1);
     column->addWidget(BuildStatusBar(c));
     setCentralWidget(central);
-    new WaitForRemoteFileWindow(c.FWaitForRemoteFile, this);
+    new WaitForRemoteFileWindow(c.waitForRemoteFile, this);
 }
 
 void MainWindow::wireWindowHandlers()
 {
     auto& c = m_controller->controls;
     // The window's own handlers; a controller that handles the buttons itself keeps its own.
-    if (!c.bbRemote.onClick)
-        c.bbRemote.onClick = [this] { bbRemoteClick(); };
-    if (!c.bbTable.onClick)
-        c.bbTable.onClick = [this] { bbTableClick(); };
+    if (!c.remoteButton.onClick)
+        c.remoteButton.onClick = [this] { onRemoteClicked(); };
+    if (!c.tableButton.onClick)
+        c.tableButton.onClick = [this] { onTableClicked(); };
 }
 
-void MainWindow::bbRemoteClick()
+void MainWindow::onRemoteClicked()
 {
-    m_controller->controls.pgcResults.setActivePage(tabs::Remote);
+    m_controller->controls.resultsTabs.setActivePage(tabs::Remote);
 }
 
-void MainWindow::bbTableClick()
+void MainWindow::onTableClicked()
 {
-    m_controller->controls.pgcResults.setActivePage(tabs::Table);
+    m_controller->controls.resultsTabs.setActivePage(tabs::Table);
 }
 
 void MainWindow::applySavedWindowState()
@@ -141,7 +141,7 @@ void MainWindow::showHint(QWidget* hovered)
     if (hint == m_lastHint)
         return;
     m_lastHint = hint;
-    m_controller->controls.laHint.setCaption(hint.toStdString());
+    m_controller->controls.hintLabel.setCaption(hint.toStdString());
 }
 
 } // namespace korvane

@@ -26,8 +26,8 @@ public:
     BoardWidget* board() { return m_board; }
 
     // The results tab "Remote" and back to "Table".
-    void bbRemoteClick();
-    void bbTableClick();
+    void onRemoteClicked();
+    void onTableClicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -26,13 +26,13 @@ WaitForRemoteFileWindow::WaitForRemoteFileWindow(
     resize(Width, Height);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
-    column->addWidget(MakeWidget(controls.Label1));
-    QLabel* name = MakeWidget(controls.Label2);
+    column->addWidget(MakeWidget(controls.fileNameCaption));
+    QLabel* name = MakeWidget(controls.fileNameLabel);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     column->addWidget(name);
-    QPlainTextEdit* log = MakeWidget(controls.Memo1);
+    QPlainTextEdit* log = MakeWidget(controls.ftpLogMemo);
     log->setReadOnly(true);
     log->setStyleSheet(QStringLiteral("QPlainTextEdit { color: white; background: gray; }"));
     column->addWidget(log, 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-// TFWaitForRemoteFile: the small tool window "Wait for remote file" of the remote view. It shows
+// The small tool window "Wait for remote file" of the remote view. It shows
 // while its controls say so, modal to the organiser's windows without blocking the caller, and
 // its cancel (the button or Escape) is "Stop Tournmt. monitor". Main thread only.
 

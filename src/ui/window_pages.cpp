@@ -55,38 +55,38 @@ QWidget* NewTournamentPage(FormControls& c)
     auto* columns = new QHBoxLayout(page);
     columns->setContentsMargins(2, 2, 2, 2);
     columns->addWidget(
-        Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Brain list"), MakeWidget(c.mmTournament)), 1);
+        Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Brain list"), MakeWidget(c.brainListMemo)), 1);
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
     auto* buttons = new QHBoxLayout;
-    for (Button* button : { &c.bbTournament, &c.bbStopTournament, &c.sbPause })
+    for (Button* button : { &c.startTournamentButton, &c.stopTournamentButton, &c.pauseButton })
         buttons->addWidget(MakeWidget(*button));
     right->addLayout(buttons);
     auto* count = new QFormLayout;
-    count->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Games per pair")), MakeWidget(c.seGamesCount));
-    count->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Board size")), MakeWidget(c.seBoardSize));
+    count->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Games per pair")), MakeWidget(c.gamesPerPairEdit));
+    count->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Board size")), MakeWidget(c.boardSizeEdit));
     right->addLayout(count);
-    right->addWidget(MakeWidget(c.rgRule));
-    right->addWidget(MakeWidget(c.chbxForbidden));
+    right->addWidget(MakeWidget(c.ruleGroup));
+    right->addWidget(MakeWidget(c.showForbiddenBox));
     QGroupBox* timeout = Group<QGridLayout>(QT_TRANSLATE_NOOP("Korvane", "Timeout [s]"));
     auto* times = static_cast<QGridLayout*>(timeout->layout());
     times->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "Move")), 0, 0);
-    times->addWidget(MakeWidget(c.se_TimeOut), 0, 1);
+    times->addWidget(MakeWidget(c.moveLimitEdit), 0, 1);
     times->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "Tolerance")), 1, 0);
-    times->addWidget(MakeWidget(c.seToler), 1, 1);
-    times->addWidget(MakeWidget(c.chbxTOPartie), 2, 0);
-    times->addWidget(MakeWidget(c.seTOPartie), 2, 1);
+    times->addWidget(MakeWidget(c.toleranceEdit), 1, 1);
+    times->addWidget(MakeWidget(c.gameLimitBox), 2, 0);
+    times->addWidget(MakeWidget(c.gameLimitEdit), 2, 1);
     right->addWidget(timeout);
     QGroupBox* memory = Group<QHBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Memory"));
-    memory->layout()->addWidget(MakeWidget(c.chbxMem));
-    memory->layout()->addWidget(MakeWidget(c.seMem));
+    memory->layout()->addWidget(MakeWidget(c.memoryLimitBox));
+    memory->layout()->addWidget(MakeWidget(c.memoryLimitEdit));
     memory->layout()->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "MB")));
     right->addWidget(memory);
-    for (CheckBox* box : { &c.chbxStopErr, &c.ChBxRandom, &c.chbxDontPlazPats })
+    for (CheckBox* box : { &c.pauseOnErrorBox, &c.randomOrderBox, &c.breakOnTieBox })
         right->addWidget(MakeWidget(*box));
     right->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "Tournament folder")));
-    right->addWidget(MakeWidget(c.edTournamentDir));
-    right->addWidget(MakeWidget(c.sbResults));
+    right->addWidget(MakeWidget(c.tournamentFolderEdit));
+    right->addWidget(MakeWidget(c.resultsButton));
     right->addStretch();
     columns->addLayout(right, 1);
     return page;
@@ -99,32 +99,32 @@ QWidget* NetPage(FormControls& c)
     column->setContentsMargins(2, 2, 2, 2);
     QGroupBox* link = Group<QFormLayout>(QT_TRANSLATE_NOOP("Korvane", "TCP connection"));
     auto* form = static_cast<QFormLayout*>(link->layout());
-    form->addRow(MakeWidget(c.chbxServer));
-    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Port")), MakeWidget(c.edPort));
-    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "IP")), MakeWidget(c.edIP));
-    form->addRow(MakeWidget(c.buConnect), MakeWidget(c.sbSimulateMess));
-    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Parallel games")), MakeWidget(c.seParallel));
+    form->addRow(MakeWidget(c.serverBox));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Port")), MakeWidget(c.portEdit));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "IP")), MakeWidget(c.serverAddressEdit));
+    form->addRow(MakeWidget(c.connectButton), MakeWidget(c.simulatePairButton));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Parallel games")), MakeWidget(c.parallelGamesEdit));
     column->addWidget(link);
-    column->addWidget(LogMemo(c.mmClients), 1);
+    column->addWidget(LogMemo(c.clientsMemo), 1);
     return page;
 }
 
 QWidget* RecordPage(FormControls& c)
 {
     auto* page = new QWidget;
-    BindCommon(c.tbshRecord, page);
+    BindCommon(c.recordTab, page);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(2, 2, 2, 2);
     auto* folder = new QFormLayout;
-    folder->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Replay folder")), MakeWidget(c.edTournamentLoad));
+    folder->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Replay folder")), MakeWidget(c.loadFolderEdit));
     column->addLayout(folder);
-    for (Button* button : { &c.bbLoadTournament, &c.bbContinueTournament, &c.bbReplay })
+    for (Button* button : { &c.loadTournamentButton, &c.continueTournamentButton, &c.replayButton })
         column->addWidget(MakeWidget(*button));
     QGroupBox* debug = Group<QGridLayout>(QT_TRANSLATE_NOOP("Korvane", "Debug"));
     auto* grid = static_cast<QGridLayout*>(debug->layout());
-    grid->addWidget(MakeWidget(c.edRecFileName), 0, 0, 1, 2);
-    grid->addWidget(MakeWidget(c.BitBtn2), 1, 0);
-    grid->addWidget(MakeWidget(c.BitBtn3), 1, 1);
+    grid->addWidget(MakeWidget(c.recordFileEdit), 0, 0, 1, 2);
+    grid->addWidget(MakeWidget(c.loadRecordButton), 1, 0);
+    grid->addWidget(MakeWidget(c.nextRecordMoveButton), 1, 1);
     column->addWidget(debug);
     column->addStretch();
     return page;
@@ -134,17 +134,17 @@ QWidget* RankingPage(MainForm& form)
 {
     auto& c = form.controls;
     auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("Frame_Results1"));
+    page->setObjectName(QStringLiteral("rankingPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(2, 2, 2, 2);
     // A selected row's hint is the grid's tooltip; nothing above the grid moves it.
     QTableView* grid = MakeWidget(
-        c.StringGrid1, [](int, int row, int rowCount) { return RankingCellColors(row, rowCount); });
+        c.rankingGrid, [](int, int row, int rowCount) { return RankingCellColors(row, rowCount); });
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged,
         [&form](const QModelIndex& current) {
-            form.Frame_Results1StringGrid1SelectCell(current.row());
+            form.onRankingRowSelected(current.row());
         });
     column->addWidget(grid, 1);
     return page;
@@ -171,24 +171,24 @@ QWidget* OtherPage(FormControls& c)
     auto* columns = new QHBoxLayout(page);
     columns->setContentsMargins(2, 2, 2, 2);
     auto* left = new QVBoxLayout;
-    left->addWidget(MakeWidget(c.RadioGroup_Deformation));
-    left->addWidget(MakeWidget(c.chbxPaint));
-    for (Button* button : { &c.sbLight, &c.changeBeginningButton, &c.seIdle })
+    left->addWidget(MakeWidget(c.markDrawingGroup));
+    left->addWidget(MakeWidget(c.paintBox));
+    for (Button* button : { &c.lightButton, &c.changeBeginningButton, &c.idlePriorityButton })
         left->addWidget(MakeWidget(*button));
-    for (CheckBox* box : { &c.chbxShutDown, &c.chbxBeep, &c.chbxErrBitmap, &c.chbxRecUpload })
+    for (CheckBox* box : { &c.shutDownBox, &c.beepBox, &c.errorPicturesBox, &c.uploadRecordsBox })
         left->addWidget(MakeWidget(*box));
     left->addStretch();
     columns->addLayout(left);
     QGroupBox* publish = Group<QFormLayout>(QT_TRANSLATE_NOOP("Korvane", "Html+FTP"));
     auto* form = static_cast<QFormLayout*>(publish->layout());
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "File(html)")), MakeWidget(c.edHtmlFile));
-    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "FTP Server")), MakeWidget(c.edFTPSer));
-    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "User name")), MakeWidget(c.edFTPUser));
-    QLineEdit* password = MakeWidget(c.meFTPPassw);
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "File(html)")), MakeWidget(c.htmlFileEdit));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "FTP Server")), MakeWidget(c.ftpServerEdit));
+    form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "User name")), MakeWidget(c.ftpUserEdit));
+    QLineEdit* password = MakeWidget(c.ftpPasswordEdit);
     password->setEchoMode(QLineEdit::Password);
     form->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Password")), password);
-    form->addRow(MakeWidget(c.sbFTP), MakeWidget(c.sbFTPVisible));
+    form->addRow(MakeWidget(c.ftpButton), MakeWidget(c.ftpVisibleButton));
     columns->addWidget(publish, 1);
     return page;
 }
@@ -198,7 +198,7 @@ QWidget* TablePage(FormControls& c)
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
-    QTableView* table = MakeWidget(c.sgResults, ResultsCellColors, QPoint(5, 2));
+    QTableView* table = MakeWidget(c.crossTableGrid, ResultsCellColors, QPoint(5, 2));
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setBold(true);
@@ -206,7 +206,7 @@ QWidget* TablePage(FormControls& c)
     row->addWidget(table, 1);
     auto* side = new QVBoxLayout;
     side->addStretch();
-    side->addWidget(MakeWidget(c.bbRemote));
+    side->addWidget(MakeWidget(c.remoteButton));
     row->addLayout(side);
     return page;
 }
@@ -216,11 +216,11 @@ QWidget* TemporaryPage(FormControls& c)
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(MakeWidget(c.sgResTmp), 2);
-    row->addWidget(MakeWidget(c.mmRecord), 1);
-    QGroupBox* html = Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "HTML"), MakeWidget(c.mmHtml));
+    row->addWidget(MakeWidget(c.startSideGrid), 2);
+    row->addWidget(MakeWidget(c.recordMemo), 1);
+    QGroupBox* html = Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "HTML"), MakeWidget(c.htmlMemo));
     // The FTP log, until the remote view takes it into its wait window.
-    QPlainTextEdit* ftpLog = MakeWidget(c.Memo1);
+    QPlainTextEdit* ftpLog = MakeWidget(c.ftpLogMemo);
     ftpLog->setReadOnly(true);
     html->layout()->addWidget(ftpLog);
     row->addWidget(html, 1);
@@ -232,9 +232,9 @@ QWidget* MessagePage(FormControls& c)
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(LogMemo(c.mmMsg), 1);
-    row->addWidget(MakeWidget(c.mmFTPBat));
-    row->addWidget(MakeWidget(c.mmFTPSrc));
+    row->addWidget(LogMemo(c.messageMemo), 1);
+    row->addWidget(MakeWidget(c.ftpScriptMemo));
+    row->addWidget(MakeWidget(c.ftpSourceMemo));
     return page;
 }
 
@@ -244,18 +244,18 @@ QWidget* RemotePage(FormControls& c)
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     auto* picture = new QLabel;
-    picture->setObjectName(QStringLiteral("imRemote"));
+    picture->setObjectName(QStringLiteral("remotePicture"));
     picture->setMinimumWidth(120);
     row->addWidget(picture);
     auto* controls = new QFormLayout;
-    controls->addRow(MakeWidget(c.BitBtn4), MakeWidget(c.SpeedButton6));
-    controls->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Replay move delay [ms]")), MakeWidget(c.seRemoteReplWait));
-    controls->addRow(MakeWidget(c.seRemoteMoveWait));
-    controls->addRow(MakeWidget(c.bbTable));
+    controls->addRow(MakeWidget(c.remoteConnectButton), MakeWidget(c.remoteContinueButton));
+    controls->addRow(StaticText(QT_TRANSLATE_NOOP("Korvane", "Replay move delay [ms]")), MakeWidget(c.remoteReplayWaitEdit));
+    controls->addRow(MakeWidget(c.remoteMoveWaitEdit));
+    controls->addRow(MakeWidget(c.tableButton));
     row->addLayout(controls);
     QGroupBox* favourites
-        = Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Favourite brains"), MakeWidget(c.mmBeep));
-    favourites->layout()->addWidget(MakeWidget(c.CheckBox1));
+        = Group<QVBoxLayout>(QT_TRANSLATE_NOOP("Korvane", "Favourite brains"), MakeWidget(c.beepMemo));
+    favourites->layout()->addWidget(MakeWidget(c.remoteBeepBox));
     favourites->layout()->addWidget(MakeWidget(c.waitForClickBox));
     row->addWidget(favourites, 1);
     return page;
@@ -266,7 +266,7 @@ QWidget* OpeningsPage(FormControls& c)
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(MakeWidget(c.mmOpen), 1);
+    row->addWidget(MakeWidget(c.openingsMemo), 1);
     auto* side = new QVBoxLayout;
     side->addWidget(MakeWidget(c.useOpeningBox));
     side->addWidget(MakeWidget(c.randomOpeningBox));
@@ -282,7 +282,7 @@ QGroupBox* BuildTournamentGroup(MainForm& form)
 {
     auto& c = form.controls;
     auto* group = new QGroupBox(Translated(QT_TRANSLATE_NOOP("Korvane", "Tournament")));
-    group->setObjectName(QStringLiteral("gbxTournament"));
+    group->setObjectName(QStringLiteral("tournamentGroup"));
     group->setFixedWidth(259);
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -290,10 +290,10 @@ QGroupBox* BuildTournamentGroup(MainForm& form)
     tabs->setDocumentMode(true);
     tabs->setUsesScrollButtons(false);
     QWidget* pages[] = { NewTournamentPage(c), NetPage(c), RecordPage(c), RankingPage(form),
-        LogMemo(c.mmLog), HelpPage(), OtherPage(c) };
-    for (int i = 0; i < int(c.bgctTournament.tabs().size()); ++i)
-        tabs->addTab(pages[i], Translated(c.bgctTournament.tabs()[i]));
-    BindPages(c.bgctTournament, tabs);
+        LogMemo(c.logMemo), HelpPage(), OtherPage(c) };
+    for (int i = 0; i < int(c.settingsTabs.tabs().size()); ++i)
+        tabs->addTab(pages[i], Translated(c.settingsTabs.tabs()[i]));
+    BindPages(c.settingsTabs, tabs);
     layout->addWidget(tabs);
     return group;
 }
@@ -305,9 +305,9 @@ QTabWidget* BuildResultsPages(MainForm& form)
     tabs->setTabPosition(QTabWidget::East);
     QWidget* pages[]
         = { TablePage(c), TemporaryPage(c), MessagePage(c), RemotePage(c), OpeningsPage(c) };
-    for (int i = 0; i < int(c.pgcResults.tabs().size()); ++i)
-        tabs->addTab(pages[i], Translated(c.pgcResults.tabs()[i]));
-    BindPages(c.pgcResults, tabs);
+    for (int i = 0; i < int(c.resultsTabs.tabs().size()); ++i)
+        tabs->addTab(pages[i], Translated(c.resultsTabs.tabs()[i]));
+    BindPages(c.resultsTabs, tabs);
     return tabs;
 }
 

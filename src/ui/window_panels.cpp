@@ -123,19 +123,19 @@ QWidget* MakeLabelledGauge(Gauge& gauge, Label& label)
 QWidget* BuildBoardPanel(BoardWidget* board)
 {
     auto* area = new QWidget;
-    area->setObjectName(QStringLiteral("paBackBoard"));
+    area->setObjectName(QStringLiteral("boardArea"));
     area->setFixedSize(
         CoordinateColumn * 2 + BoardPixelWidth, CoordinateBand * 2 + BoardPixelHeight + 2);
     board->setParent(area);
     board->move(CoordinateColumn, CoordinateBand);
     const int below = CoordinateBand + BoardPixelHeight;
-    CoordinatePanel("Panel1", true, area)
+    CoordinatePanel("topCoordinates", true, area)
         ->setGeometry(CoordinateColumn, 0, BoardPixelWidth, CoordinateBand);
-    CoordinatePanel("Panel2", true, area)
+    CoordinatePanel("bottomCoordinates", true, area)
         ->setGeometry(CoordinateColumn, below, BoardPixelWidth, CoordinateBand);
-    CoordinatePanel("Panel3", false, area)
+    CoordinatePanel("leftCoordinates", false, area)
         ->setGeometry(0, CoordinateBand, CoordinateColumn, BoardPixelHeight);
-    CoordinatePanel("Panel4", false, area)
+    CoordinatePanel("rightCoordinates", false, area)
         ->setGeometry(
             CoordinateColumn + BoardPixelWidth, CoordinateBand, CoordinateColumn, BoardPixelHeight);
     return area;
@@ -147,34 +147,34 @@ QGroupBox* BuildGameGroup(FormControls& c)
     // While a tournament runs the game group is disabled; a disabled Qt group would grey every
     // gauge in it. Its player groups take no input anyway and the Continue buttons follow their
     // own states, so the group only keeps its name here and its displays stay readable.
-    group->setObjectName(QString::fromStdString(c.gbxGame.name()));
+    group->setObjectName(QString::fromStdString(c.gameGroup.name()));
     group->setFixedWidth(148);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(3, 3, 3, 3);
     column->setSpacing(2);
-    column->addWidget(PlayerGroup(QT_TRANSLATE_NOOP("Korvane", "Player 1"), c.edP1, c.chP1, c.rbP1, c.pa1sec,
-        { { &c.gThink1, &c.laThink1 }, { &c.GaugeMThink1, &c.laMThink1 },
-            { &c.gauMem1, &c.laMemory1 } },
-        c.gActMem1));
-    column->addWidget(PlayerGroup(QT_TRANSLATE_NOOP("Korvane", "Player 2"), c.edP2, c.chP2, c.rbP2, c.pa2Sec,
-        { { &c.gThink2, &c.laThink2 }, { &c.GaugeMThink2, &c.laMThink2 },
-            { &c.gauMem2, &c.laMemory2 } },
-        c.gActMem2));
+    column->addWidget(PlayerGroup(QT_TRANSLATE_NOOP("Korvane", "Player 1"), c.firstSeatEdit, c.firstSeatBrainBox, c.firstStartsButton, c.firstScorePanel,
+        { { &c.firstThinkGauge, &c.firstThinkLabel }, { &c.firstGameTimeGauge, &c.firstGameTimeLabel },
+            { &c.firstPeakMemoryGauge, &c.firstMemoryLabel } },
+        c.firstMemoryGauge));
+    column->addWidget(PlayerGroup(QT_TRANSLATE_NOOP("Korvane", "Player 2"), c.secondSeatEdit, c.secondSeatBrainBox, c.secondStartsButton, c.secondScorePanel,
+        { { &c.secondThinkGauge, &c.secondThinkLabel }, { &c.secondGameTimeGauge, &c.secondGameTimeLabel },
+            { &c.secondPeakMemoryGauge, &c.secondMemoryLabel } },
+        c.secondMemoryGauge));
     auto* moveRow = new QHBoxLayout;
-    moveRow->addWidget(MakeWidget(c.laMove));
+    moveRow->addWidget(MakeWidget(c.moveLabel));
     moveRow->addStretch();
-    moveRow->addWidget(MakeWidget(c.laMxMM1));
+    moveRow->addWidget(MakeWidget(c.firstPeakMemoryLabel));
     column->addLayout(moveRow);
-    QProgressBar* played = MakeWidget(c.gPlayed);
+    QProgressBar* played = MakeWidget(c.gamesPlayedGauge);
     played->setFixedHeight(14);
     column->addWidget(played);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(MakeWidget(c.bbContinueGame));
-    buttons->addWidget(MakeWidget(c.bbContinueGames));
+    buttons->addWidget(MakeWidget(c.continueGameButton));
+    buttons->addWidget(MakeWidget(c.continueGamesButton));
     column->addLayout(buttons);
     // One game of the two seats, outside any tournament.
     auto* single = new QHBoxLayout;
-    single->addWidget(MakeWidget(c.bbStart), 1);
+    single->addWidget(MakeWidget(c.playGameButton), 1);
     single->addWidget(MakeWidget(c.stopGameButton));
     column->addLayout(single);
     column->addStretch();
@@ -184,30 +184,30 @@ QGroupBox* BuildGameGroup(FormControls& c)
 QGroupBox* BuildOpeningsGroup(FormControls& c)
 {
     auto* group = new QGroupBox(Translated(QT_TRANSLATE_NOOP("Korvane", "Openings")));
-    BindCommon(c.gbxOpenings, group);
+    BindCommon(c.openingsPanel, group);
     group->setFixedWidth(164);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(3, 3, 3, 3);
     grid->setSpacing(2);
     int row = 0;
-    grid->addWidget(MakeWidget(c.seCleanOpLevel), row, 0);
-    grid->addWidget(MakeWidget(c.seTransform), row++, 1);
-    const std::initializer_list<CheckBox*> boxes { &c.chbxAutoAdj, &c.chbxSwapMarks, &c.chbxRndM2,
-        &c.chbxHalfTime, &c.chbxRandomEnemy, &c.chbxRandomEnemyAll };
+    grid->addWidget(MakeWidget(c.cleanLevelEdit), row, 0);
+    grid->addWidget(MakeWidget(c.symmetryEdit), row++, 1);
+    const std::initializer_list<CheckBox*> boxes { &c.autoAdjustBox, &c.swapMarksBox, &c.randomSecondBrainBox,
+        &c.halfTimeBox, &c.randomOpponentBox, &c.randomOpponentAllBox };
     int i = 0;
     for (CheckBox* box : boxes)
         grid->addWidget(MakeWidget(*box), row + i / 2, i % 2), ++i;
     row += 3;
-    grid->addWidget(MakeWidget(c.lbOp1), row, 0);
-    grid->addWidget(MakeWidget(c.lbOp2), row++, 1);
-    grid->addWidget(MakeWidget(c.laMaxOp), row++, 0, 1, 2);
-    grid->addWidget(MakeWidget(c.gadj1), row, 0);
-    grid->addWidget(MakeWidget(c.gadj2), row++, 1);
-    grid->addWidget(MakeWidget(c.laOpWin), row, 0);
-    grid->addWidget(MakeWidget(c.laOpLose), row++, 1);
-    const std::initializer_list<Button*> buttons { &c.bRefreshOpennings, &c.SpeedButton3,
-        &c.bTestFind, &c.buCleanOp, &c.sbAdjustOp, &c.SpeedButton4, &c.SpeedButton5,
-        &c.sbGenerateource, &c.adjustBook2Button };
+    grid->addWidget(MakeWidget(c.book1List), row, 0);
+    grid->addWidget(MakeWidget(c.book2List), row++, 1);
+    grid->addWidget(MakeWidget(c.openingExtentLabel), row++, 0, 1, 2);
+    grid->addWidget(MakeWidget(c.shortAdjustGauge), row, 0);
+    grid->addWidget(MakeWidget(c.longAdjustGauge), row++, 1);
+    grid->addWidget(MakeWidget(c.openingWinsLabel), row, 0);
+    grid->addWidget(MakeWidget(c.openingLossesLabel), row++, 1);
+    const std::initializer_list<Button*> buttons { &c.refreshOpeningsButton, &c.transformOpeningButton,
+        &c.testFindButton, &c.cleanBooksButton, &c.adjustBooksButton, &c.adjustAgainButton, &c.shrinkBooksButton,
+        &c.exportSourceButton, &c.adjustBook2Button };
     i = 0;
     for (Button* button : buttons)
         grid->addWidget(MakeWidget(*button), row + i / 2, i % 2), ++i;
@@ -218,7 +218,7 @@ QGroupBox* BuildOpeningsGroup(FormControls& c)
 QWidget* BuildStatusBar(FormControls& c)
 {
     auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("paTools"));
+    bar->setObjectName(QStringLiteral("toolBar"));
     bar->setFixedHeight(StatusBarHeight);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
@@ -229,16 +229,16 @@ QWidget* BuildStatusBar(FormControls& c)
         return widget;
     };
     row->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "   RAM ")));
-    row->addWidget(gauge(c.RamGauge));
+    row->addWidget(gauge(c.ramGauge));
     row->addWidget(StaticText(QT_TRANSLATE_NOOP("Korvane", "   Virt  ")));
-    row->addWidget(gauge(c.VirtualGauge));
-    row->addWidget(MakeWidget(c.laOB));
-    QLabel* hint = MakeWidget(c.laHint);
+    row->addWidget(gauge(c.virtualMemoryGauge));
+    row->addWidget(MakeWidget(c.bookCountsLabel));
+    QLabel* hint = MakeWidget(c.hintLabel);
     hint->setMinimumWidth(1);
     row->addWidget(hint, 1);
-    row->addWidget(MakeWidget(c.laTurnTime));
-    row->addWidget(gauge(c.gTimePct));
-    row->addWidget(MakeWidget(c.laVersion));
+    row->addWidget(MakeWidget(c.tournamentTimeLabel));
+    row->addWidget(gauge(c.gamesDoneGauge));
+    row->addWidget(MakeWidget(c.versionLabel));
     return bar;
 }
 

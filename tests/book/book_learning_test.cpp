@@ -110,8 +110,8 @@ TEST_F(BookLearning, AutoAdjustRunsOneGameBeforeEachPeriodOnlyWhenSwitchedOn)
 {
     Learn(true, 13, true);
     LearnReport report = Learn(true, 13, true, 699);
-    EXPECT_EQ(report.gadj1, 699);
-    EXPECT_EQ(report.gadj2, 699);
+    EXPECT_EQ(report.gamesIntoShortPeriod, 699);
+    EXPECT_EQ(report.gamesIntoLongPeriod, 699);
     EXPECT_EQ(books.Book1.Count(), 6); // switched off
     settings.autoAdjust = true;
     report = books.AutoAdjust(698, settings);
@@ -122,8 +122,8 @@ TEST_F(BookLearning, AutoAdjustRunsOneGameBeforeEachPeriodOnlyWhenSwitchedOn)
     // The long period adjusts with the level raised by 2: now the 8 stones' entry is capped too
     // (and 3:0, r = 4, becomes 4:0).
     report = books.AutoAdjust(4899, settings);
-    EXPECT_EQ(report.gadj1, 4899 % 700);
-    EXPECT_EQ(report.gadj2, 4899);
+    EXPECT_EQ(report.gamesIntoShortPeriod, 4899 % 700);
+    EXPECT_EQ(report.gamesIntoLongPeriod, 4899);
     EXPECT_EQ(Counters(books.Book1, true), (std::vector<std::uint32_t> { 4, 20, 20, 20, 25, 26 }));
     EXPECT_EQ(ReadBytes(books.Book1.FileName), BookFileBytes(books.Book1));
 }

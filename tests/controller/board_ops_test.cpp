@@ -19,11 +19,11 @@ TEST_F(BoardOpsTest, PlaceMoveKeepsRecordCountersAndLastMoveAndPaintsTheLists)
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].timeMs, 1250);
     EXPECT_EQ(moves[1].x, 11);
-    EXPECT_EQ(form->controls.mmMoves.lines(),
+    EXPECT_EQ(form->controls.moveListMemo.lines(),
         (std::vector<std::string> { "  1. x [10, 9]", "  2. o [11, 9]" }));
     EXPECT_EQ(
-        form->controls.mmRecord.lines(), (std::vector<std::string> { "10,9,1250", "11,9,40" }));
-    EXPECT_EQ(form->controls.laMove.caption(), "Move: 2");
+        form->controls.recordMemo.lines(), (std::vector<std::string> { "10,9,1250", "11,9,40" }));
+    EXPECT_EQ(form->controls.moveLabel.caption(), "Move: 2");
 
     // The previous stone returns to normal colours, the new one is highlighted with the frame.
     ASSERT_GE(view.cells.size(), 2u);
@@ -39,12 +39,12 @@ TEST_F(BoardOpsTest, PlaceMoveKeepsRecordCountersAndLastMoveAndPaintsTheLists)
 
 TEST_F(BoardOpsTest, WithPaintingOffNothingIsDrawnButTheRecordStaysWhole)
 {
-    form->controls.chbxPaint.setChecked(false);
+    form->controls.paintBox.setChecked(false);
     view.cells.clear();
     game().PlaceMove(1, 0, 2, 5);
     EXPECT_TRUE(view.cells.empty());
-    EXPECT_EQ(form->controls.laMove.caption(), "--") << "the counter waits for the memory tick";
-    EXPECT_EQ(form->controls.mmMoves.count(), 1);
+    EXPECT_EQ(form->controls.moveLabel.caption(), "--") << "the counter waits for the memory tick";
+    EXPECT_EQ(form->controls.moveListMemo.count(), 1);
     ASSERT_EQ(game().Record().Moves().size(), 1u) << "the record does not depend on painting";
     EXPECT_EQ(game().Record().Lines().back(), "1,0,5");
 }
@@ -68,7 +68,7 @@ TEST_F(BoardOpsTest, FullBoardCountsFourHundredAndAStoneOffTheBoardIsNeitherPlac
 TEST_F(BoardOpsTest, ClearBoardDrawsEveryCellEmptyEvenWithoutPainting)
 {
     game().PlaceMove(3, 3, 1, 0);
-    form->controls.chbxPaint.setChecked(false);
+    form->controls.paintBox.setChecked(false);
     view.cells.clear();
     game().ClearBoard();
     EXPECT_EQ(view.cells.size(), 400u);
@@ -81,9 +81,9 @@ TEST_F(BoardOpsTest, ClearBoardDrawsEveryCellEmptyEvenWithoutPainting)
 
 TEST_F(BoardOpsTest, StepsThroughALoadedRecordAlternateSidesDrawAndLeaveTheListsAlone)
 {
-    form->controls.mmMoves.setLines({ "kept" });
+    form->controls.moveListMemo.setLines({ "kept" });
     game().LoadRecord({ "alpha", "beta", "10,10,300", "11,11", "not a move" }, 1);
-    const std::vector<std::string> recordMemo = form->controls.mmRecord.lines();
+    const std::vector<std::string> recordMemo = form->controls.recordMemo.lines();
     view.cells.clear();
     game().StepRecordMove();
     game().StepRecordMove();
@@ -96,8 +96,8 @@ TEST_F(BoardOpsTest, StepsThroughALoadedRecordAlternateSidesDrawAndLeaveTheLists
     EXPECT_TRUE(game().Record().AtEnd());
     game().StepRecordMove(); // past the end: nothing
     EXPECT_EQ(game().MoveCount, 2);
-    EXPECT_EQ(form->controls.mmMoves.lines(), std::vector<std::string> { "kept" });
-    EXPECT_EQ(form->controls.mmRecord.lines(), recordMemo);
+    EXPECT_EQ(form->controls.moveListMemo.lines(), std::vector<std::string> { "kept" });
+    EXPECT_EQ(form->controls.recordMemo.lines(), recordMemo);
     EXPECT_EQ(game().PlayerSlots[2].Name, "beta");
 }
 

@@ -35,9 +35,9 @@ TEST_F(FormGameTest, FiveIsHighlightedListedAndCredited)
     EXPECT_EQ(last.fillColor, board_colors::FiveFill);
     EXPECT_EQ(last.markColor, board_colors::CrossHighlight);
     auto& c = form->controls;
-    EXPECT_EQ(c.mmMoves.count(), 9);
-    EXPECT_EQ(c.mmMoves.line(0), "  1. x [ 3,10]");
-    EXPECT_EQ(c.mmMoves.line(8), "  9. x [ 7,10]");
+    EXPECT_EQ(c.moveListMemo.count(), 9);
+    EXPECT_EQ(c.moveListMemo.line(0), "  1. x [ 3,10]");
+    EXPECT_EQ(c.moveListMemo.line(8), "  9. x [ 7,10]");
 
     EXPECT_EQ(Player(0).WinStartSum, 1);
     EXPECT_EQ(Player(0).MovesCount, 5);
@@ -68,7 +68,7 @@ TEST_F(FormGameTest, WrongAnswersGoToTheErrorFileTheLabelAndTheCounters)
     EXPECT_NE(errors[0].find("Hra 0,1"), std::string::npos) << errors[0];
     EXPECT_NE(errors[5].find("Hra 2,3"), std::string::npos) << errors[5];
     // The last game: the no-move brain, side 2, failed.
-    EXPECT_EQ(form->controls.laThink2.caption(), "Err");
+    EXPECT_EQ(form->controls.secondThinkLabel.caption(), "Err");
     EXPECT_EQ(Player(3).ErrCount, 3) << "the no-move brain lost all its games by error";
     EXPECT_EQ(Player(3).LoseSum, 3);
     EXPECT_EQ(Player(3).TOCOunt, 0);
@@ -76,16 +76,16 @@ TEST_F(FormGameTest, WrongAnswersGoToTheErrorFileTheLabelAndTheCounters)
 
 TEST_F(FormGameTest, TimeOutGoesToTheLabelTheLogAndTheCounters)
 {
-    form->controls.se_TimeOut.setValue(1);
-    form->controls.seToler.setValue(200);
+    form->controls.moveLimitEdit.setValue(1);
+    form->controls.toleranceEdit.setValue(200);
     ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-hang" }, 1));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, Kind::Timeout);
     EXPECT_NE(ErrorLine().find("  TIMEOUT "), std::string::npos) << ErrorLine();
     EXPECT_EQ(Player(1).TOCOunt, 1);
     EXPECT_EQ(Player(1).ErrCount, 0);
-    EXPECT_EQ(form->controls.laThink2.caption(), "Timeout");
-    const auto& log = form->controls.mmLog.lines();
+    EXPECT_EQ(form->controls.secondThinkLabel.caption(), "Timeout");
+    const auto& log = form->controls.logMemo.lines();
     EXPECT_NE(std::find(log.begin(), log.end(), "OnTimeoutEvent"), log.end());
 }
 
@@ -93,8 +93,8 @@ TEST_F(FormGameTest, MemoryOverrunIsShownInTheGaugesAndCounted)
 {
     setenv("KORVANE_TEST_MEMHOG_MB", "40", 1);
     setenv("KORVANE_TEST_DELAY_MS", "800", 1);
-    form->controls.seMem.setValue(16);
-    form->controls.se_TimeOut.setValue(3);
+    form->controls.memoryLimitEdit.setValue(16);
+    form->controls.moveLimitEdit.setValue(3);
     ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-memhog" }, 1));
     unsetenv("KORVANE_TEST_MEMHOG_MB");
     unsetenv("KORVANE_TEST_DELAY_MS");
@@ -103,9 +103,9 @@ TEST_F(FormGameTest, MemoryOverrunIsShownInTheGaugesAndCounted)
     EXPECT_NE(ErrorLine().find("  MEMERR "), std::string::npos) << ErrorLine();
     EXPECT_EQ(Player(1).ErrCount, 1);
     auto& c = form->controls;
-    EXPECT_GT(c.gauMem2.position(), 16 * 1024);
-    EXPECT_EQ(c.gauMem2.maxValue(), 16 * 1024);
-    const std::string label = c.laMemory2.caption();
+    EXPECT_GT(c.secondPeakMemoryGauge.position(), 16 * 1024);
+    EXPECT_EQ(c.secondPeakMemoryGauge.maxValue(), 16 * 1024);
+    const std::string label = c.secondMemoryLabel.caption();
     EXPECT_EQ(label.substr(label.size() - 3), " MB") << label;
 }
 
@@ -113,11 +113,11 @@ TEST_F(FormGameTest, TiesAreCreditedAndBreakOnTieComesFromItsCheckBox)
 {
     for (bool breakOnTie : { false, true }) {
         SCOPED_TRACE(breakOnTie ? "break on tie" : "full board");
-        form->controls.chbxDontPlazPats.setChecked(breakOnTie);
+        form->controls.breakOnTieBox.setChecked(breakOnTie);
         ASSERT_TRUE(
             PlayTournament({ "pbrain-plan fillgaps:0", "pbrain-plan fillgaps:1" }, 1, 60000));
         EXPECT_EQ(outcomes.back().kind, Kind::Tie);
-        const int listed = form->controls.mmMoves.count();
+        const int listed = form->controls.moveListMemo.count();
         if (breakOnTie) {
             EXPECT_GT(listed, 300);
             EXPECT_LE(listed, 320);
@@ -132,8 +132,8 @@ TEST_F(FormGameTest, TiesAreCreditedAndBreakOnTieComesFromItsCheckBox)
 
 TEST_F(FormGameTest, KorvaneBeatsTheRandomBrainWithinItsMoveTime)
 {
-    form->controls.se_TimeOut.setValue(1);
-    form->controls.seToler.setValue(0);
+    form->controls.moveLimitEdit.setValue(1);
+    form->controls.toleranceEdit.setValue(0);
     ASSERT_TRUE(PlayTournament({ "pbrain-korvane", "pbrain-test-random" }, 6, 120000));
     const TTournamentPlayer& korvane = Player(0);
     EXPECT_GE(korvane.WinStartSum + korvane.WinNotStartSum, 5);
@@ -146,7 +146,7 @@ TEST_F(FormGameTest, OpeningOfTheListIsListedMoveByMove)
     c.useOpeningBox.setChecked(true);
     c.openingIndexEdit.setValue(2); // "[10,10][09,09][08,08][09,11][11,10]"
     ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-instant" }, 1));
-    const auto& moves = c.mmMoves.lines();
+    const auto& moves = c.moveListMemo.lines();
     ASSERT_GE(moves.size(), 5u);
     EXPECT_EQ(moves[0], "  1. x [10,10]");
     EXPECT_EQ(moves[1], "  2. o [ 9, 9]");
@@ -176,24 +176,24 @@ TEST_F(FormGameTest, PauseButtonHoldsTheNextMoveUntilContinue)
     auto& c = form->controls;
     Game& game = form->game();
     setenv("KORVANE_TEST_DELAY_MS", "200", 1);
-    c.mmTournament.setLines({ "pbrain-test-slow", "pbrain-test-slow" });
-    c.seGamesCount.setValue(1);
-    c.bbTournament.click();
+    c.brainListMemo.setLines({ "pbrain-test-slow", "pbrain-test-slow" });
+    c.gamesPerPairEdit.setValue(1);
+    c.startTournamentButton.click();
     ASSERT_TRUE(WaitUntil([&] { return game.PlayerOf(1) && game.PlayerOf(1)->IsBusy(); }, 5000));
-    c.sbPause.click();
-    ASSERT_TRUE(c.sbPause.down());
+    c.pauseButton.click();
+    ASSERT_TRUE(c.pauseButton.down());
     ASSERT_TRUE(WaitUntil([&] { return game.PausedAfterMove(); }, 5000))
         << "the move in progress finishes";
     const int moves = game.MoveCount;
-    EXPECT_TRUE(c.bbContinueGame.enabled());
+    EXPECT_TRUE(c.continueGameButton.enabled());
     PumpEvents(500);
     EXPECT_EQ(game.MoveCount, moves) << "the next side is not asked while paused";
-    c.bbContinueGame.click();
-    EXPECT_FALSE(c.bbContinueGame.enabled());
+    c.continueGameButton.click();
+    EXPECT_FALSE(c.continueGameButton.enabled());
     ASSERT_TRUE(WaitUntil([&] { return game.MoveCount > moves; }, 5000));
     EXPECT_TRUE(WaitUntil([&] { return game.PausedAfterMove(); }, 5000))
         << "still paused after one move";
-    c.sbPause.click();
+    c.pauseButton.click();
     EXPECT_FALSE(game.Paused());
     EXPECT_TRUE(WaitUntil([&] { return form->tournament().TournamentFinished; }, 30000));
     unsetenv("KORVANE_TEST_DELAY_MS");
@@ -202,17 +202,17 @@ TEST_F(FormGameTest, PauseButtonHoldsTheNextMoveUntilContinue)
 TEST_F(FormGameTest, StopLeavesTheControlsUsableAndNoBrainRunning)
 {
     auto& c = form->controls;
-    c.mmTournament.setLines({ "pbrain-test-hang", "pbrain-test-instant" });
-    c.bbTournament.click();
+    c.brainListMemo.setLines({ "pbrain-test-hang", "pbrain-test-instant" });
+    c.startTournamentButton.click();
     ASSERT_TRUE(WaitUntil(
         [&] { return form->game().PlayerOf(1) && form->game().PlayerOf(1)->IsBusy(); }, 5000));
-    EXPECT_FALSE(c.mmTournament.enabled());
-    c.bbStopTournament.click();
+    EXPECT_FALSE(c.brainListMemo.enabled());
+    c.stopTournamentButton.click();
     EXPECT_FALSE(form->game().Running());
     EXPECT_EQ(form->game().PlayerOf(1), nullptr);
-    EXPECT_TRUE(c.mmTournament.enabled());
-    EXPECT_TRUE(c.bbTournament.enabled());
-    EXPECT_FALSE(c.sbPause.enabled());
+    EXPECT_TRUE(c.brainListMemo.enabled());
+    EXPECT_TRUE(c.startTournamentButton.enabled());
+    EXPECT_FALSE(c.pauseButton.enabled());
     EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 3000))
         << "a brain was left running";
     PumpEvents(300);

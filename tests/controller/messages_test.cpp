@@ -12,35 +12,35 @@ class MessagesTest : public ControllerTest {
 protected:
     std::vector<std::string> TakeMessageView()
     {
-        form->tiLogMessTimer();
-        return form->controls.mmMsg.lines();
+        form->onLogTimer();
+        return form->controls.messageMemo.lines();
     }
 };
 
 TEST_F(MessagesTest, LogTimerSleepsUntilALineIsQueuedFromAnyThread)
 {
-    form->tiLogMessTimer();
-    EXPECT_FALSE(form->controls.tiLogMess.enabled()) << "nothing waits: no ticks";
+    form->onLogTimer();
+    EXPECT_FALSE(form->controls.logTimer.enabled()) << "nothing waits: no ticks";
     std::thread([&] { form->Log().QueueLog("from a player's thread"); }).join();
-    ASSERT_TRUE(WaitUntil([&] { return !form->controls.mmMsg.lines().empty(); }, 5000));
-    EXPECT_EQ(form->controls.mmMsg.lines().back(), "from a player's thread");
-    EXPECT_EQ(form->controls.laHint.caption(), "from a player's thread");
-    EXPECT_FALSE(form->controls.tiLogMess.enabled());
+    ASSERT_TRUE(WaitUntil([&] { return !form->controls.messageMemo.lines().empty(); }, 5000));
+    EXPECT_EQ(form->controls.messageMemo.lines().back(), "from a player's thread");
+    EXPECT_EQ(form->controls.hintLabel.caption(), "from a player's thread");
+    EXPECT_FALSE(form->controls.logTimer.enabled());
 
     // Lines kept back while light mode was on are shown once it is switched off.
-    form->controls.sbLight.click();
-    ASSERT_TRUE(form->controls.sbLight.down());
-    form->tiLogMessTimer();
-    form->controls.sbLight.click();
-    EXPECT_TRUE(form->controls.tiLogMess.enabled());
+    form->controls.lightButton.click();
+    ASSERT_TRUE(form->controls.lightButton.down());
+    form->onLogTimer();
+    form->controls.lightButton.click();
+    EXPECT_TRUE(form->controls.logTimer.enabled());
 }
 
 TEST_F(MessagesTest, LogMemoKeepsTheLast501Reports)
 {
-    form->controls.chbxErrBitmap.setChecked(false);
+    form->controls.errorPicturesBox.setChecked(false);
     for (int i = 0; i < 600; ++i)
         form->ReportMessage("report " + std::to_string(i));
-    const auto& lines = form->controls.mmLog.lines();
+    const auto& lines = form->controls.logMemo.lines();
     ASSERT_EQ(lines.size(), 501u);
     EXPECT_EQ(lines.front(), "report 99");
     EXPECT_EQ(lines.back(), "report 599");
@@ -51,8 +51,8 @@ TEST_F(MessagesTest, ReportSavesBitmapAndQueuesItsNoticeRightBehind)
     form->tournament().P1_idx = 0;
     form->tournament().P2_idx = 3;
     form->tournament().GamesPlayed = 1;
-    form->controls.edP1.setText("pbrain-one");
-    form->controls.edP2.setText("pbrain-four");
+    form->controls.firstSeatEdit.setText("pbrain-one");
+    form->controls.secondSeatEdit.setText("pbrain-four");
     form->ReportMessage("StartGame");
 
     ASSERT_EQ(view.pictures.size(), 1u);
@@ -62,22 +62,22 @@ TEST_F(MessagesTest, ReportSavesBitmapAndQueuesItsNoticeRightBehind)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "KORVANE MSG          StartGame");
     EXPECT_EQ(lines[1], "KORVANE MSG          See file \"ERR0104pbpb01.png\"");
-    EXPECT_EQ(form->controls.laHint.caption(), lines[1]);
+    EXPECT_EQ(form->controls.hintLabel.caption(), lines[1]);
     EXPECT_EQ(TournamentFileLines("KorvaneMsg.log"), lines);
 }
 
 TEST_F(MessagesTest, BitmapNamePadsShortNamesAndNeutralisesSlashes)
 {
-    form->controls.edP1.setText("a");
-    form->controls.edP2.setText("./evil");
+    form->controls.firstSeatEdit.setText("a");
+    form->controls.secondSeatEdit.setText("./evil");
     EXPECT_EQ(form->SaveErrorBitmap(), "ERR0102 a._00.png");
-    form->controls.edP1.setText("/x");
+    form->controls.firstSeatEdit.setText("/x");
     EXPECT_EQ(form->SaveErrorBitmap().substr(7, 2), "_x");
 }
 
 TEST_F(MessagesTest, WithoutTheBitmapOptionAReportQueuesOneLine)
 {
-    form->controls.chbxErrBitmap.setChecked(false);
+    form->controls.errorPicturesBox.setChecked(false);
     form->ReportMessage("OnTimeoutEvent");
     EXPECT_TRUE(view.pictures.empty());
     EXPECT_EQ(
@@ -86,19 +86,19 @@ TEST_F(MessagesTest, WithoutTheBitmapOptionAReportQueuesOneLine)
 
 TEST_F(MessagesTest, LightModeKeepsReportsInTheLogMemoOnly)
 {
-    form->controls.sbLight.click();
+    form->controls.lightButton.click();
     ASSERT_TRUE(form->Log().LightMode());
-    EXPECT_FALSE(form->controls.chbxPaint.checked());
-    EXPECT_FALSE(form->controls.chbxErrBitmap.checked());
+    EXPECT_FALSE(form->controls.paintBox.checked());
+    EXPECT_FALSE(form->controls.errorPicturesBox.checked());
     form->ReportMessage("quiet");
     form->QueueLog("also quiet");
-    EXPECT_EQ(form->controls.mmLog.lines().back(), "quiet");
+    EXPECT_EQ(form->controls.logMemo.lines().back(), "quiet");
     EXPECT_TRUE(TakeMessageView().empty());
     EXPECT_FALSE(FileExists(home.file("Test/KorvaneMsg.log")));
 
-    form->controls.sbLight.click();
-    EXPECT_TRUE(form->controls.chbxPaint.checked());
-    EXPECT_TRUE(form->controls.chbxErrBitmap.checked());
+    form->controls.lightButton.click();
+    EXPECT_TRUE(form->controls.paintBox.checked());
+    EXPECT_TRUE(form->controls.errorPicturesBox.checked());
     EXPECT_TRUE(TakeMessageView().empty()) << "lines offered in light mode are dropped";
 }
 
@@ -132,8 +132,8 @@ TEST_F(MessagesTest, ErrorFileStartsAfreshAndLosesLinesWhenDeleted)
 
 TEST_F(MessagesTest, EmptyDirectoryNameWritesNoErrorFileAndLogsIntoHome)
 {
-    form->controls.edTournamentDir.setText("");
-    form->controls.chbxErrBitmap.setChecked(true);
+    form->controls.tournamentFolderEdit.setText("");
+    form->controls.errorPicturesBox.setChecked(true);
     form->tournament().AppendErrorFile("START TURNAJE", true);
     form->ReportMessage("report");
     EXPECT_FALSE(FileExists(home.file("Brondel.err")));

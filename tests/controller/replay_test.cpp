@@ -30,22 +30,22 @@ TEST_F(ReplayTest, ReplayOfSavedRecordsEndsWithTheSameResultsAndWritesNothing)
     const std::vector<GameOutcome> played = outcomes;
     ASSERT_EQ(played.size(), 6u);
     auto& c = form->controls;
-    const auto crossTable = GridCells(c.sgResults);
-    const auto ranking = GridCells(c.StringGrid1);
+    const auto crossTable = GridCells(c.crossTableGrid);
+    const auto ranking = GridCells(c.rankingGrid);
     const auto errorFile = ErrorFileLines();
-    form->tiLogMessTimer();
+    form->onLogTimer();
     const std::string messageFile = ReadBytes(home.file("Test/KorvaneMsg.log"));
     ASSERT_FALSE(messageFile.empty());
 
     outcomes.clear();
-    c.mmMsg.clear();
-    c.sgResults.clearCells();
-    c.seRemoteReplWait.setValue(0);
-    c.bbLoadTournament.click();
+    c.messageMemo.clear();
+    c.crossTableGrid.clearCells();
+    c.remoteReplayWaitEdit.setValue(0);
+    c.loadTournamentButton.click();
     ASSERT_TRUE(form->tournament().TournamentFinished);
-    ASSERT_TRUE(c.bbReplay.enabled());
-    EXPECT_FALSE(c.bbContinueTournament.enabled());
-    c.bbReplay.click();
+    ASSERT_TRUE(c.replayButton.enabled());
+    EXPECT_FALSE(c.continueTournamentButton.enabled());
+    c.replayButton.click();
     ASSERT_TRUE(WaitUntil([&] { return form->tournament().TournamentFinished; }, 30000));
     ASSERT_EQ(outcomes.size(), played.size());
     for (std::size_t i = 0; i < played.size(); ++i) {
@@ -55,18 +55,18 @@ TEST_F(ReplayTest, ReplayOfSavedRecordsEndsWithTheSameResultsAndWritesNothing)
         EXPECT_EQ(outcomes[i].kind, played[i].kind == Kind::Timeout ? Kind::Error : played[i].kind)
             << "game " << i;
     }
-    EXPECT_EQ(GridCells(c.sgResults), crossTable);
-    EXPECT_EQ(GridCells(c.StringGrid1), ranking);
+    EXPECT_EQ(GridCells(c.crossTableGrid), crossTable);
+    EXPECT_EQ(GridCells(c.rankingGrid), ranking);
     EXPECT_EQ(ErrorFileLines(), errorFile) << "a replay writes no error file";
-    form->tiLogMessTimer();
-    EXPECT_GT(c.mmMsg.count(), 0) << "the replay's log lines are shown";
+    form->onLogTimer();
+    EXPECT_GT(c.messageMemo.count(), 0) << "the replay's log lines are shown";
     EXPECT_EQ(ReadBytes(home.file("Test/KorvaneMsg.log")), messageFile)
         << "but not written to the message file";
 }
 
 TEST_F(ReplayTest, RecordsAreWholeWithoutPaintingAndOneWithoutMovesEndsItsReplayAtOnce)
 {
-    form->controls.chbxPaint.setChecked(false);
+    form->controls.paintBox.setChecked(false);
     ASSERT_TRUE(PlayTournament({ "pbrain-test-instant", "pbrain-test-instant" }, 1));
     ASSERT_EQ(outcomes.size(), 1u);
     const auto record = TournamentFileLines("0102pbpb01.rec");
@@ -78,9 +78,9 @@ TEST_F(ReplayTest, RecordsAreWholeWithoutPaintingAndOneWithoutMovesEndsItsReplay
     // A record cut down to its names replays as a game whose first move is missing.
     WriteTextLines(home.file("Test/0102pbpb01.rec"), { record[0], record[1] });
     outcomes.clear();
-    form->controls.seRemoteReplWait.setValue(0);
-    form->controls.bbLoadTournament.click();
-    form->controls.bbReplay.click();
+    form->controls.remoteReplayWaitEdit.setValue(0);
+    form->controls.loadTournamentButton.click();
+    form->controls.replayButton.click();
     ASSERT_TRUE(WaitUntil([&] { return form->tournament().TournamentFinished; }, 10000));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, Kind::Error);
@@ -96,13 +96,13 @@ TEST_F(ReplayTest, DebugLoadPicksTheSideToMoveFromTheDigits)
     WriteTextLines(
         home.file("Test/0103pbpb02.rec"), { "pbrain-a", "pbrain-b", "10,10,5", "11,11,5" });
     game.CurPlayerIndex = 1;
-    c.edRecFileName.setText("0103pbpb02.rec");
-    c.BitBtn2.click();
+    c.recordFileEdit.setText("0103pbpb02.rec");
+    c.loadRecordButton.click();
     EXPECT_EQ(game.CurPlayerIndex, 2) << "010302 is even";
-    EXPECT_EQ(c.edP1.text(), "pbrain-a");
+    EXPECT_EQ(c.firstSeatEdit.text(), "pbrain-a");
     EXPECT_EQ(game.PlayerSlots[2].Name, "pbrain-b");
-    EXPECT_EQ(c.mmRecord.count(), 4);
-    c.BitBtn3.click();
+    EXPECT_EQ(c.recordMemo.count(), 4);
+    c.nextRecordMoveButton.click();
     EXPECT_EQ(game.board[10][10].Mark, game.MarkOfSide(2));
     // The file protocol's files are the run's own, not the home folder's.
     EXPECT_EQ(ReadBytes(JoinPath(RunFolderPath(home.path()), "Tah.dat")), "x\r\n") << "side 1 is to move after the step";
@@ -110,13 +110,13 @@ TEST_F(ReplayTest, DebugLoadPicksTheSideToMoveFromTheDigits)
 
     for (const char* name : { "record.rec", "99999999999.rec" }) {
         game.CurPlayerIndex = 1;
-        c.edRecFileName.setText(name);
-        c.BitBtn2.click();
+        c.recordFileEdit.setText(name);
+        c.loadRecordButton.click();
         EXPECT_EQ(game.CurPlayerIndex, 1) << name;
     }
     ASSERT_EQ(view.messages.size(), 2u);
     EXPECT_EQ(view.messages[0], "Cannot open file \"" + home.file("Test/record.rec") + "\".");
-    c.BitBtn3.click(); // past the end of an empty record: nothing happens
+    c.nextRecordMoveButton.click(); // past the end of an empty record: nothing happens
     EXPECT_EQ(game.board[10][10].Mark, 0);
     EXPECT_EQ(game.MoveCount, 0);
 }

@@ -18,15 +18,15 @@ TEST_F(StartUpTest, StateAfterStartUpAndTheLimitsSwitchOnWithinMoments)
     EXPECT_FALSE(game.PlayerOf(2));
     EXPECT_FALSE(game.LastMove.IsReal());
     EXPECT_EQ(game.LastMove.x, -1);
-    EXPECT_FALSE(form->controls.chbxMem.checked());
-    EXPECT_FALSE(form->controls.seTOPartie.enabled());
+    EXPECT_FALSE(form->controls.memoryLimitBox.checked());
+    EXPECT_FALSE(form->controls.gameLimitEdit.enabled());
     EXPECT_FALSE(game.Settings().memoryLimitOn);
     EXPECT_FALSE(game.Settings().gameLimitOn);
 
-    ASSERT_TRUE(WaitUntil([&] { return form->controls.chbxMem.checked(); }, 2000));
-    EXPECT_TRUE(form->controls.chbxTOPartie.checked());
-    EXPECT_TRUE(form->controls.seMem.enabled());
-    EXPECT_TRUE(form->controls.seTOPartie.enabled());
+    ASSERT_TRUE(WaitUntil([&] { return form->controls.memoryLimitBox.checked(); }, 2000));
+    EXPECT_TRUE(form->controls.gameLimitBox.checked());
+    EXPECT_TRUE(form->controls.memoryLimitEdit.enabled());
+    EXPECT_TRUE(form->controls.gameLimitEdit.enabled());
     EXPECT_FALSE(form->controls.limitsOnTimer.enabled());
     // The models hear of both limits, not only the controls.
     EXPECT_TRUE(game.Settings().memoryLimitOn);
@@ -40,32 +40,32 @@ TEST_F(StartUpTest, LimitHandlersFeedGaugesAndBrainLimits)
 {
     auto& c = form->controls;
     const GameSettings& settings = form->game().Settings();
-    c.se_TimeOut.setValue(5);
-    EXPECT_EQ(c.gThink1.maxValue(), 5000 + 1000);
+    c.moveLimitEdit.setValue(5);
+    EXPECT_EQ(c.firstThinkGauge.maxValue(), 5000 + 1000);
     EXPECT_EQ(settings.moveLimitS, 5);
     EXPECT_EQ(settings.BrainLimits().p_timeout_turn, 5000);
-    c.seToler.setValue(250);
+    c.toleranceEdit.setValue(250);
     EXPECT_EQ(settings.toleranceMs, 250);
-    c.seTOPartie.setValue(60);
-    EXPECT_EQ(c.GaugeMThink2.maxValue(), 60000);
+    c.gameLimitEdit.setValue(60);
+    EXPECT_EQ(c.secondGameTimeGauge.maxValue(), 60000);
     EXPECT_EQ(settings.BrainLimits().p_timeout_match, 60000);
-    c.chbxTOPartie.setChecked(true);
+    c.gameLimitBox.setChecked(true);
     EXPECT_EQ(settings.GameLimitMs(), 60000);
-    c.chbxTOPartie.setChecked(false);
+    c.gameLimitBox.setChecked(false);
     EXPECT_EQ(settings.GameLimitMs(), NoGameLimit);
-    c.se_TimeOut.setValue(20000);
-    EXPECT_EQ(c.se_TimeOut.value(), 10000) << "spin edits stay within their range";
+    c.moveLimitEdit.setValue(20000);
+    EXPECT_EQ(c.moveLimitEdit.value(), 10000) << "spin edits stay within their range";
 
     // Switching the memory limit off keeps the last value the brains are told.
-    c.chbxMem.setChecked(true);
-    c.seMem.setValue(100);
-    c.chbxMem.setChecked(false);
-    c.seMem.setValue(50);
+    c.memoryLimitBox.setChecked(true);
+    c.memoryLimitEdit.setValue(100);
+    c.memoryLimitBox.setChecked(false);
+    c.memoryLimitEdit.setValue(50);
     EXPECT_FALSE(settings.memoryLimitOn);
     EXPECT_EQ(settings.BrainLimits().p_max_memory, 100LL * 1048576);
-    EXPECT_EQ(c.gauMem1.maxValue(), 50 * 1024);
-    EXPECT_FALSE(c.seMem.enabled());
-    c.chbxMem.setChecked(true);
+    EXPECT_EQ(c.firstPeakMemoryGauge.maxValue(), 50 * 1024);
+    EXPECT_FALSE(c.memoryLimitEdit.enabled());
+    c.memoryLimitBox.setChecked(true);
     EXPECT_EQ(settings.BrainLimits().p_max_memory, 50LL * 1048576)
         << "switched on, the edit counts";
 }
@@ -75,10 +75,10 @@ TEST_F(StartUpTest, SideNamesAreCutTo200Characters)
     std::string longName;
     for (int i = 0; i < 210; ++i)
         longName += "č";
-    form->controls.edP1.setText(longName);
+    form->controls.firstSeatEdit.setText(longName);
     const auto& seats = form->game().PlayerSlots;
     EXPECT_EQ(Utf8Length(seats[1].Name), 200u);
-    form->controls.edP2.setText("pbrain-x");
+    form->controls.secondSeatEdit.setText("pbrain-x");
     EXPECT_EQ(seats[2].Name, "pbrain-x");
     // The AI box chooses the seat's player at the next start: a person with AI unticked.
     EXPECT_EQ(SeatedPlayer("Bob", false), "HOMO-Bob");
@@ -89,14 +89,14 @@ TEST_F(StartUpTest, SideNamesAreCutTo200Characters)
 TEST_F(StartUpTest, VersionLabelAndDefaults)
 {
     auto& c = form->controls;
-    EXPECT_EQ(c.laVersion.caption(), std::string(" Korvane ") + KORVANE_VERSION);
-    EXPECT_EQ(c.edHtmlFile.text().rfind("Turnaj 20", 0), 0u);
-    EXPECT_EQ(c.laThink1.fontColor(), MakeRgb(0, 73, 210));
-    EXPECT_EQ(c.laThink2.fontColor(), MakeRgb(222, 20, 20));
-    EXPECT_EQ(c.mmOpen.count(), 12);
-    EXPECT_EQ(c.seGamesCount.value(), 10);
-    EXPECT_EQ(c.edTournamentDir.text(), "Test");
-    EXPECT_EQ(c.bgctTournament.activePage(), tabs::New);
+    EXPECT_EQ(c.versionLabel.caption(), std::string(" Korvane ") + KORVANE_VERSION);
+    EXPECT_EQ(c.htmlFileEdit.text().rfind("Turnaj 20", 0), 0u);
+    EXPECT_EQ(c.firstThinkLabel.fontColor(), MakeRgb(0, 73, 210));
+    EXPECT_EQ(c.secondThinkLabel.fontColor(), MakeRgb(222, 20, 20));
+    EXPECT_EQ(c.openingsMemo.count(), 12);
+    EXPECT_EQ(c.gamesPerPairEdit.value(), 10);
+    EXPECT_EQ(c.tournamentFolderEdit.text(), "Test");
+    EXPECT_EQ(c.settingsTabs.activePage(), tabs::New);
     EXPECT_EQ(form->boardView.LastMoveFrameColor, MakeRgb(180, 255, 130));
 }
 
@@ -106,31 +106,31 @@ TEST_F(StartUpTest, TournamentDirectoryIsMadeOnFirstUseAndEmptyNameMeansHome)
     EXPECT_FALSE(std::filesystem::exists(home.file("Test")));
     EXPECT_EQ(tournament.GetTournamentDir(), home.path() + "/Test");
     EXPECT_TRUE(std::filesystem::is_directory(home.file("Test")));
-    form->controls.edTournamentDir.setText("Cup2");
+    form->controls.tournamentFolderEdit.setText("Cup2");
     EXPECT_EQ(form->TournamentFilePath("Brondel.err"), home.path() + "/Cup2/Brondel.err");
-    form->controls.edTournamentDir.setText("");
+    form->controls.tournamentFolderEdit.setText("");
     EXPECT_EQ(tournament.GetTournamentDir(), "");
     EXPECT_EQ(form->TournamentFilePath("KorvaneMsg.log"), home.path() + "/KorvaneMsg.log");
 }
 
 TEST_F(StartUpTest, SwapMarksAndDrawingStyle)
 {
-    form->controls.chbxSwapMarks.setChecked(true);
+    form->controls.swapMarksBox.setChecked(true);
     EXPECT_EQ(form->game().MarkOfSide(1), 2);
     EXPECT_EQ(form->game().MarkOfSide(2), 1);
-    form->controls.chbxSwapMarks.setChecked(false);
+    form->controls.swapMarksBox.setChecked(false);
     EXPECT_EQ(form->game().MarkOfSide(1), 1);
-    form->controls.RadioGroup_Deformation.setItemIndex(0);
+    form->controls.markDrawingGroup.setItemIndex(0);
     EXPECT_EQ(form->boardView.DeformationLevel, 0);
 }
 
 TEST_F(StartUpTest, SettingsGoToTheFilesAndComeBackIntoTheControlsAndTheModels)
 {
     auto& c = form->controls;
-    c.mmTournament.setLines({ "pbrain-a", "", "pbrain-b" });
-    c.edTournamentDir.setText("Cup2");
-    c.seIdle.setDown(true);
-    c.RadioGroup_Deformation.setItemIndex(2);
+    c.brainListMemo.setLines({ "pbrain-a", "", "pbrain-b" });
+    c.tournamentFolderEdit.setText("Cup2");
+    c.idlePriorityButton.setDown(true);
+    c.markDrawingGroup.setItemIndex(2);
     form->FormClose();
     EXPECT_EQ(ReadBytes(home.file("List.cfg")), "pbrain-a\r\n\r\npbrain-b\r\n");
 
@@ -142,15 +142,15 @@ TEST_F(StartUpTest, SettingsGoToTheFilesAndComeBackIntoTheControlsAndTheModels)
     MainForm second(home.path(), view);
     second.FormCreate();
     const auto& d = second.controls;
-    EXPECT_EQ(d.edTournamentDir.text(), "Cup2");
-    EXPECT_EQ(d.edTournamentLoad.text(), "Cup2");
-    EXPECT_TRUE(d.seIdle.down());
-    EXPECT_EQ(d.mmTournament.lines(), c.mmTournament.lines());
+    EXPECT_EQ(d.tournamentFolderEdit.text(), "Cup2");
+    EXPECT_EQ(d.loadFolderEdit.text(), "Cup2");
+    EXPECT_TRUE(d.idlePriorityButton.down());
+    EXPECT_EQ(d.brainListMemo.lines(), c.brainListMemo.lines());
     EXPECT_EQ(second.boardView.DeformationLevel, 2);
     EXPECT_EQ(second.platformSettings.powerOffCommand, "/sbin/poweroff -f");
     const TournamentSettings& settings = second.tournament().Settings();
     EXPECT_EQ(settings.folderName, "Cup2");
-    EXPECT_EQ(settings.brains, c.mmTournament.lines());
+    EXPECT_EQ(settings.brains, c.brainListMemo.lines());
     EXPECT_TRUE(settings.game.idlePriority);
     second.SaveSettings();
     EXPECT_NE(ReadBytes(home.file("Brondel.cfg")).find("PowerOffCommand=/sbin/poweroff -f\r\n"),
@@ -168,23 +168,23 @@ TEST_F(StartUpTest, ABrainListThatCannotBeWrittenIsToldOnClose)
 TEST_F(StartUpTest, HiddenWordsAndTheOnTopToggle)
 {
     auto& c = form->controls;
-    c.edRecFileName.setText("mirrorbox");
-    EXPECT_FALSE(c.chbxRecUpload.visible()) << "the upload word is case-sensitive";
-    c.edRecFileName.setText("MirrorBox");
-    EXPECT_TRUE(c.chbxRecUpload.visible());
-    c.edRecFileName.setText("");
-    EXPECT_TRUE(c.chbxRecUpload.visible()) << "stays visible for the rest of the run";
-    c.edRecFileName.setText("Quota");
+    c.recordFileEdit.setText("mirrorbox");
+    EXPECT_FALSE(c.uploadRecordsBox.visible()) << "the upload word is case-sensitive";
+    c.recordFileEdit.setText("MirrorBox");
+    EXPECT_TRUE(c.uploadRecordsBox.visible());
+    c.recordFileEdit.setText("");
+    EXPECT_TRUE(c.uploadRecordsBox.visible()) << "stays visible for the rest of the run";
+    c.recordFileEdit.setText("Quota");
     EXPECT_TRUE(form->BookMode);
-    EXPECT_TRUE(c.gbxOpenings.visible());
-    c.edRecFileName.setText("other");
+    EXPECT_TRUE(c.openingsPanel.visible());
+    c.recordFileEdit.setText("other");
     EXPECT_FALSE(form->BookMode);
-    EXPECT_FALSE(c.gbxOpenings.visible());
+    EXPECT_FALSE(c.openingsPanel.visible());
 
-    c.seTop.click();
+    c.stayOnTopButton.click();
     EXPECT_TRUE(c.stayOnTop);
     EXPECT_TRUE(view.stayOnTop);
-    c.seTop.click();
+    c.stayOnTopButton.click();
     EXPECT_FALSE(c.stayOnTop);
     EXPECT_FALSE(view.stayOnTop);
 }
@@ -203,11 +203,11 @@ class RestartSettingsTest : public ControllerTest {
 TEST_F(RestartSettingsTest, RestartAboveZeroArmsTheRestartTimerAndTheBookWordApplies)
 {
     auto& c = form->controls;
-    EXPECT_EQ(c.rgbxRestart.itemIndex(), 1) << "clamped to the group's range";
-    EXPECT_TRUE(c.tiTournamentRestart.enabled());
+    EXPECT_EQ(c.restartGroup.itemIndex(), 1) << "clamped to the group's range";
+    EXPECT_TRUE(c.tournamentRestartTimer.enabled());
     EXPECT_TRUE(form->BookMode);
-    EXPECT_TRUE(c.gbxOpenings.visible());
-    EXPECT_EQ(c.RadioGroup_Deformation.itemIndex(), 1)
+    EXPECT_TRUE(c.openingsPanel.visible());
+    EXPECT_EQ(c.markDrawingGroup.itemIndex(), 1)
         << "a value that is no number keeps the default";
 }
 
@@ -233,7 +233,7 @@ TEST_F(BrainFolderStartUpTest, TheBrainsFolderIsMadeAndItsBlankTold)
     EXPECT_TRUE(std::filesystem::is_directory(home.file("my brains")));
     EXPECT_EQ(form->game().Settings().brainFolder, home.file("my brains"));
     auto told = [&] {
-        for (const std::string& line : form->controls.mmMsg.lines())
+        for (const std::string& line : form->controls.messageMemo.lines())
             if (line.find("\"" + home.file("my brains") + "\" contains a blank") != std::string::npos)
                 return true;
         return false;

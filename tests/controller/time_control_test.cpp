@@ -11,14 +11,14 @@ using TimeControlTest = ControllerTest;
 TEST_F(TimeControlTest, LimitControlsReachTheGameAndItsGauges)
 {
     auto& c = form->controls;
-    c.seToler.setValue(300);
-    c.se_TimeOut.setValue(7);
-    c.chbxTOPartie.setChecked(true);
-    c.seTOPartie.setValue(180);
-    c.chbxHalfTime.setChecked(true);
-    EXPECT_EQ(c.gThink1.maxValue(), 7300);
-    EXPECT_EQ(c.GaugeMThink2.maxValue(), 180000);
-    EXPECT_TRUE(c.seTOPartie.enabled());
+    c.toleranceEdit.setValue(300);
+    c.moveLimitEdit.setValue(7);
+    c.gameLimitBox.setChecked(true);
+    c.gameLimitEdit.setValue(180);
+    c.halfTimeBox.setChecked(true);
+    EXPECT_EQ(c.firstThinkGauge.maxValue(), 7300);
+    EXPECT_EQ(c.secondGameTimeGauge.maxValue(), 180000);
+    EXPECT_TRUE(c.gameLimitEdit.enabled());
 
     Game& game = form->game();
     EXPECT_EQ(game.Settings().moveLimitS, 7);
@@ -30,15 +30,15 @@ TEST_F(TimeControlTest, LimitControlsReachTheGameAndItsGauges)
     EXPECT_EQ(game.GameTimeLeft(), 90000);
     game.CurPlayerIndex = 2;
     EXPECT_EQ(game.GameTimeLeft(), 180000);
-    c.chbxTOPartie.setChecked(false);
-    EXPECT_FALSE(c.seTOPartie.enabled());
+    c.gameLimitBox.setChecked(false);
+    EXPECT_FALSE(c.gameLimitEdit.enabled());
     EXPECT_EQ(game.GameTimeLeft(), 2147483647);
     game.FreePlayers();
 }
 
 TEST_F(TimeControlTest, PaintSwitchDelaysTheNextTick)
 {
-    form->controls.chbxPaint.setChecked(false);
+    form->controls.paintBox.setChecked(false);
     EXPECT_EQ(form->game().MoveClockInterval(), 1000);
     form->game().tiTOTimer();
     EXPECT_EQ(form->game().MoveClockInterval(), 100);
@@ -47,10 +47,10 @@ TEST_F(TimeControlTest, PaintSwitchDelaysTheNextTick)
 TEST_F(TimeControlTest, SystemGaugesAndTournamentClock)
 {
     auto& c = form->controls;
-    form->tiMemTimer();
-    EXPECT_GT(c.RamGauge.position(), 0);
-    EXPECT_LE(c.RamGauge.position(), 100);
-    EXPECT_EQ(c.RamGauge.color(), c.RamGauge.position() > 95 ? colors::Red : colors::Lime);
+    form->onStatusTimer();
+    EXPECT_GT(c.ramGauge.position(), 0);
+    EXPECT_LE(c.ramGauge.position(), 100);
+    EXPECT_EQ(c.ramGauge.color(), c.ramGauge.position() > 95 ? colors::Red : colors::Lime);
     // The tournament's time counts on past a day, never as the time of day.
     EXPECT_EQ(ElapsedClockText(25.0 / 24 + 61.0 / 86400), "25:01:01");
     EXPECT_EQ(ElapsedClockText(0), "00:00:00");
@@ -61,15 +61,15 @@ using ThinkLabelTest = GameTest;
 TEST_F(ThinkLabelTest, ThinkTicksArePaintedIntoTheSidesLabels)
 {
     auto& c = form->controls;
-    c.edP1.setText("HOMO-first");
-    c.edP2.setText("pbrain-test-instant");
-    c.bbStart.click();
+    c.firstSeatEdit.setText("HOMO-first");
+    c.secondSeatEdit.setText("pbrain-test-instant");
+    c.playGameButton.click();
     EXPECT_EQ(view.messages.back(), "Press \"OK\" to start game");
-    ASSERT_TRUE(WaitUntil([&] { return c.laThink1.caption() != "---"; }, 5000));
-    EXPECT_TRUE(std::regex_match(c.laThink1.caption(), std::regex("[0-9]+\\.[0-9] s")))
-        << c.laThink1.caption();
-    EXPECT_TRUE(WaitUntil([&] { return c.gThink1.position() > 0; }, 5000));
-    c.bbStopTournament.click();
+    ASSERT_TRUE(WaitUntil([&] { return c.firstThinkLabel.caption() != "---"; }, 5000));
+    EXPECT_TRUE(std::regex_match(c.firstThinkLabel.caption(), std::regex("[0-9]+\\.[0-9] s")))
+        << c.firstThinkLabel.caption();
+    EXPECT_TRUE(WaitUntil([&] { return c.firstThinkGauge.position() > 0; }, 5000));
+    c.stopTournamentButton.click();
 }
 
 } // namespace

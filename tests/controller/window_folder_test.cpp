@@ -18,16 +18,16 @@ TEST_F(WindowFolderTest, AFolderAnotherRunPlaysIsRefusedUntilItIsFree)
     std::string problem;
     EnsureDirectory(home.file("Test"));
     ASSERT_TRUE(other.Acquire(home.file("Test"), problem)) << problem;
-    c.mmTournament.setLines({ "pbrain-test-hang", "pbrain-test-instant" });
-    c.bbTournament.click();
+    c.brainListMemo.setLines({ "pbrain-test-hang", "pbrain-test-instant" });
+    c.startTournamentButton.click();
     ASSERT_FALSE(view.messages.empty());
     EXPECT_NE(view.messages.back().find("is in use by another run"), std::string::npos)
         << view.messages.back();
-    EXPECT_TRUE(c.bbTournament.enabled());
+    EXPECT_TRUE(c.startTournamentButton.enabled());
     EXPECT_FALSE(FileExists(home.file("Test/Brondel.trn")));
 
     other.Release();
-    c.bbTournament.click();
+    c.startTournamentButton.click();
     // Whichever side thinks first, a game of the tournament is under way.
     const auto thinking = [&](int side) {
         return form->game().PlayerOf(side) && form->game().PlayerOf(side)->IsBusy();
@@ -35,7 +35,7 @@ TEST_F(WindowFolderTest, AFolderAnotherRunPlaysIsRefusedUntilItIsFree)
     ASSERT_TRUE(WaitUntil([&] { return thinking(1) || thinking(2); }, 30000));
     // Now the window holds it: another run is refused.
     EXPECT_FALSE(other.Acquire(home.file("Test"), problem));
-    c.bbStopTournament.click();
+    c.stopTournamentButton.click();
     // A brain caught at its start holds a copy of the organiser's descriptors until it becomes
     // the brain program (a moment later), and the lock with them: the folder is free after that.
     EXPECT_TRUE(WaitUntil([&] { return other.Acquire(home.file("Test"), problem); }, 10000))
@@ -45,12 +45,12 @@ TEST_F(WindowFolderTest, AFolderAnotherRunPlaysIsRefusedUntilItIsFree)
 TEST_F(WindowFolderTest, ANameTheStateFileCannotKeepIsRefusedBeforeAnythingStarts)
 {
     auto& c = form->controls;
-    c.mmTournament.setLines({ "pbrain-ünïcødé€", "pbrain-test-instant" });
-    c.bbTournament.click();
+    c.brainListMemo.setLines({ "pbrain-ünïcødé€", "pbrain-test-instant" });
+    c.startTournamentButton.click();
     ASSERT_FALSE(view.messages.empty());
     EXPECT_NE(view.messages.back().find("cannot keep (ï ø)"), std::string::npos)
         << view.messages.back();
-    EXPECT_TRUE(c.mmTournament.enabled());
+    EXPECT_TRUE(c.brainListMemo.enabled());
     EXPECT_FALSE(FileExists(home.file("Test/Brondel.trn")));
 }
 
@@ -60,10 +60,10 @@ TEST_F(WindowFolderTest, AFullDiskStopsTheTournamentSayingWhatToDoAndContinueGoe
     SmallDisk disk(home.file("Test"), 64);
     if (!disk.mounted())
         GTEST_SKIP() << disk.problem();
-    c.chbxErrBitmap.setChecked(false);
-    c.mmTournament.setLines({ "pbrain-test-instant", "pbrain-test-suggest", "pbrain-test-lf", "pbrain-test-crlf" });
-    c.seGamesCount.setValue(2);
-    c.bbTournament.click();
+    c.errorPicturesBox.setChecked(false);
+    c.brainListMemo.setLines({ "pbrain-test-instant", "pbrain-test-suggest", "pbrain-test-lf", "pbrain-test-crlf" });
+    c.gamesPerPairEdit.setValue(2);
+    c.startTournamentButton.click();
     const auto stopped = [&] {
         return !view.messages.empty() && view.messages.back().find("The tournament stopped") != std::string::npos;
     };
@@ -71,7 +71,7 @@ TEST_F(WindowFolderTest, AFullDiskStopsTheTournamentSayingWhatToDoAndContinueGoe
     EXPECT_NE(view.messages.back().find("(No space left on device)"), std::string::npos) << view.messages.back();
     EXPECT_NE(view.messages.back().find("Free space on the disk"), std::string::npos) << view.messages.back();
     EXPECT_FALSE(form->tournament().TournamentFinished);
-    EXPECT_TRUE(c.bbContinueTournament.enabled());
+    EXPECT_TRUE(c.continueTournamentButton.enabled());
     EXPECT_EQ(ReadBytes(home.file("Test/Brondel.trn")), ReadBytes(home.file("Test/BrondelBck.trn")));
     FolderLock other;
     std::string problem;
@@ -79,7 +79,7 @@ TEST_F(WindowFolderTest, AFullDiskStopsTheTournamentSayingWhatToDoAndContinueGoe
     other.Release();
 
     ASSERT_TRUE(disk.Resize(8192));
-    c.bbContinueTournament.click();
+    c.continueTournamentButton.click();
     EXPECT_TRUE(WaitUntil([&] { return form->tournament().TournamentFinished; }, 60000));
 }
 
@@ -94,14 +94,14 @@ TEST_F(WindowFolderTest, LoadTakesTheKeptRulesIntoTheControls)
     WriteFileAtomically(home.file("Test/Rules.cfg"),
         "[Rules]\r\nMoveTimeout=7\r\nTolerance=250\r\nGameTimeout=off\r\nMemory=100\r\nGames="
         "3\r\n");
-    c.edTournamentLoad.setText("Test");
-    c.bbLoadTournament.click();
-    EXPECT_EQ(c.se_TimeOut.value(), 7);
-    EXPECT_EQ(c.seToler.value(), 250);
-    EXPECT_FALSE(c.chbxTOPartie.checked());
-    EXPECT_TRUE(c.chbxMem.checked());
-    EXPECT_EQ(c.seMem.value(), 100);
-    EXPECT_EQ(c.seGamesCount.value(), 3);
+    c.loadFolderEdit.setText("Test");
+    c.loadTournamentButton.click();
+    EXPECT_EQ(c.moveLimitEdit.value(), 7);
+    EXPECT_EQ(c.toleranceEdit.value(), 250);
+    EXPECT_FALSE(c.gameLimitBox.checked());
+    EXPECT_TRUE(c.memoryLimitBox.checked());
+    EXPECT_EQ(c.memoryLimitEdit.value(), 100);
+    EXPECT_EQ(c.gamesPerPairEdit.value(), 3);
     EXPECT_EQ(form->game().Settings().moveLimitS, 7);
 }
 

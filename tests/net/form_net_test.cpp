@@ -14,36 +14,36 @@ using FormNetTest = ControllerTest;
 TEST_F(FormNetTest, TheSimulateButtonServesAClientOnly)
 {
     auto& c = form->controls;
-    EXPECT_FALSE(c.sbSimulateMess.enabled());
+    EXPECT_FALSE(c.simulatePairButton.enabled());
     view.inputAnswers = { "0,1" };
-    c.sbSimulateMess.click();
+    c.simulatePairButton.click();
     EXPECT_TRUE(view.questions.empty());
-    c.chbxServer.setChecked(false);
-    form->chbxServerClick();
-    EXPECT_TRUE(c.sbSimulateMess.enabled());
-    c.chbxServer.setChecked(true);
-    form->chbxServerClick();
-    EXPECT_FALSE(c.sbSimulateMess.enabled());
+    c.serverBox.setChecked(false);
+    form->onServerBoxClicked();
+    EXPECT_TRUE(c.simulatePairButton.enabled());
+    c.serverBox.setChecked(true);
+    form->onServerBoxClicked();
+    EXPECT_FALSE(c.simulatePairButton.enabled());
 }
 
 TEST_F(FormNetTest, APortThatIsNoNumberStopsConnectBeforeAnySocketOpens)
 {
-    form->controls.edPort.setText("12a");
-    form->buConnectClick();
-    ASSERT_FALSE(form->controls.mmLog.lines().empty());
-    EXPECT_EQ(form->controls.mmLog.lines().back(), "'12a' is not a valid integer value");
+    form->controls.portEdit.setText("12a");
+    form->onConnectClicked();
+    ASSERT_FALSE(form->controls.logMemo.lines().empty());
+    EXPECT_EQ(form->controls.logMemo.lines().back(), "'12a' is not a valid integer value");
     EXPECT_EQ(form->link().ListeningPort(), 0);
 }
 
 TEST_F(FormNetTest, AServerLogsEachClientItAccepts)
 {
-    form->controls.edPort.setText("0");
-    form->buConnectClick();
+    form->controls.portEdit.setText("0");
+    form->onConnectClicked();
     const int port = form->link().ListeningPort();
     ASSERT_GT(port, 0);
     QTcpSocket client;
     client.connectToHost("127.0.0.1", quint16(port));
-    const auto& lines = form->controls.mmClients;
+    const auto& lines = form->controls.clientsMemo;
     EXPECT_TRUE(WaitUntil([&] { return lines.count() > 1; }, 10000));
     // Without a secret the server says that it lets in this machine's peers only.
     EXPECT_EQ(lines.line(0).rfind("Link: no secret", 0), 0u) << lines.line(0);
@@ -53,18 +53,18 @@ TEST_F(FormNetTest, AServerLogsEachClientItAccepts)
 TEST_F(FormNetTest, ASimulatedMessageReachesTheClientAndAMalformedOneChangesNothing)
 {
     auto& c = form->controls;
-    c.mmTournament.setLines({ "pbrain-test-instant", "pbrain-test-instant" });
-    c.chbxServer.setChecked(false);
-    form->chbxServerClick();
-    c.edPort.setText("1"); // nobody listens there: the client stays alone
-    form->buConnectClick();
+    c.brainListMemo.setLines({ "pbrain-test-instant", "pbrain-test-instant" });
+    c.serverBox.setChecked(false);
+    form->onServerBoxClicked();
+    c.portEdit.setText("1"); // nobody listens there: the client stays alone
+    form->onConnectClicked();
     view.inputAnswers = { "0;1", "0,x", "" };
     for (int i = 0; i < 3; ++i)
-        c.sbSimulateMess.click();
+        c.simulatePairButton.click();
     EXPECT_EQ(view.questions.size(), 3u);
     EXPECT_EQ(view.questions.front(), "Simulace přijetí zprávy klientem");
     EXPECT_FALSE(form->tournament().MatchInProgress());
-    EXPECT_EQ(c.mmClients.lines(), (std::vector<std::string> { "Rcv 0;1", "Rcv 0,x" }));
+    EXPECT_EQ(c.clientsMemo.lines(), (std::vector<std::string> { "Rcv 0;1", "Rcv 0,x" }));
 }
 
 } // namespace

@@ -14,9 +14,9 @@ void GameTest::SetUp()
     std::filesystem::create_symlink(BinDir() + "/fixture-pbrain_plan", home.file("pbrain-plan"));
     ASSERT_TRUE(WaitUntil([&] { return !form->controls.limitsOnTimer.enabled(); }, 2000));
     auto& c = form->controls;
-    c.se_TimeOut.setValue(5);
-    c.seToler.setValue(500);
-    c.chbxErrBitmap.setChecked(false);
+    c.moveLimitEdit.setValue(5);
+    c.toleranceEdit.setValue(500);
+    c.errorPicturesBox.setChecked(false);
     form->game().AddObserver(&ended);
 }
 
@@ -30,9 +30,9 @@ void GameTest::TearDown()
 bool GameTest::PlayTournament(const std::vector<std::string>& brains, int games, int timeoutMs)
 {
     auto& c = form->controls;
-    c.mmTournament.setLines(brains);
-    c.seGamesCount.setValue(games);
-    c.bbTournament.click();
+    c.brainListMemo.setLines(brains);
+    c.gamesPerPairEdit.setValue(games);
+    c.startTournamentButton.click();
     return WaitUntil([&] { return form->tournament().TournamentFinished; }, timeoutMs);
 }
 

@@ -30,11 +30,11 @@ TEST_F(MouseUpTest, BeepsByCellAndIgnoresTheMargins)
     };
     for (const Case& c : cases) {
         view.beeps.clear();
-        PaintBoxBoardMouseUp(*form, c.x, c.y);
+        onBoardMouseUp(*form, c.x, c.y);
         EXPECT_EQ(view.beeps, c.beeps) << c.x << "," << c.y;
     }
     form->game().CurPlayerIndex = 0;
-    PaintBoxBoardMouseUp(*form, 10, 10);
+    onBoardMouseUp(*form, 10, 10);
     EXPECT_EQ(view.beeps.size(), 1u) << "a side out of range only beeps";
 }
 
@@ -85,14 +85,14 @@ TEST_F(BoardWidgetTest, PlacedStonesRedrawOnlyTheirCells)
 
 TEST_F(BoardWidgetTest, WithPaintingOffStonesWaitForTheRepaintButClearingDraws)
 {
-    form().controls.chbxPaint.setChecked(false);
+    form().controls.paintBox.setChecked(false);
     const QImage before = picture();
     game().PlaceMove(9, 9, 1, 0);
     EXPECT_EQ(picture(), before);
-    form().tiMemTimer();
+    form().onStatusTimer();
     EXPECT_EQ(picture(), rendered());
     EXPECT_NE(picture(), before);
-    EXPECT_EQ(form().controls.laMove.caption(), "Move: 1");
+    EXPECT_EQ(form().controls.moveLabel.caption(), "Move: 1");
     game().ClearBoard();
     EXPECT_EQ(picture(), before);
 }

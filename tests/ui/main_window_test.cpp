@@ -29,7 +29,7 @@ TEST(MainWindowTest, StartsAndClosesCleanlySavingTheSettings)
         EXPECT_EQ(
             window.windowTitle().toStdString(), "Korvane - tournaments of gomoku brains");
         PumpEvents(50);
-        EXPECT_TRUE(window.controller().controls.chbxMem.checked()) << "start-up timer ran";
+        EXPECT_TRUE(window.controller().controls.memoryLimitBox.checked()) << "start-up timer ran";
         EXPECT_TRUE(window.close());
     }
     EXPECT_TRUE(std::filesystem::exists(home.file("Brondel.cfg")));
@@ -64,51 +64,51 @@ TEST_F(WindowTest, CannotBeMadeSmallerThan800By600ButGrows)
 TEST_F(WindowTest, RemoteAndTableButtonsSwitchTheResultsTabs)
 {
     window.show();
-    auto* results = widget<QTabWidget>("pgcResults");
+    auto* results = widget<QTabWidget>("resultsTabs");
     ASSERT_TRUE(results);
     EXPECT_EQ(results->tabText(results->currentIndex()), "Table");
-    widget<QPushButton>("bbRemote")->click();
+    widget<QPushButton>("remoteButton")->click();
     EXPECT_EQ(results->tabText(results->currentIndex()), "Remote");
-    EXPECT_EQ(controls().pgcResults.activePage(), tabs::Remote);
-    widget<QPushButton>("bbTable")->click();
+    EXPECT_EQ(controls().resultsTabs.activePage(), tabs::Remote);
+    widget<QPushButton>("tableButton")->click();
     EXPECT_EQ(results->tabText(results->currentIndex()), "Table");
-    EXPECT_EQ(controls().pgcResults.activePage(), tabs::Table);
+    EXPECT_EQ(controls().resultsTabs.activePage(), tabs::Table);
     results->setCurrentIndex(tabs::Msg);
-    EXPECT_EQ(controls().pgcResults.activePage(), tabs::Msg);
+    EXPECT_EQ(controls().resultsTabs.activePage(), tabs::Msg);
 }
 
 TEST_F(WindowTest, SpinEditAndCheckBoxFollowBothWays)
 {
-    auto* games = widget<QSpinBox>("seGamesCount");
+    auto* games = widget<QSpinBox>("gamesPerPairEdit");
     games->setValue(25);
-    EXPECT_EQ(controls().seGamesCount.value(), 25);
-    controls().seGamesCount.setValue(40);
+    EXPECT_EQ(controls().gamesPerPairEdit.value(), 25);
+    controls().gamesPerPairEdit.setValue(40);
     EXPECT_EQ(games->value(), 40);
     EXPECT_EQ(games->maximum(), 10000);
 
-    auto* paint = widget<QCheckBox>("chbxPaint");
+    auto* paint = widget<QCheckBox>("paintBox");
     EXPECT_TRUE(paint->isChecked());
     const GameSettings& settings = window.controller().game().Settings();
     paint->click();
-    EXPECT_FALSE(controls().chbxPaint.checked());
+    EXPECT_FALSE(controls().paintBox.checked());
     EXPECT_FALSE(settings.paint) << "the click handler ran";
-    controls().chbxPaint.setChecked(true);
+    controls().paintBox.setChecked(true);
     EXPECT_TRUE(paint->isChecked());
     EXPECT_TRUE(settings.paint);
 }
 
 TEST_F(WindowTest, MemosFollowLineByLineAndTypingGoesIntoTheList)
 {
-    auto* list = widget<QPlainTextEdit>("mmTournament");
+    auto* list = widget<QPlainTextEdit>("brainListMemo");
     list->setPlainText("pbrain-a\n\npbrain-b");
     EXPECT_EQ(
-        controls().mmTournament.lines(), (std::vector<std::string> { "pbrain-a", "", "pbrain-b" }));
-    controls().mmTournament.add("pbrain-c");
+        controls().brainListMemo.lines(), (std::vector<std::string> { "pbrain-a", "", "pbrain-b" }));
+    controls().brainListMemo.add("pbrain-c");
     EXPECT_EQ(list->toPlainText(), "pbrain-a\n\npbrain-b\npbrain-c");
 
     // A log memo: appended, trimmed at the front, replaced, appended to from empty.
-    auto* log = widget<QPlainTextEdit>("mmMsg");
-    Memo& messages = controls().mmMsg;
+    auto* log = widget<QPlainTextEdit>("messageMemo");
+    Memo& messages = controls().messageMemo;
     messages.clear();
     const std::vector<std::function<void()>> steps { [&] { messages.add("one"); },
         [&] { messages.add(""); }, [&] { messages.add("three"); }, [&] { messages.removeFirst(); },
@@ -132,33 +132,33 @@ TEST_F(WindowTest, EnabledVisibleAndHintsFollowTheControls)
 {
     window.show();
     PumpEvents(50);
-    EXPECT_TRUE(widget<QSpinBox>("seMem")->isEnabled()) << "enabled with the memory limit";
-    widget<QCheckBox>("chbxMem")->click();
-    EXPECT_FALSE(widget<QSpinBox>("seMem")->isEnabled());
+    EXPECT_TRUE(widget<QSpinBox>("memoryLimitEdit")->isEnabled()) << "enabled with the memory limit";
+    widget<QCheckBox>("memoryLimitBox")->click();
+    EXPECT_FALSE(widget<QSpinBox>("memoryLimitEdit")->isEnabled());
 
-    auto* upload = widget<QCheckBox>("chbxRecUpload");
-    auto* openings = widget<QGroupBox>("gbxOpenings");
+    auto* upload = widget<QCheckBox>("uploadRecordsBox");
+    auto* openings = widget<QGroupBox>("openingsPanel");
     // The check box lies on a tab page that is not shown: only its own state is looked at.
     EXPECT_TRUE(upload->isHidden());
     EXPECT_FALSE(openings->isVisibleTo(&window));
-    controls().edRecFileName.setText("MirrorBox");
+    controls().recordFileEdit.setText("MirrorBox");
     EXPECT_FALSE(upload->isHidden());
-    controls().edRecFileName.setText("quota");
+    controls().recordFileEdit.setText("quota");
     EXPECT_TRUE(openings->isVisibleTo(&window));
 
     // A tab page that is disabled stays behind the page on show.
-    auto* recordPage = widget<QWidget>("tbshRecord");
-    controls().tbshRecord.setEnabled(false);
+    auto* recordPage = widget<QWidget>("recordTab");
+    controls().recordTab.setEnabled(false);
     EXPECT_FALSE(recordPage->isEnabled());
     EXPECT_FALSE(recordPage->isVisible());
-    controls().tbshRecord.setEnabled(true);
+    controls().recordTab.setEnabled(true);
     EXPECT_FALSE(recordPage->isVisible());
 
-    auto* games = widget<QSpinBox>("seGamesCount");
+    auto* games = widget<QSpinBox>("gamesPerPairEdit");
     EXPECT_EQ(games->toolTip(), "Games of each pair");
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(games, &enter);
-    EXPECT_EQ(controls().laHint.caption(), "Games of each pair");
+    EXPECT_EQ(controls().hintLabel.caption(), "Games of each pair");
 }
 
 TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShowsTheHint)
@@ -166,20 +166,20 @@ TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShows
     PutBinDirOnPath();
     window.show();
     auto& form = window.controller();
-    controls().mmTournament.setLines(
+    controls().brainListMemo.setLines(
         { "pbrain-test-instant", "pbrain-test-lf", "pbrain-test-nomove" });
-    controls().seGamesCount.setValue(1);
-    controls().bbTournament.click();
+    controls().gamesPerPairEdit.setValue(1);
+    controls().startTournamentButton.click();
     ASSERT_TRUE(WaitUntil([&] { return form.tournament().TournamentFinished; }, 60000));
-    auto* table = widget<QTableView>("sgResults");
+    auto* table = widget<QTableView>("crossTableGrid");
     ASSERT_EQ(table->model()->rowCount(), 10);
     ASSERT_EQ(table->model()->columnCount(), 4);
     EXPECT_EQ(table->model()->index(1, 0).data().toString(), "pbrain-test-instant");
     EXPECT_EQ(table->model()->index(5, 0).data().toString(), "Errors+TO");
-    controls().sgResults.setCell(2, 1, "01 02 00");
+    controls().crossTableGrid.setCell(2, 1, "01 02 00");
     EXPECT_EQ(table->model()->index(1, 2).data().toString(), "01 02 00");
 
-    controls().pgcResults.setActivePage(tabs::Table);
+    controls().resultsTabs.setActivePage(tabs::Table);
     PumpEvents(50);
     // At least the set width, and wide enough for the whole name.
     EXPECT_GE(table->columnWidth(1), 80);
@@ -195,13 +195,13 @@ TEST_F(WindowTest, ResultGridsShowTheCellsInTheirColoursAndRankingSelectionShows
     EXPECT_EQ(colourAt(0, 2), gridcolors::Navy) << "a header cell";
 
     // The brain that never moves has lost every match: the last row of the ranking.
-    auto* ranking = widget<QTableView>("StringGrid1");
+    auto* ranking = widget<QTableView>("rankingGrid");
     ASSERT_EQ(ranking->model()->rowCount(), 4);
     EXPECT_EQ(ranking->model()->index(3, 1).data().toString(), "pbrain-test-nomove");
     ranking->setCurrentIndex(ranking->model()->index(3, 1));
-    EXPECT_NE(controls().laHintRes.caption().find("pbrain-test-nomove"), std::string::npos);
-    EXPECT_NE(controls().laHintRes.caption().find("\rElo "), std::string::npos) << controls().laHintRes.caption();
-    EXPECT_NE(controls().laHintRes.caption().find("\rLOS "), std::string::npos) << controls().laHintRes.caption();
+    EXPECT_NE(controls().rankingHintLabel.caption().find("pbrain-test-nomove"), std::string::npos);
+    EXPECT_NE(controls().rankingHintLabel.caption().find("\rElo "), std::string::npos) << controls().rankingHintLabel.caption();
+    EXPECT_NE(controls().rankingHintLabel.caption().find("\rLOS "), std::string::npos) << controls().rankingHintLabel.caption();
     EXPECT_TRUE(ranking->model()->index(1, 0).data(Qt::ToolTipRole).toString().contains("nomove"));
 }
 

@@ -44,12 +44,12 @@ protected:
     // Types the code word, plays the tournament and fills the lists.
     void LearnBooks()
     {
-        controls().edRecFileName.setText("quota");
-        controls().seGamesCount.setValue(2);
-        Click("bbTournament");
+        controls().recordFileEdit.setText("quota");
+        controls().gamesPerPairEdit.setValue(2);
+        Click("startTournamentButton");
         ASSERT_TRUE(
             WaitUntil([&] { return window->controller().tournament().TournamentFinished; }, 60000));
-        Click("bRefreshOpennings");
+        Click("refreshOpeningsButton");
     }
 
     int Stones()
@@ -67,13 +67,13 @@ protected:
 
 TEST_F(OpeningsPanel, TheCodeWordShowsThePanelInAnyCase)
 {
-    auto* panel = widget<QGroupBox>("gbxOpenings");
+    auto* panel = widget<QGroupBox>("openingsPanel");
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isVisible());
-    controls().edRecFileName.setText("qUoTa");
+    controls().recordFileEdit.setText("qUoTa");
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(window->controller().BookMode);
-    controls().edRecFileName.setText("QUOTA ");
+    controls().recordFileEdit.setText("QUOTA ");
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(widget<QPushButton>("adjustBook2Button")->isEnabled());
 }
@@ -81,57 +81,57 @@ TEST_F(OpeningsPanel, TheCodeWordShowsThePanelInAnyCase)
 TEST_F(OpeningsPanel, AnEntryIsShownOnTheBoardAndTheButtonsChangeTheBooks)
 {
     LearnBooks();
-    auto* list1 = widget<QListWidget>("lbOp1");
-    auto* list2 = widget<QListWidget>("lbOp2");
+    auto* list1 = widget<QListWidget>("book1List");
+    auto* list2 = widget<QListWidget>("book2List");
     ASSERT_EQ(list1->count(), 10);
     ASSERT_EQ(list2->count(), 9);
     EXPECT_EQ(list1->item(0)->text().toStdString(), "12 20: 0 [ 8, 5]");
-    EXPECT_EQ(controls().laOB.caption(), "OB 10 + 9");
+    EXPECT_EQ(controls().bookCountsLabel.caption(), "OB 10 + 9");
 
     // The deepest entry of Book1: six stones a side, then the next move.
     list1->itemClicked(list1->item(0));
     EXPECT_EQ(Stones(), 13);
-    EXPECT_EQ(controls().mmRecord.count(), 13);
-    EXPECT_EQ(controls().mmRecord.line(12), "8,5");
-    EXPECT_EQ(controls().laMaxOp.caption(), "[18,19]");
-    EXPECT_TRUE(controls().rbP1.checked());
+    EXPECT_EQ(controls().recordMemo.count(), 13);
+    EXPECT_EQ(controls().recordMemo.line(12), "8,5");
+    EXPECT_EQ(controls().openingExtentLabel.caption(), "[18,19]");
+    EXPECT_TRUE(controls().firstStartsButton.checked());
     EXPECT_EQ(game().board[8][5].Mark, game().board[5][5].Mark);
 
     // An entry of Book2 starts with the other side: one more stone of his than of the owner.
     list2->itemClicked(list2->item(list2->count() - 1));
-    EXPECT_TRUE(controls().rbP2.checked());
+    EXPECT_TRUE(controls().secondStartsButton.checked());
     EXPECT_EQ(Stones(), 4);
 
     // T: the entry is mirrored in place, shown with side 1 starting.
-    controls().seTransform.setValue(2);
+    controls().symmetryEdit.setValue(2);
     list1->itemClicked(list1->item(0));
-    Click("SpeedButton3");
+    Click("transformOpeningButton");
     EXPECT_EQ(list1->item(0)->text().toStdString(), "12 20: 0 [10, 5]");
-    EXPECT_TRUE(controls().rbP1.checked());
+    EXPECT_TRUE(controls().firstStartsButton.checked());
 
     // TestFind doubles the selected entry's counters.
-    Click("bTestFind");
+    Click("testFindButton");
     EXPECT_EQ(list1->item(0)->text().toStdString(), "12 40: 0 [10, 5]");
 
     // Shrink writes the copies and leaves the books; Adjust prunes both books and saves them.
-    Click("SpeedButton5");
+    Click("shrinkBooksButton");
     OpeningBooks* books = window->controller().tournament().Books();
     EXPECT_TRUE(FileExists(books->Book1.FileName + ".1"));
     EXPECT_TRUE(FileExists(books->Book2.FileName + ".1"));
     EXPECT_EQ(list1->count(), 10);
-    Click("sbAdjustOp");
+    Click("adjustBooksButton");
     EXPECT_LT(list1->count(), 10);
     EXPECT_LT(list2->count(), 9);
     EXPECT_EQ(ReadBytes(books->Book1.FileName), BookFileBytes(books->Book1));
 
-    Click("sbGenerateource");
+    Click("exportSourceButton");
     EXPECT_EQ(ReadBytes(home.file(SourceFileName1)),
         BookSourceText(books->Book1, home.file(SourceFileName1)));
     EXPECT_TRUE(FileExists(home.file(SourceFileName2)));
 
     // Clean drops every entry below the level that was ever lost.
-    controls().seCleanOpLevel.setValue(20);
-    Click("buCleanOp");
+    controls().cleanLevelEdit.setValue(20);
+    Click("cleanBooksButton");
     for (int i = 0; i < list2->count(); ++i)
         EXPECT_NE(list2->item(i)->text().toStdString().find(": 0 ["), std::string::npos);
 }

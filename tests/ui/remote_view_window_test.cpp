@@ -57,11 +57,11 @@ protected:
         window->show();
         // A quick wait: ticks of 50 ms, a download retried every 300 ms.
         window->controller().remoteView().SetTiming(RemoteTimingOf(50, 300));
-        dialog = window->findChild<QDialog*>(QStringLiteral("FWaitForRemoteFile"));
+        dialog = window->findChild<QDialog*>(QStringLiteral("waitForRemoteFile"));
         ASSERT_TRUE(dialog);
     }
     FormControls& controls() { return window->controller().controls; }
-    void ClickConnect() { window->findChild<QPushButton*>(QStringLiteral("BitBtn4"))->click(); }
+    void ClickConnect() { window->findChild<QPushButton*>(QStringLiteral("remoteConnectButton"))->click(); }
 
     FtpTestServer server { true };
     ScopedEnv password { "KORVANE_FTP_PASSWORD", FtpTestServer::Password };
@@ -80,28 +80,28 @@ TEST_F(RemoteWindowTest, ConnectFollowsATournamentFromTheRecordServer)
     CliResult run = RunCli({ "tournament", "--games", "2", "--upload-records" }, playing.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    controls().seGamesCount.setValue(2);
-    controls().seRemoteReplWait.setValue(0);
+    controls().gamesPerPairEdit.setValue(2);
+    controls().remoteReplayWaitEdit.setValue(0);
     ClickConnect();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle().toStdString(), "Wait for remote file");
     EXPECT_EQ(
-        dialog->findChild<QLabel*>(QStringLiteral("Label2"))->text().toStdString(), "Brondel.cfg");
+        dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text().toStdString(), "Brondel.cfg");
     const Tournament& tournament = window->controller().tournament();
     ASSERT_TRUE(WaitUntil([&] { return tournament.TournamentFinished; }, 60000))
-        << ::testing::PrintToString(controls().FWaitForRemoteFile.Memo1.lines());
+        << ::testing::PrintToString(controls().waitForRemoteFile.ftpLogMemo.lines());
     EXPECT_TRUE(tournament.ReplayMode());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(ReadBytes(home.file("List.cfg")), ReadBytes(playing.file("List.cfg")));
-    EXPECT_EQ(controls().mmTournament.lines(),
+    EXPECT_EQ(controls().brainListMemo.lines(),
         (std::vector<std::string> {
             "pbrain-test-instant", "pbrain-test-occupied", "pbrain-test-random" }));
     // The FTP log went to the wait window, over TLS, without the password.
-    const std::vector<std::string>& log = controls().FWaitForRemoteFile.Memo1.lines();
+    const std::vector<std::string>& log = controls().waitForRemoteFile.ftpLogMemo.lines();
     EXPECT_TRUE(Contains(log, "FTP logged in over TLS"));
     EXPECT_FALSE(Contains(log, FtpTestServer::Password));
     EXPECT_LE(log.size(), 101u);
-    EXPECT_TRUE(controls().Memo1.lines().empty());
+    EXPECT_TRUE(controls().ftpLogMemo.lines().empty());
     // Every game was replayed: the greedy brain won all its matches.
     const TableCells ranking = tournament.RankingTableCells();
     EXPECT_EQ(ranking[1][1], "pbrain-test-instant");
@@ -122,14 +122,14 @@ TEST_F(RemoteWindowTest, ConnectShowsAndReplaysTheFollowedTournamentsBoardAndRul
         playing.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    controls().seGamesCount.setValue(2);
-    controls().seRemoteReplWait.setValue(0);
+    controls().gamesPerPairEdit.setValue(2);
+    controls().remoteReplayWaitEdit.setValue(0);
     ClickConnect();
     const Tournament& tournament = window->controller().tournament();
     ASSERT_TRUE(WaitUntil([&] { return tournament.TournamentFinished; }, 60000))
-        << ::testing::PrintToString(controls().FWaitForRemoteFile.Memo1.lines());
-    EXPECT_EQ(controls().seBoardSize.value(), 15);
-    EXPECT_EQ(controls().rgRule.itemIndex(), int(GameRule::Standard));
+        << ::testing::PrintToString(controls().waitForRemoteFile.ftpLogMemo.lines());
+    EXPECT_EQ(controls().boardSizeEdit.value(), 15);
+    EXPECT_EQ(controls().ruleGroup.itemIndex(), int(GameRule::Standard));
     EXPECT_EQ(window->controller().game().board.size, 15);
     // The six in a row ended no game: each brain's moves and losses are the organiser's.
     IniFile state(playing.file("Cup/Brondel.trn"));
@@ -149,7 +149,7 @@ TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWaitAndReturnsToTheWindow)
     ASSERT_TRUE(dialog->isVisible());
     // The settings never arrive: the downloads are tried again and again.
     EXPECT_TRUE(WaitUntil(
-        [&] { return Contains(controls().FWaitForRemoteFile.Memo1.lines(), "550"); }, 10000));
+        [&] { return Contains(controls().waitForRemoteFile.ftpLogMemo.lines(), "550"); }, 10000));
     // The viewer's own settings stay as they are while nothing whole has arrived.
     EXPECT_TRUE(FileExists(home.file("Brondel.cfg")));
     dialog->findChild<QPushButton*>(QStringLiteral("leaveMonitorButton"))->click();
@@ -158,9 +158,9 @@ TEST_F(RemoteWindowTest, StopTournamentMonitorEndsTheWaitAndReturnsToTheWindow)
     // The window is back as it was: its folder, and START ready.
     PumpEvents(100);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(controls().edTournamentDir.text(), "Cup");
-    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("bbTournament"))->isEnabled());
-    EXPECT_TRUE(controls().chbxErrBitmap.checked());
+    EXPECT_EQ(controls().tournamentFolderEdit.text(), "Cup");
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("startTournamentButton"))->isEnabled());
+    EXPECT_TRUE(controls().errorPicturesBox.checked());
 }
 
 TEST(RemoteWithoutServerTest, ConnectWithoutARecordServerSaysWhatToSetAndTouchesNothing)
@@ -181,18 +181,18 @@ TEST(RemoteWithoutServerTest, ConnectWithoutARecordServerSaysWhatToSetAndTouches
         }
     });
     answer.start(20);
-    for (const char* button : { "BitBtn4", "SpeedButton6" }) {
+    for (const char* button : { "remoteConnectButton", "remoteContinueButton" }) {
         window.findChild<QPushButton*>(QString::fromLatin1(button))->click();
         ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, 5000)) << button;
         EXPECT_NE(messages.back().find("RecordServerHost"), std::string::npos) << messages.back();
         EXPECT_NE(messages.back().find(home.file("Brondel.cfg")), std::string::npos) << messages.back();
         messages.clear();
-        EXPECT_FALSE(window.findChild<QDialog*>(QStringLiteral("FWaitForRemoteFile"))->isVisible());
+        EXPECT_FALSE(window.findChild<QDialog*>(QStringLiteral("waitForRemoteFile"))->isVisible());
         EXPECT_EQ(ReadBytes(home.file("List.cfg")), list);
         EXPECT_EQ(ReadBytes(home.file("Brondel.cfg")), settings);
-        EXPECT_EQ(window.controller().controls.edTournamentDir.text(), "Cup");
+        EXPECT_EQ(window.controller().controls.tournamentFolderEdit.text(), "Cup");
     }
-    EXPECT_EQ(window.controller().controls.mmTournament.lines(),
+    EXPECT_EQ(window.controller().controls.brainListMemo.lines(),
         (std::vector<std::string> { "pbrain-test-instant", "pbrain-test-random" }));
 }
 
@@ -202,24 +202,24 @@ TEST(PageMemoWindowTest, ADoubleClickOnThePageMemoWritesThePage)
     MainWindow window(home.path());
     window.show();
     auto& c = window.controller().controls;
-    c.edHtmlFile.setText("");
-    QPlainTextEdit* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("mmHtml"));
+    c.htmlFileEdit.setText("");
+    QPlainTextEdit* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("htmlMemo"));
     ASSERT_TRUE(memo);
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(memo->viewport(), &click);
-    EXPECT_EQ(c.mmHtml.lines().back(), "</html>");
-    EXPECT_TRUE(Contains(c.mmHtml.lines(), "<th>X. Turnaj</th></tr>"));
+    EXPECT_EQ(c.htmlMemo.lines().back(), "</html>");
+    EXPECT_TRUE(Contains(c.htmlMemo.lines(), "<th>X. Turnaj</th></tr>"));
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadTextLines(home.file("Test/Gomo_Results.html"), lines));
-    EXPECT_EQ(lines, c.mmHtml.lines());
+    EXPECT_EQ(lines, c.htmlMemo.lines());
 
     // The FTP log keeps 100 lines before each addition.
     for (int i = 0; i < 150; ++i)
         window.controller().FtpLog("FTP line " + std::to_string(i));
-    EXPECT_EQ(c.Memo1.count(), 101);
-    EXPECT_EQ(c.Memo1.line(0), "FTP line 49");
-    EXPECT_EQ(c.Memo1.lines().back(), "FTP line 149");
+    EXPECT_EQ(c.ftpLogMemo.count(), 101);
+    EXPECT_EQ(c.ftpLogMemo.line(0), "FTP line 49");
+    EXPECT_EQ(c.ftpLogMemo.lines().back(), "FTP line 149");
 }
 
 } // namespace

@@ -119,9 +119,9 @@ protected:
     // Types the brain list and the games count into their widgets and presses START.
     void startTournament(const QString& brains, int games)
     {
-        widget<QPlainTextEdit>("mmTournament")->setPlainText(brains);
-        widget<QSpinBox>("seGamesCount")->setValue(games);
-        widget<QPushButton>("bbTournament")->click();
+        widget<QPlainTextEdit>("brainListMemo")->setPlainText(brains);
+        widget<QSpinBox>("gamesPerPairEdit")->setValue(games);
+        widget<QPushButton>("startTournamentButton")->click();
     }
 
     // The person of the side is on move and its thread waits for the click.
@@ -160,7 +160,7 @@ TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesW
 {
     const std::vector<std::string> brains { "pbrain-test-instant", "pbrain-test-random",
         "pbrain-korvane" };
-    QLineEdit* folder = widget<QLineEdit>("edTournamentDir");
+    QLineEdit* folder = widget<QLineEdit>("tournamentFolderEdit");
     folder->selectAll();
     folder->insert("Cup"); // typed over, as a person edits it
     startTournament("pbrain-test-instant\npbrain-test-random\n\npbrain-korvane\n", 1);
@@ -169,7 +169,7 @@ TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesW
 
     // One game per pair, in the order (0, 1), (0, 2), (1, 2); the blank line is gone.
     ASSERT_EQ(outcomes.size(), 3u);
-    auto* table = widget<QTableView>("sgResults");
+    auto* table = widget<QTableView>("crossTableGrid");
     ASSERT_TRUE(table);
     const auto cell = [&](int row, int col) {
         return table->model()->index(row, col).data().toString().toStdString();
@@ -184,7 +184,7 @@ TEST_F(WindowEndToEndTest, TournamentStartedFromTheWindowPlaysToTheEndAndClosesW
         EXPECT_EQ(cell(p + 1, q + 1), CrossCellText(w2, w1)) << "pair " << p << "," << q;
         EXPECT_EQ(cell(q + 1, p + 1), CrossCellText(w1, w2)) << "pair " << p << "," << q;
     }
-    auto* ranking = widget<QTableView>("StringGrid1");
+    auto* ranking = widget<QTableView>("rankingGrid");
     ASSERT_EQ(ranking->model()->rowCount(), 4);
     std::vector<std::string> ranked;
     for (int row = 1; row <= 3; ++row)
@@ -252,12 +252,12 @@ TEST_F(WindowEndToEndTest, PersonPlaysABrainByClickingTheBoardUntilTheGameEnds)
 
 TEST_F(WindowEndToEndTest, PersonWhoDoesNotClickInTimeLosesByTimeOutOnTheLateClick)
 {
-    widget<QSpinBox>("se_TimeOut")->setValue(1);
-    widget<QSpinBox>("seToler")->setValue(200);
+    widget<QSpinBox>("moveLimitEdit")->setValue(1);
+    widget<QSpinBox>("toleranceEdit")->setValue(200);
     startTournament("HOMO-you\npbrain-test-instant", 1);
     ASSERT_TRUE(WaitUntil([&] { return humanWaits(); }, MoveDeadlineMs));
     // The time check reports the time-out at once; the game then waits for the late move.
-    const auto& log = form().controls.mmLog;
+    const auto& log = form().controls.logMemo;
     ASSERT_TRUE(WaitUntil(
         [&] {
             const auto& lines = log.lines();
@@ -277,7 +277,7 @@ TEST_F(WindowEndToEndTest, PersonWhoDoesNotClickInTimeLosesByTimeOutOnTheLateCli
     EXPECT_EQ(outcomes[0].kind, GameOutcome::Kind::Timeout);
     EXPECT_EQ(outcomes[0].winner, 2);
     EXPECT_TRUE(game().IsFreeCell(10, 10)) << "a move out of time is not placed";
-    EXPECT_EQ(widget<QLabel>("laThink1")->text(), "Timeout");
+    EXPECT_EQ(widget<QLabel>("firstThinkLabel")->text(), "Timeout");
     EXPECT_NE(ReadBytes(home.file("Test/Brondel.err")).find("TIMEOUT"), std::string::npos);
 }
 
@@ -286,7 +286,7 @@ TEST_F(WindowEndToEndTest, StopEndsTheGameAtOnceAndLoadAndContinuePlayTheTournam
     // The slow brain thinks past the move clock's first tick, so the clock is seen running.
     ScopedEnv delay("KORVANE_TEST_DELAY_MS", "700");
     const std::vector<std::pair<std::string, std::function<void()>>> stopButtons {
-        { "bbStopTournament", [&] { widget<QPushButton>("bbStopTournament")->click(); } },
+        { "stopTournamentButton", [&] { widget<QPushButton>("stopTournamentButton")->click(); } },
         { "stopGameButton", [&] { form().controls.stopGameButton.click(); } },
     };
     // The second START goes over the unfinished tournament the first one left: asked, and yes.
@@ -314,11 +314,11 @@ TEST_F(WindowEndToEndTest, StopEndsTheGameAtOnceAndLoadAndContinuePlayTheTournam
         EXPECT_FALSE(finished());
         EXPECT_TRUE(WaitUntil([&] { return ProcessesIn(home.path()) == 0; }, 3000))
             << "a brain is still running";
-        EXPECT_TRUE(widget<QPushButton>("bbTournament")->isEnabled());
+        EXPECT_TRUE(widget<QPushButton>("startTournamentButton")->isEnabled());
     }
 
-    widget<QPushButton>("bbLoadTournament")->click();
-    auto* continueButton = widget<QPushButton>("bbContinueTournament");
+    widget<QPushButton>("loadTournamentButton")->click();
+    auto* continueButton = widget<QPushButton>("continueTournamentButton");
     ASSERT_TRUE(continueButton->isEnabled());
     continueButton->click();
     ASSERT_TRUE(WaitUntil([&] { return finished(); }, TournamentDeadlineMs));
@@ -345,8 +345,8 @@ TEST_F(WindowEndToEndTest, StartWithTooFewBrainsSaysWhyAndStartsNothing)
         PumpEvents(100);
         EXPECT_EQ(answerer.texts.size(), 1u);
         EXPECT_FALSE(game().Running());
-        EXPECT_TRUE(widget<QPushButton>("bbTournament")->isEnabled()) << "the window is not left running";
-        EXPECT_TRUE(form().controls.mmLog.lines().empty()) << form().controls.mmLog.lines().front();
+        EXPECT_TRUE(widget<QPushButton>("startTournamentButton")->isEnabled()) << "the window is not left running";
+        EXPECT_TRUE(form().controls.logMemo.lines().empty()) << form().controls.logMemo.lines().front();
     }
     EXPECT_FALSE(std::filesystem::exists(home.file("Test/Brondel.trn")));
     for (const auto& entry : std::filesystem::directory_iterator(home.path()))
@@ -358,7 +358,7 @@ TEST_F(WindowEndToEndTest, StartOverAnUnfinishedTournamentAsksAndReopeningOffers
     ScopedEnv delay("KORVANE_TEST_DELAY_MS", "300");
     startTournament("pbrain-test-slow\npbrain-test-instant\npbrain-korvane", 2);
     ASSERT_TRUE(WaitUntil([&] { return outcomes.size() >= 1; }, TournamentDeadlineMs));
-    widget<QPushButton>("bbStopTournament")->click();
+    widget<QPushButton>("stopTournamentButton")->click();
     const std::string saved = ReadBytes(home.file("Test/Brondel.trn"));
 
     // START over it: "No" keeps the saved tournament as it is.
@@ -367,7 +367,7 @@ TEST_F(WindowEndToEndTest, StartOverAnUnfinishedTournamentAsksAndReopeningOffers
     EXPECT_NE(answerer.texts[0].find("unfinished tournament of 3 brains"), std::string::npos) << answerer.texts[0];
     EXPECT_FALSE(game().Running());
     EXPECT_EQ(ReadBytes(home.file("Test/Brondel.trn")), saved);
-    EXPECT_TRUE(widget<QPushButton>("bbTournament")->isEnabled());
+    EXPECT_TRUE(widget<QPushButton>("startTournamentButton")->isEnabled());
 
     // Reopened, the window loads it and offers to continue; "No" leaves it loaded and ready.
     closeWindow();
@@ -376,8 +376,8 @@ TEST_F(WindowEndToEndTest, StartOverAnUnfinishedTournamentAsksAndReopeningOffers
     ASSERT_TRUE(WaitUntil([&] { return !answerer.texts.empty(); }, MoveDeadlineMs));
     EXPECT_NE(answerer.texts[0].find("Continue it now?"), std::string::npos) << answerer.texts[0];
     EXPECT_FALSE(game().Running());
-    EXPECT_EQ(widget<QSpinBox>("seGamesCount")->value(), 2) << "the saved games count is shown";
-    EXPECT_TRUE(widget<QPushButton>("bbContinueTournament")->isEnabled());
+    EXPECT_EQ(widget<QSpinBox>("gamesPerPairEdit")->value(), 2) << "the saved games count is shown";
+    EXPECT_TRUE(widget<QPushButton>("continueTournamentButton")->isEnabled());
     EXPECT_EQ(ReadBytes(home.file("Test/Brondel.trn")), saved);
 
     // Reopened again, "Yes" plays it to its end.
@@ -422,21 +422,21 @@ TEST_F(WindowEndToEndTest, FiguresAfterTwoResumesEqualThoseOfAnUninterruptedRun)
         EXPECT_NE(cell.find('/'), std::string::npos) << "an average over 4 games: " << cell;
 
     // Again in another folder, stopped twice in the middle of a game, loaded and continued.
-    QLineEdit* folder = widget<QLineEdit>("edTournamentDir");
+    QLineEdit* folder = widget<QLineEdit>("tournamentFolderEdit");
     folder->selectAll();
     folder->insert("Resumed");
     startTournament(brains, 2);
     for (int resume = 0; resume < 2; ++resume) {
         const std::size_t before = outcomes.size();
         ASSERT_TRUE(WaitUntil([&] { return outcomes.size() > before && game().MoveCount >= 4; }, TournamentDeadlineMs));
-        widget<QPushButton>("bbStopTournament")->click();
-        form().controls.edTournamentLoad.setText("Resumed");
-        widget<QPushButton>("bbContinueTournament")->click();
+        widget<QPushButton>("stopTournamentButton")->click();
+        form().controls.loadFolderEdit.setText("Resumed");
+        widget<QPushButton>("continueTournamentButton")->click();
         ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, TournamentDeadlineMs));
         // The status bar counts the time played, not the time of day.
-        form().tiMemTimer();
-        EXPECT_TRUE(std::regex_match(form().controls.laTurnTime.caption(), std::regex(" 00:0[0-5]:[0-9]{2} ")))
-            << form().controls.laTurnTime.caption();
+        form().onStatusTimer();
+        EXPECT_TRUE(std::regex_match(form().controls.tournamentTimeLabel.caption(), std::regex(" 00:0[0-5]:[0-9]{2} ")))
+            << form().controls.tournamentTimeLabel.caption();
     }
     ASSERT_TRUE(WaitUntil([&] { return finished(); }, TournamentDeadlineMs));
     const GameFigures resumed = FiguresOf(form().tournament());
@@ -465,8 +465,8 @@ TEST_F(WindowEndToEndTest, TheStatusBarCountsThePlayedTimeOfEverySessionAcrossCl
     constexpr int SessionMs = 2500, ClosedMs = 3000;
     double playedMs = 0;
     const auto shownSeconds = [&] {
-        form().tiMemTimer();
-        return ShownSeconds(form().controls.laTurnTime.caption());
+        form().onStatusTimer();
+        return ShownSeconds(form().controls.tournamentTimeLabel.caption());
     };
     answerer.answerYes = true; // the reopened window's offer to continue
     for (int session = 0; session < 2; ++session) {
@@ -494,7 +494,7 @@ TEST_F(WindowEndToEndTest, TheStatusBarCountsThePlayedTimeOfEverySessionAcrossCl
     openWindow();
     ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, MoveDeadlineMs));
     // The message log: the window's tab and the tournament folder's file.
-    const auto& log = form().controls.mmMsg;
+    const auto& log = form().controls.messageMemo;
     ASSERT_TRUE(WaitUntil([&] {
         const auto lines = log.lines();
         return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -503,7 +503,7 @@ TEST_F(WindowEndToEndTest, TheStatusBarCountsThePlayedTimeOfEverySessionAcrossCl
         });
     }, MoveDeadlineMs));
     EXPECT_LE(shownSeconds(), 2);
-    widget<QPushButton>("bbStopTournament")->click();
+    widget<QPushButton>("stopTournamentButton")->click();
 }
 
 // Board size, rule and openings are the tournament's while it runs; a continue shows its own
@@ -512,13 +512,13 @@ TEST_F(WindowEndToEndTest, TheLeagueControlsAreLockedWhileATournamentRunsAndACon
 {
     ScopedEnv delay("KORVANE_TEST_DELAY_MS", "200");
     const auto chooseLeague = [&](int size, const char* rule) {
-        widget<QSpinBox>("seBoardSize")->setValue(size);
-        for (QRadioButton* button : widget<QWidget>("rgRule")->findChildren<QRadioButton*>())
+        widget<QSpinBox>("boardSizeEdit")->setValue(size);
+        for (QRadioButton* button : widget<QWidget>("ruleGroup")->findChildren<QRadioButton*>())
             if (button->text() == QString::fromLatin1(rule))
                 button->click();
     };
     const char* const leagueControls[]
-        = { "seBoardSize", "rgRule", "mmOpen", "useOpeningBox", "randomOpeningBox", "openingIndexEdit" };
+        = { "boardSizeEdit", "ruleGroup", "openingsMemo", "useOpeningBox", "randomOpeningBox", "openingIndexEdit" };
     const auto expectLocked = [&](bool locked) {
         for (const char* name : leagueControls)
             EXPECT_EQ(widget<QWidget>(name)->isEnabled(), !locked) << name;
@@ -528,34 +528,34 @@ TEST_F(WindowEndToEndTest, TheLeagueControlsAreLockedWhileATournamentRunsAndACon
     ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, MoveDeadlineMs));
     EXPECT_EQ(game().board.size, 15);
     expectLocked(true);
-    widget<QPushButton>("bbStopTournament")->click();
+    widget<QPushButton>("stopTournamentButton")->click();
     expectLocked(false);
 
     chooseLeague(20, "freestyle");
-    form().controls.edTournamentLoad.setText("Test");
-    widget<QPushButton>("bbContinueTournament")->click();
+    form().controls.loadFolderEdit.setText("Test");
+    widget<QPushButton>("continueTournamentButton")->click();
     ASSERT_TRUE(WaitUntil([&] { return game().Running(); }, MoveDeadlineMs));
     EXPECT_EQ(game().board.size, 15);
-    EXPECT_EQ(widget<QSpinBox>("seBoardSize")->value(), 15);
-    EXPECT_EQ(form().controls.rgRule.itemIndex(), int(GameRule::Renju));
+    EXPECT_EQ(widget<QSpinBox>("boardSizeEdit")->value(), 15);
+    EXPECT_EQ(form().controls.ruleGroup.itemIndex(), int(GameRule::Renju));
     expectLocked(true);
-    widget<QPushButton>("bbStopTournament")->click();
+    widget<QPushButton>("stopTournamentButton")->click();
 }
 
 // The books keep no board size or rule: START in book mode on another league says why and
 // leaves the window ready.
 TEST_F(WindowEndToEndTest, BookModeOnAnotherLeagueIsRefusedAtStart)
 {
-    form().controls.edRecFileName.setText("quota");
-    widget<QSpinBox>("seBoardSize")->setValue(15);
+    form().controls.recordFileEdit.setText("quota");
+    widget<QSpinBox>("boardSizeEdit")->setValue(15);
     startTournament("pbrain-test-instant\npbrain-korvane", 2);
     ASSERT_TRUE(WaitUntil([&] { return !answerer.texts.empty(); }, MoveDeadlineMs));
     EXPECT_NE(answerer.texts[0].find("Book mode learns only 20 x 20 freestyle games"), std::string::npos)
         << answerer.texts[0];
     PumpEvents(100);
     EXPECT_FALSE(game().Running());
-    EXPECT_TRUE(widget<QPushButton>("bbTournament")->isEnabled()) << "the window is not left running";
-    EXPECT_TRUE(widget<QSpinBox>("seBoardSize")->isEnabled());
+    EXPECT_TRUE(widget<QPushButton>("startTournamentButton")->isEnabled()) << "the window is not left running";
+    EXPECT_TRUE(widget<QSpinBox>("boardSizeEdit")->isEnabled());
     EXPECT_FALSE(std::filesystem::exists(home.file("Test/Brondel.trn")));
 }
 
@@ -567,25 +567,25 @@ TEST_F(WindowEndToEndTest, AnUnplayedMatchIsEmptyInTheCrossTable)
     const TableCells cross = form().tournament().CrossTableCells();
     EXPECT_EQ(cross[1][2], "");
     EXPECT_EQ(cross[2][1], "");
-    widget<QPushButton>("bbStopTournament")->click();
+    widget<QPushButton>("stopTournamentButton")->click();
 }
 
 TEST_F(WindowEndToEndTest, TwoPersonsPlayOneGameByClickingTheBoardToAFive)
 {
     auto& c = form().controls;
-    for (const char* box : { "chP1", "chP2" }) {
+    for (const char* box : { "firstSeatBrainBox", "secondSeatBrainBox" }) {
         auto* ai = window->findChild<QCheckBox*>(QString::fromLatin1(box));
         ASSERT_TRUE(ai);
         ASSERT_TRUE(ai->isEnabled() && ai->isVisible()) << box;
         ai->click();
     }
-    EXPECT_FALSE(c.chP1.checked());
-    for (const auto& [name, text] : { std::pair { "edP1", "Ann" }, std::pair { "edP2", "Bob" } }) {
+    EXPECT_FALSE(c.firstSeatBrainBox.checked());
+    for (const auto& [name, text] : { std::pair { "firstSeatEdit", "Ann" }, std::pair { "secondSeatEdit", "Bob" } }) {
         QLineEdit* edit = widget<QLineEdit>(name);
         edit->selectAll();
         edit->insert(QString::fromLatin1(text));
     }
-    QPushButton* start = widget<QPushButton>("bbStart");
+    QPushButton* start = widget<QPushButton>("playGameButton");
     ASSERT_TRUE(start->isVisible() && start->isEnabled());
     start->click();
     ASSERT_EQ(answerer.texts, std::vector<std::string> { "Press \"OK\" to start game" });

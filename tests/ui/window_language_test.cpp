@@ -65,9 +65,9 @@ TEST_F(WindowLanguageTest, CaptionsAndHintsAreCleanEnglishByDefault)
             { "Tournaent", "doewn", "Bitpmap", "dalay", "Tournmt", "Favorit ", "nedokončný" })
             EXPECT_FALSE(text.contains(QString::fromUtf8(typo))) << text.toStdString();
     }
-    EXPECT_EQ(TextOf<QAbstractButton>(window, "chbxShutDown"), "Shut down PC");
-    EXPECT_EQ(TextOf<QAbstractButton>(window, "chbxErrBitmap"), "Error pictures");
-    EXPECT_EQ(TextOf<QAbstractButton>(window, "bbStart"), "Play game");
+    EXPECT_EQ(TextOf<QAbstractButton>(window, "shutDownBox"), "Shut down PC");
+    EXPECT_EQ(TextOf<QAbstractButton>(window, "errorPicturesBox"), "Error pictures");
+    EXPECT_EQ(TextOf<QAbstractButton>(window, "playGameButton"), "Play game");
     EXPECT_TRUE(texts.contains("Brain list"));
     EXPECT_TRUE(texts.contains("Games per pair"));
     EXPECT_EQ(MoveCaption(3), "Move: 3");
@@ -80,14 +80,14 @@ TEST_F(WindowLanguageTest, ACzechLocaleShowsTodaysCzechCaptions)
     MainWindow window(home.path());
     EXPECT_EQ(
         window.windowTitle(), QString::fromUtf8("Korvane - organizátor turnaje AI v piškvorkách"));
-    EXPECT_EQ(TextOf<QAbstractButton>(window, "chbxPaint"), "Kreslit");
+    EXPECT_EQ(TextOf<QAbstractButton>(window, "paintBox"), "Kreslit");
     const QStringList texts = ShownTexts(window);
     for (const char* caption : { "Seznam AI", "Počet partií", "Značky kreslit", "jako prase",
              "Dohraj nedokončený turnaj" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(caption))) << caption;
     EXPECT_EQ(MoveCaption(3), "Tah: 3");
     // The controls keep their English texts: only what is shown is translated.
-    EXPECT_EQ(window.controller().controls.chbxPaint.caption(), "Paint");
+    EXPECT_EQ(window.controller().controls.paintBox.caption(), "Paint");
 
     // Asked for by name, English comes back.
     EXPECT_FALSE(InstallWindowLanguage(QStringLiteral("en")));
