@@ -55,11 +55,8 @@ protected:
                 | std::filesystem::perms::owner_write);
         std::ofstream(home.file("Brondel.cfg")) << "[General]\nLinkSecret=link.secret\n";
     }
-    void RequireSlurm()
-    {
-        if (!SlurmAnswers())
-            GTEST_SKIP() << "no Slurm cluster answers on this machine: run scripts/start-slurm.sh as root";
-    }
+    // Skips from the test's own body: a skip inside a helper would return to the test, not end it.
+    static constexpr const char* NoCluster = "no Slurm cluster answers on this machine: run scripts/start-slurm.sh as root";
     QStringList ServerArgs(int clients, const QString& dir, const QStringList& more = {})
     {
         return QStringList { "server", "--slurm", QString::number(clients), "--ip", "127.0.0.1", "--port",
@@ -88,7 +85,8 @@ protected:
 
 TEST_F(SlurmCliTest, AServerPlaysWithItsClusterClientsAsWithOneOrganiserAndCancelsWhatIsLeft)
 {
-    RequireSlurm();
+    if (!SlurmAnswers())
+        GTEST_SKIP() << NoCluster;
     const CliResult alone = RunCli({ "tournament", "--dir", "Alone", "--brains", Brains, "--games", "2" }, home.path());
     ASSERT_EQ(alone.exitCode, 0) << alone.err;
     const CliResult server = RunCli(ServerArgs(3, "Cluster"), home.path(), 300000);
@@ -111,7 +109,8 @@ TEST_F(SlurmCliTest, AServerPlaysWithItsClusterClientsAsWithOneOrganiserAndCance
 
 TEST_F(SlurmCliTest, ATaskCancelledByOthersIsNamedAndItsPairIsDealtAgain)
 {
-    RequireSlurm();
+    if (!SlurmAnswers())
+        GTEST_SKIP() << NoCluster;
     QProcess server;
     StartServer(server, 150, "Cluster");
     std::string err;
@@ -143,7 +142,8 @@ TEST_F(SlurmCliTest, ATaskCancelledByOthersIsNamedAndItsPairIsDealtAgain)
 
 TEST_F(SlurmCliTest, AServerStoppedBySignalCancelsItsClientsAndKeepsItsGames)
 {
-    RequireSlurm();
+    if (!SlurmAnswers())
+        GTEST_SKIP() << NoCluster;
     QProcess server;
     StartServer(server, 300, "Stopped");
     std::string err;
@@ -172,7 +172,8 @@ TEST_F(SlurmCliTest, AServerStoppedBySignalCancelsItsClientsAndKeepsItsGames)
 
 TEST_F(SlurmCliTest, AJobSlurmRefusesIsToldAndTheServerPlaysOn)
 {
-    RequireSlurm();
+    if (!SlurmAnswers())
+        GTEST_SKIP() << NoCluster;
     const CliResult server
         = RunCli(ServerArgs(2, "Refused", { "--slurm-args", "--partition=no-such-partition" }), home.path(), 300000);
     ASSERT_EQ(server.exitCode, 0) << server.err;
