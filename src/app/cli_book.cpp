@@ -17,7 +17,7 @@ namespace {
 
 using BookAction = std::function<int(OpeningBooks&, const std::string& home, int level)>;
 
-void PrintBook(const char* title, const TOpenning_Book& book)
+void PrintBook(const char* title, const OpeningBook& book)
 {
     std::printf("%s %s: %d openings\n", title, book.FileName.c_str(), book.Count());
     for (const std::string& line : BookListLines(book))
@@ -40,7 +40,7 @@ int Show(OpeningBooks& books, const std::string&, int)
 
 int AdjustBooks(OpeningBooks& books, const std::string&, int level)
 {
-    const std::pair<TOpenning_Book*, int> kinds[]
+    const std::pair<OpeningBook*, int> kinds[]
         = { { &books.Book1, AdjustKindStarter }, { &books.Book2, AdjustKindSecond } };
     for (auto [book, kind] : kinds) {
         AdjustAll(*book, kind, level);
@@ -52,7 +52,7 @@ int AdjustBooks(OpeningBooks& books, const std::string&, int level)
 
 int ShrinkBooks(OpeningBooks& books, const std::string&, int)
 {
-    for (const TOpenning_Book* book : { &books.Book1, &books.Book2 }) {
+    for (const OpeningBook* book : { &books.Book1, &books.Book2 }) {
         if (!Shrink(*book))
             return CannotWrite(book->FileName + ".1");
         std::printf("%s.1\n", book->FileName.c_str());
@@ -62,7 +62,7 @@ int ShrinkBooks(OpeningBooks& books, const std::string&, int)
 
 int ExportBooks(OpeningBooks& books, const std::string& home, int)
 {
-    const std::pair<const TOpenning_Book*, const char*> units[]
+    const std::pair<const OpeningBook*, const char*> units[]
         = { { &books.Book1, SourceFileName1 }, { &books.Book2, SourceFileName2 } };
     int exported = 0;
     for (auto [book, name] : units) {

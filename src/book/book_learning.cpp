@@ -35,9 +35,9 @@ public:
         }
     }
 
-    bool Take(TOPlayerMoves& moves)
+    bool Take(SideStones& moves)
     {
-        TOCoord stone;
+        StoneCoord stone;
         if (!Peek(stone.X, stone.Y))
             return false;
         moves.Add(stone);
@@ -51,21 +51,21 @@ private:
 };
 
 // The owner's next move becomes the opening's result, and the position is merged.
-bool MergePosition(TOpenning_Book& book, TOpenning& opening, const RecordCursor& cursor)
+bool MergePosition(OpeningBook& book, BookOpening& opening, const RecordCursor& cursor)
 {
-    if (!cursor.Peek(opening.OResult.X, opening.OResult.Y))
+    if (!cursor.Peek(opening.nextMove.X, opening.nextMove.Y))
         return false;
-    opening.F.MovesCount = std::int8_t(opening.StoneCount());
+    opening.frame.MovesCount = std::int8_t(opening.StoneCount());
     AddOrMerge(book, opening, MergeMode::Accumulate);
     return true;
 }
 
-void Deepen(TOResult& result)
+void Deepen(NextMoveResult& result)
 {
-    if (result.Victory != 0)
-        ++result.Victory;
+    if (result.wins != 0)
+        ++result.wins;
     else
-        ++result.Lose;
+        ++result.losses;
 }
 
 } // namespace
@@ -73,19 +73,19 @@ void Deepen(TOResult& result)
 bool OpeningBooks::learn(
     const std::vector<std::string>& lines, bool ownerStarted, bool ownerMovedLast)
 {
-    TOpenning_Book& book = ownerStarted ? Book1 : Book2;
-    TOpenning opening;
-    opening.OResult.Victory = ownerMovedLast ? FirstWinWeight : 0;
-    opening.OResult.Lose = ownerMovedLast ? 0 : FirstLossWeight;
+    OpeningBook& book = ownerStarted ? Book1 : Book2;
+    BookOpening opening;
+    opening.nextMove.wins = ownerMovedLast ? FirstWinWeight : 0;
+    opening.nextMove.losses = ownerMovedLast ? 0 : FirstLossWeight;
     RecordCursor cursor(lines);
-    TOPlayerMoves& mine = opening.MyMoves;
-    TOPlayerMoves& his = opening.HisMoves;
+    SideStones& mine = opening.ownerStones;
+    SideStones& his = opening.opponentStones;
     const bool opened = ownerStarted ? cursor.Take(mine) && cursor.Take(his)
                                      : cursor.Take(his) && cursor.Take(mine) && cursor.Take(his);
     if (!opened || !MergePosition(book, opening, cursor))
         return false;
     for (int i = 0; i < DeeperPositions; ++i) {
-        Deepen(opening.OResult);
+        Deepen(opening.nextMove);
         if (!cursor.Take(mine) || !cursor.Take(his) || !MergePosition(book, opening, cursor))
             return false;
     }

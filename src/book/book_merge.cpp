@@ -9,25 +9,25 @@ constexpr int SymmetryCount = 8;
 constexpr std::uint32_t NewEntryWinWeight = 20;
 constexpr const char* ShrunkSuffix = ".1";
 
-double Ratio(const TOResult& r)
+double Ratio(const NextMoveResult& r)
 {
-    return (double(r.Victory) + 1.0) / (double(r.Lose) + 1.0);
+    return (double(r.wins) + 1.0) / (double(r.losses) + 1.0);
 }
 
-void Merge(TOResult& entry, const TOResult& found, MergeMode mode)
+void Merge(NextMoveResult& entry, const NextMoveResult& found, MergeMode mode)
 {
     if (mode == MergeMode::Accumulate) {
-        entry.Victory = SaturatingAdd(entry.Victory, found.Victory);
-        entry.Lose = SaturatingAdd(entry.Lose, found.Lose);
+        entry.wins = SaturatingAdd(entry.wins, found.wins);
+        entry.losses = SaturatingAdd(entry.losses, found.losses);
     } else if (Ratio(entry) < Ratio(found)) {
-        entry.Victory = found.Victory;
-        entry.Lose = found.Lose;
+        entry.wins = found.wins;
+        entry.losses = found.losses;
     }
 }
 
-TOpenning Framed(const TOpenning& opening, int k)
+BookOpening Framed(const BookOpening& opening, int k)
 {
-    TOpenning copy = Clone(opening);
+    BookOpening copy = Clone(opening);
     Normalize(copy);
     Transform(copy, k);
     return copy;
@@ -35,45 +35,45 @@ TOpenning Framed(const TOpenning& opening, int k)
 
 } // namespace
 
-void AddOrMerge(TOpenning_Book& book, const TOpenning& opening, MergeMode mode)
+void AddOrMerge(OpeningBook& book, const BookOpening& opening, MergeMode mode)
 {
     for (int k = 1; k <= SymmetryCount; ++k) {
-        const TOpenning image = Framed(opening, k);
+        const BookOpening image = Framed(opening, k);
         const FindResult where = book.Find(image);
         if (where.found) {
-            Merge(book[where.index].OResult, image.OResult, mode);
+            Merge(book[where.index].nextMove, image.nextMove, mode);
             return;
         }
     }
-    TOpenning entry = Framed(opening, 1);
-    if (entry.OResult.Victory > 1)
-        entry.OResult.Victory = NewEntryWinWeight;
+    BookOpening entry = Framed(opening, 1);
+    if (entry.nextMove.wins > 1)
+        entry.nextMove.wins = NewEntryWinWeight;
     book.AddSorted(std::move(entry));
 }
 
-void AdjustAll(TOpenning_Book& book, int kind, int level)
+void AdjustAll(OpeningBook& book, int kind, int level)
 {
     for (int i = book.Count() - 1; i >= 0; --i) {
-        TOpenning& opening = book[i];
+        BookOpening& opening = book[i];
         Adjust(opening, kind, level);
         // Both counters are tested apart: their sum could wrap round to 0.
-        if (opening.OResult.Victory == 0 && opening.OResult.Lose == 0)
+        if (opening.nextMove.wins == 0 && opening.nextMove.losses == 0)
             book.Delete(i);
     }
 }
 
-bool Shrink(const TOpenning_Book& book)
+bool Shrink(const OpeningBook& book)
 {
-    TOpenning_Book shrunk(book.FileName + ShrunkSuffix);
-    for (const TOpenning& opening : book)
+    OpeningBook shrunk(book.FileName + ShrunkSuffix);
+    for (const BookOpening& opening : book)
         AddOrMerge(shrunk, opening, MergeMode::KeepBetter);
     return shrunk.SaveToFile();
 }
 
-void CleanBook(TOpenning_Book& book, int level)
+void CleanBook(OpeningBook& book, int level)
 {
     for (int i = book.Count() - 1; i >= 0; --i)
-        if (book[i].F.MovesCount < level && book[i].OResult.Lose != 0)
+        if (book[i].frame.MovesCount < level && book[i].nextMove.losses != 0)
             book.Delete(i);
 }
 

@@ -16,7 +16,7 @@ OpeningBooks::OpeningBooks(const std::string& homeDir, const std::string& owner)
 std::vector<std::string> OpeningBooks::Load(bool setAsideDamaged)
 {
     std::vector<std::string> problems;
-    for (TOpenning_Book* book : { &Book1, &Book2 })
+    for (OpeningBook* book : { &Book1, &Book2 })
         if (!book->LoadFromFile(setAsideDamaged) && !book->LoadError().empty())
             problems.push_back(book->LoadError());
     return problems;
@@ -58,16 +58,16 @@ std::string BookFilePath(
     return JoinPath(JoinPath(homeDir, owner), owner + extension);
 }
 
-std::string BookListLine(const TOpenning& o)
+std::string BookListLine(const BookOpening& o)
 {
-    return StrFormat("%2d %2u:%2u [%2d,%2d]", o.F.MovesCount, o.OResult.Victory, o.OResult.Lose,
-        o.OResult.X, o.OResult.Y);
+    return StrFormat("%2d %2u:%2u [%2d,%2d]", o.frame.MovesCount, o.nextMove.wins, o.nextMove.losses,
+        o.nextMove.X, o.nextMove.Y);
 }
 
-std::vector<std::string> BookListLines(const TOpenning_Book& book)
+std::vector<std::string> BookListLines(const OpeningBook& book)
 {
     std::vector<std::string> lines;
-    for (const TOpenning& opening : book)
+    for (const BookOpening& opening : book)
         lines.push_back(BookListLine(opening));
     return lines;
 }

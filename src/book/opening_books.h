@@ -6,7 +6,7 @@
 // automatically every so many games, and are listed as lines for the openings panel. Main
 // thread only.
 
-#include "book/openning_book.h"
+#include "book/opening_book.h"
 
 #include <string>
 #include <vector>
@@ -60,8 +60,8 @@ public:
 
     const std::string& Owner() const { return m_owner; }
 
-    TOpenning_Book Book1;
-    TOpenning_Book Book2;
+    OpeningBook Book1;
+    OpeningBook Book2;
 
 private:
     bool learn(const std::vector<std::string>& lines, bool ownerStarted, bool ownerMovedLast);
@@ -74,8 +74,8 @@ std::string BookFilePath(
     const std::string& homeDir, const std::string& owner, const char* extension);
 
 // "%2d %2d:%2d [%2d,%2d]": stones, wins, losses, next move.
-std::string BookListLine(const TOpenning& opening);
-std::vector<std::string> BookListLines(const TOpenning_Book& book);
+std::string BookListLine(const BookOpening& opening);
+std::vector<std::string> BookListLines(const OpeningBook& book);
 // "OB %d + %d": the openings of both books.
 std::string BookCountsText(int count1, int count2);
 

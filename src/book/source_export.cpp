@@ -26,39 +26,39 @@ void AddHead(std::vector<std::string>& lines, const std::string& path)
             "begin" });
 }
 
-void AddStones(std::vector<std::string>& lines, const char* list, const TOPlayerMoves& moves)
+void AddStones(std::vector<std::string>& lines, const char* list, const SideStones& moves)
 {
-    for (const TOCoord& stone : moves)
+    for (const StoneCoord& stone : moves)
         lines.push_back(StrFormat("      %s.Add(TOCoord.Create(%d,%d));", list, stone.X, stone.Y));
 }
 
-void AddOpening(std::vector<std::string>& lines, const TOpenning& o)
+void AddOpening(std::vector<std::string>& lines, const BookOpening& o)
 {
     lines.push_back("//" + std::string(49, '*'));
     lines.push_back("  o:=Topenning.Create;");
     lines.push_back("  with o do");
     lines.push_back("    begin");
-    lines.push_back(StrFormat("      F.MaxX:=%d;", o.F.MaxX));
-    lines.push_back(StrFormat("      F.MaxY:=%d;", o.F.MaxY));
-    lines.push_back(StrFormat("      F.MovesCount:=%d;", o.F.MovesCount));
-    lines.push_back(StrFormat("      OResult.X:=%d;", o.OResult.X));
-    lines.push_back(StrFormat("      OResult.Y:=%d;", o.OResult.Y));
+    lines.push_back(StrFormat("      F.MaxX:=%d;", o.frame.MaxX));
+    lines.push_back(StrFormat("      F.MaxY:=%d;", o.frame.MaxY));
+    lines.push_back(StrFormat("      F.MovesCount:=%d;", o.frame.MovesCount));
+    lines.push_back(StrFormat("      OResult.X:=%d;", o.nextMove.X));
+    lines.push_back(StrFormat("      OResult.Y:=%d;", o.nextMove.Y));
     // The unit's fields are signed 32-bit, as the brain reads them.
-    lines.push_back(StrFormat("      OResult.Victory:=%d;", std::int32_t(o.OResult.Victory)));
-    lines.push_back(StrFormat("      OResult.Lose:=%d;", std::int32_t(o.OResult.Lose)));
-    AddStones(lines, "MyMoves", o.MyMoves);
-    AddStones(lines, "HisMoves", o.HisMoves);
+    lines.push_back(StrFormat("      OResult.Victory:=%d;", std::int32_t(o.nextMove.wins)));
+    lines.push_back(StrFormat("      OResult.Lose:=%d;", std::int32_t(o.nextMove.losses)));
+    AddStones(lines, "MyMoves", o.ownerStones);
+    AddStones(lines, "HisMoves", o.opponentStones);
     lines.push_back("    end;");
     lines.push_back("  ob.Add(o);");
 }
 
 } // namespace
 
-std::string BookSourceText(const TOpenning_Book& book, const std::string& path)
+std::string BookSourceText(const OpeningBook& book, const std::string& path)
 {
     std::vector<std::string> lines;
     AddHead(lines, path);
-    for (const TOpenning& opening : book)
+    for (const BookOpening& opening : book)
         AddOpening(lines, opening);
     lines.insert(lines.end(), { "end;", "", "end." });
     std::string text;
@@ -67,7 +67,7 @@ std::string BookSourceText(const TOpenning_Book& book, const std::string& path)
     return text;
 }
 
-void ExportSource(const TOpenning_Book& book, const std::string& path)
+void ExportSource(const OpeningBook& book, const std::string& path)
 {
     WriteFileAtomically(path, BookSourceText(book, path));
 }

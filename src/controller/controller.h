@@ -155,7 +155,7 @@ public:
     void onShrinkBooksClicked();
     void onExportSourceClicked();
     // Shows an opening of Book1 (list 1) or Book2 (list 2) on the board as a short record.
-    void ShowBookEntry(const TOpenning& opening, int list, bool sideOneStarts);
+    void ShowBookEntry(const BookOpening& opening, int list, bool sideOneStarts);
 
     Game& game() { return *m_game; }
     const Game& game() const { return *m_game; }
@@ -181,7 +181,7 @@ private:
     void wireSettingsControls();
     void wireOpeningsPanel();
     void refillOpeningLists();
-    TOpenning* selectedOpening(int list);
+    BookOpening* selectedOpening(int list);
     void lockTournamentControls(bool running);
     // Whether a tournament may start now: two brains at least, and the operator's yes before an
     // unfinished tournament saved in the folder is started over.

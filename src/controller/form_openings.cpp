@@ -37,12 +37,12 @@ void MainForm::refillOpeningLists()
     }
 }
 
-TOpenning* MainForm::selectedOpening(int list)
+BookOpening* MainForm::selectedOpening(int list)
 {
     OpeningBooks* books = m_tournament->Books();
     if (!books || (list != 1 && list != 2))
         return nullptr;
-    TOpenning_Book& book = list == 1 ? books->Book1 : books->Book2;
+    OpeningBook& book = list == 1 ? books->Book1 : books->Book2;
     const int index = (list == 1 ? controls.book1List : controls.book2List).itemIndex();
     // Learning may have changed the book since the list was filled.
     return index >= 0 && index < book.Count() ? &book[index] : nullptr;
@@ -56,21 +56,21 @@ void MainForm::onRefreshOpeningsClicked()
 void MainForm::onBook1ListClicked()
 {
     controls.lastOpeningList = 1;
-    if (TOpenning* opening = selectedOpening(1))
+    if (BookOpening* opening = selectedOpening(1))
         ShowBookEntry(*opening, 1, true);
 }
 
 void MainForm::onBook2ListClicked()
 {
     controls.lastOpeningList = 2;
-    if (TOpenning* opening = selectedOpening(2))
+    if (BookOpening* opening = selectedOpening(2))
         ShowBookEntry(*opening, 2, false);
 }
 
 void MainForm::onTransformOpeningClicked()
 {
     const int list = controls.lastOpeningList;
-    TOpenning* opening = selectedOpening(list);
+    BookOpening* opening = selectedOpening(list);
     if (!opening)
         return;
     // In place: the book keeps its order until it is saved and loaded again.
@@ -81,11 +81,11 @@ void MainForm::onTransformOpeningClicked()
 
 void MainForm::onTestFindClicked()
 {
-    TOpenning* opening = selectedOpening(1);
+    BookOpening* opening = selectedOpening(1);
     if (!opening)
         return;
     // The opening finds itself, so its counters double.
-    const TOpenning probe = *opening;
+    const BookOpening probe = *opening;
     AddOrMerge(m_tournament->Books()->Book1, probe, MergeMode::Accumulate);
     refillOpeningLists();
 }
@@ -133,7 +133,7 @@ void MainForm::onExportSourceClicked()
     }
 }
 
-void MainForm::ShowBookEntry(const TOpenning& opening, int list, bool sideOneStarts)
+void MainForm::ShowBookEntry(const BookOpening& opening, int list, bool sideOneStarts)
 {
     auto& c = controls;
     // The board of a game in progress is the one its moves are judged on.
@@ -141,15 +141,15 @@ void MainForm::ShowBookEntry(const TOpenning& opening, int list, bool sideOneSta
         return;
     std::vector<std::string> lines;
     auto add = [&lines](int x, int y) { lines.push_back(StrFormat("%d,%d", x, y)); };
-    const TOPlayerMoves& first = list == 1 ? opening.MyMoves : opening.HisMoves;
-    const TOPlayerMoves& second = list == 1 ? opening.HisMoves : opening.MyMoves;
+    const SideStones& first = list == 1 ? opening.ownerStones : opening.opponentStones;
+    const SideStones& second = list == 1 ? opening.opponentStones : opening.ownerStones;
     for (int i = 0; i < first.Count(); ++i) {
         add(first[i].X, first[i].Y);
         if (i < second.Count())
             add(second[i].X, second[i].Y);
     }
-    add(opening.OResult.X, opening.OResult.Y);
-    c.openingExtentLabel.setCaption(StrFormat("[%d,%d]", opening.F.MaxX, opening.F.MaxY));
+    add(opening.nextMove.X, opening.nextMove.Y);
+    c.openingExtentLabel.setCaption(StrFormat("[%d,%d]", opening.frame.MaxX, opening.frame.MaxY));
     (sideOneStarts || list == 1 ? c.firstStartsButton : c.secondStartsButton).setChecked(true);
     c.recordMemo.setLines(lines);
     lines.insert(lines.begin(), { m_game->PlayerSlots[1].Name, m_game->PlayerSlots[2].Name });

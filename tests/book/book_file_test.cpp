@@ -1,4 +1,4 @@
-#include "book/openning_book.h"
+#include "book/opening_book.h"
 #include "book_test_util.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
@@ -14,7 +14,7 @@ using namespace std::string_literals;
 const char* const Example23
     = "0A 0A 01 06 05 01 00 00 00 00 00 00 00 01 00 00 00 05 05 00 00 00 00";
 
-TOpenning ExampleOpening()
+BookOpening ExampleOpening()
 {
     return MakeOpening(10, 10, { { 5, 5 } }, {}, 6, 5, 1, 0);
 }
@@ -27,35 +27,35 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 TEST(BookFile, TheSmallOpeningIsTwentyThreeBytesAndReadsBack)
 {
     std::string record;
-    TOpenning_Book::WriteOpening(record, ExampleOpening());
+    OpeningBook::WriteOpening(record, ExampleOpening());
     EXPECT_EQ(Hex(record), Example23);
 
     TempDir dir;
-    TOpenning_Book book(dir.file("b.ob1"));
+    OpeningBook book(dir.file("b.ob1"));
     book.AddSorted(ExampleOpening());
     ASSERT_TRUE(book.SaveToFile());
     EXPECT_EQ(Hex(ReadBytes(book.FileName)), std::string("01 00 00 00 ") + Example23);
 
-    TOpenning_Book loaded(book.FileName);
+    OpeningBook loaded(book.FileName);
     ASSERT_TRUE(loaded.LoadFromFile());
     ASSERT_EQ(loaded.Count(), 1);
-    const TOpenning& o = loaded[0];
-    EXPECT_EQ(o.F.MaxX, 10);
-    EXPECT_EQ(o.F.MaxY, 10);
-    EXPECT_EQ(o.F.MovesCount, 1);
-    EXPECT_EQ(StonesOf(o.MyMoves), (std::vector<std::pair<int, int>> { { 5, 5 } }));
-    EXPECT_EQ(o.HisMoves.Count(), 0);
-    EXPECT_EQ(o.OResult.X, 6);
-    EXPECT_EQ(o.OResult.Y, 5);
-    EXPECT_EQ(o.OResult.Victory, 1u);
-    EXPECT_EQ(o.OResult.Lose, 0u);
+    const BookOpening& o = loaded[0];
+    EXPECT_EQ(o.frame.MaxX, 10);
+    EXPECT_EQ(o.frame.MaxY, 10);
+    EXPECT_EQ(o.frame.MovesCount, 1);
+    EXPECT_EQ(StonesOf(o.ownerStones), (std::vector<std::pair<int, int>> { { 5, 5 } }));
+    EXPECT_EQ(o.opponentStones.Count(), 0);
+    EXPECT_EQ(o.nextMove.X, 6);
+    EXPECT_EQ(o.nextMove.Y, 5);
+    EXPECT_EQ(o.nextMove.wins, 1u);
+    EXPECT_EQ(o.nextMove.losses, 0u);
     EXPECT_EQ(BookFileBytes(loaded), ReadBytes(book.FileName));
 }
 
 TEST(BookFile, AnEmptyBookIsFourZeroBytesAndAMissingFileAnEmptyBook)
 {
     TempDir dir;
-    TOpenning_Book book(dir.file("e.ob2"));
+    OpeningBook book(dir.file("e.ob2"));
     EXPECT_FALSE(book.LoadFromFile());
     EXPECT_EQ(book.LoadError(), "");
     ASSERT_TRUE(book.SaveToFile());
@@ -67,20 +67,20 @@ TEST(BookFile, AnEmptyBookIsFourZeroBytesAndAMissingFileAnEmptyBook)
 TEST(BookFile, AFileInAnotherOrderLoadsInBookOrder)
 {
     // Fewer stones sort after more; within a count, the next move descending.
-    const TOpenning small = MakeOpening(11, 10, { { 5, 5 } }, {}, 6, 5, 1, 0);
-    const TOpenning large = MakeOpening(11, 11, { { 5, 5 } }, { { 6, 6 } }, 7, 7, 0, 3);
-    const TOpenning other = MakeOpening(11, 10, { { 5, 5 } }, {}, 4, 5, 2, 0);
+    const BookOpening small = MakeOpening(11, 10, { { 5, 5 } }, {}, 6, 5, 1, 0);
+    const BookOpening large = MakeOpening(11, 11, { { 5, 5 } }, { { 6, 6 } }, 7, 7, 0, 3);
+    const BookOpening other = MakeOpening(11, 10, { { 5, 5 } }, {}, 4, 5, 2, 0);
     std::string bytes = "\x03\x00\x00\x00"s;
-    for (const TOpenning* o : { &other, &small, &large })
-        TOpenning_Book::WriteOpening(bytes, *o);
+    for (const BookOpening* o : { &other, &small, &large })
+        OpeningBook::WriteOpening(bytes, *o);
     TempDir dir;
     WriteBytes(dir.file("o.ob1"), bytes);
-    TOpenning_Book book(dir.file("o.ob1"));
+    OpeningBook book(dir.file("o.ob1"));
     ASSERT_TRUE(book.LoadFromFile());
     ASSERT_EQ(book.Count(), 3);
-    EXPECT_EQ(book[0].F.MovesCount, 2);
-    EXPECT_EQ(book[1].OResult.X, 6);
-    EXPECT_EQ(book[2].OResult.X, 4);
+    EXPECT_EQ(book[0].frame.MovesCount, 2);
+    EXPECT_EQ(book[1].nextMove.X, 6);
+    EXPECT_EQ(book[2].nextMove.X, 4);
 }
 
 struct DamagedCase {
@@ -92,7 +92,7 @@ std::string ExampleFile()
 {
     return "\x01\x00\x00\x00"s + [] {
         std::string r;
-        TOpenning_Book::WriteOpening(r, ExampleOpening());
+        OpeningBook::WriteOpening(r, ExampleOpening());
         return r;
     }();
 }
@@ -134,7 +134,7 @@ TEST(BookFile, ADamagedFileIsSetAsideWholeAndNeverOverwritten)
         TempDir dir;
         const std::string path = dir.file("d.ob1");
         WriteBytes(path, c.bytes);
-        TOpenning_Book book(path);
+        OpeningBook book(path);
         EXPECT_FALSE(book.LoadFromFile());
         EXPECT_EQ(book.Count(), 0);
         EXPECT_NE(book.LoadError().find(path), std::string::npos) << book.LoadError();
@@ -153,7 +153,7 @@ TEST(BookFile, ASecondDamagedFileDoesNotReplaceTheFirstSetAside)
     TempDir dir;
     const std::string path = dir.file("d.ob2");
     WriteBytes(path, "\x05"s);
-    TOpenning_Book book(path);
+    OpeningBook book(path);
     EXPECT_FALSE(book.LoadFromFile());
     WriteBytes(path, "\x06\x00"s);
     EXPECT_FALSE(book.LoadFromFile());
@@ -164,17 +164,17 @@ TEST(BookFile, ASecondDamagedFileDoesNotReplaceTheFirstSetAside)
 TEST(BookFile, AFailedSaveLeavesTheOldFileAndNoTemporaryOne)
 {
     TempDir dir;
-    TOpenning_Book missingFolder(dir.file("nowhere/x.ob1"));
+    OpeningBook missingFolder(dir.file("nowhere/x.ob1"));
     EXPECT_FALSE(missingFolder.SaveToFile());
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 
     // A list too long for the file's signed count is refused before anything is written.
     const std::string path = dir.file("long.ob1");
     WriteBytes(path, ExampleFile());
-    TOpenning_Book book(path);
+    OpeningBook book(path);
     ASSERT_TRUE(book.LoadFromFile());
     for (int i = 0; i <= MaxStonesPerSide; ++i)
-        book[0].HisMoves.Add({ 1, 1 });
+        book[0].opponentStones.Add({ 1, 1 });
     EXPECT_FALSE(book.SaveToFile());
     EXPECT_EQ(ReadBytes(path), ExampleFile());
     int files = 0;

@@ -20,18 +20,18 @@ std::string Golden(const char* name)
 }
 
 // A book that loaded is sound: in order, stones in their frames, and it saves to what it read.
-void ExpectSound(TOpenning_Book& book, const std::string& bytes)
+void ExpectSound(OpeningBook& book, const std::string& bytes)
 {
     for (int i = 1; i < book.Count(); ++i)
         ASSERT_LE(BookOrder(book[i - 1], book[i]), 0);
-    for (const TOpenning& o : book)
-        for (const TOPlayerMoves* side : { &o.MyMoves, &o.HisMoves })
-            for (const TOCoord& c : *side)
-                ASSERT_TRUE(c.X >= 0 && c.Y >= 0 && c.X <= o.F.MaxX && c.Y <= o.F.MaxY);
+    for (const BookOpening& o : book)
+        for (const SideStones* side : { &o.ownerStones, &o.opponentStones })
+            for (const StoneCoord& c : *side)
+                ASSERT_TRUE(c.X >= 0 && c.Y >= 0 && c.X <= o.frame.MaxX && c.Y <= o.frame.MaxY);
     ASSERT_EQ(BookFileBytes(book).size(), bytes.size());
     // The operations of the panel run on whatever a sound file holds.
-    TOpenning_Book copy;
-    for (const TOpenning& o : book)
+    OpeningBook copy;
+    for (const BookOpening& o : book)
         AddOrMerge(copy, o, MergeMode::KeepBetter);
     AdjustAll(copy, AdjustKindSecond, 8);
     BookSourceText(copy, "x.pas");
@@ -51,7 +51,7 @@ TEST(BookFuzz, MutatedFilesLoadWholeOrAreSetAsideWhole)
         std::string bytes = seeds[round % 2];
         bytes = Mutate(bytes, random);
         ASSERT_TRUE(OverwriteFile(path, bytes));
-        TOpenning_Book book(path);
+        OpeningBook book(path);
         if (book.LoadFromFile()) {
             ++loaded;
             ExpectSound(book, bytes);

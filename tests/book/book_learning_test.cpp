@@ -40,12 +40,12 @@ protected:
             RecordLines(Game(ownerStarts, moves)), ownerStarts, ownerWon, played, settings);
     }
 
-    std::vector<std::uint32_t> Counters(const TOpenning_Book& book, bool victory)
+    std::vector<std::uint32_t> Counters(const OpeningBook& book, bool victory)
     {
         std::vector<std::uint32_t> values;
         // Deeper positions hold more stones and come first: read from the last entry.
         for (int i = book.Count() - 1; i >= 0; --i)
-            values.push_back(victory ? book[i].OResult.Victory : book[i].OResult.Lose);
+            values.push_back(victory ? book[i].nextMove.wins : book[i].nextMove.losses);
         return values;
     }
 
@@ -62,10 +62,10 @@ TEST_F(BookLearning, AWinIsLearntAsSixPositionsAndSaved)
     EXPECT_EQ(Counters(books.Book1, true), (std::vector<std::uint32_t> { 1, 20, 20, 20, 20, 20 }));
     EXPECT_EQ(Counters(books.Book1, false), (std::vector<std::uint32_t> { 0, 0, 0, 0, 0, 0 }));
     // The first position: one stone each, the owner's second stone as the next move.
-    const TOpenning& first = books.Book1[5];
-    EXPECT_EQ(StonesOf(first.MyMoves), (Moves { { 5, 5 } }));
-    EXPECT_EQ(StonesOf(first.HisMoves), (Moves { { 0, 19 } }));
-    EXPECT_EQ(std::make_pair(int(first.OResult.X), int(first.OResult.Y)), std::make_pair(7, 5));
+    const BookOpening& first = books.Book1[5];
+    EXPECT_EQ(StonesOf(first.ownerStones), (Moves { { 5, 5 } }));
+    EXPECT_EQ(StonesOf(first.opponentStones), (Moves { { 0, 19 } }));
+    EXPECT_EQ(std::make_pair(int(first.nextMove.X), int(first.nextMove.Y)), std::make_pair(7, 5));
     EXPECT_EQ(ReadBytes(books.Book1.FileName), BookFileBytes(books.Book1));
     EXPECT_EQ(books.Book1.FileName, home.file("owner/owner.ob1"));
 
@@ -98,11 +98,11 @@ TEST_F(BookLearning, GamesTheOwnerPlaysSecondGoToTheSecondBook)
     const LearnReport report = Learn(false, 14, true);
     EXPECT_EQ(report.count1, 0);
     EXPECT_EQ(report.count2, 6);
-    for (const TOpenning& o : books.Book2)
-        EXPECT_EQ(o.HisMoves.Count(), o.MyMoves.Count() + 1);
-    const TOpenning& first = books.Book2[5];
-    EXPECT_EQ(first.F.MovesCount, 3);
-    EXPECT_EQ(std::make_pair(int(first.OResult.X), int(first.OResult.Y)), std::make_pair(7, 5));
+    for (const BookOpening& o : books.Book2)
+        EXPECT_EQ(o.opponentStones.Count(), o.ownerStones.Count() + 1);
+    const BookOpening& first = books.Book2[5];
+    EXPECT_EQ(first.frame.MovesCount, 3);
+    EXPECT_EQ(std::make_pair(int(first.nextMove.X), int(first.nextMove.Y)), std::make_pair(7, 5));
     EXPECT_FALSE(std::filesystem::exists(books.Book1.FileName));
 }
 

@@ -3,7 +3,7 @@
 // Small builders for the book tests: openings from stone lists, and board positions as a
 // record's lines.
 
-#include "book/openning_book.h"
+#include "book/opening_book.h"
 
 #include <initializer_list>
 #include <string>
@@ -14,25 +14,25 @@ namespace korvane::test {
 
 using Stones = std::initializer_list<std::pair<int, int>>;
 
-inline TOpenning MakeOpening(int maxX, int maxY, Stones mine, Stones his, int rx, int ry,
+inline BookOpening MakeOpening(int maxX, int maxY, Stones mine, Stones his, int rx, int ry,
     std::uint32_t victory = 0, std::uint32_t lose = 0)
 {
-    TOpenning o;
-    o.F.MaxX = std::int8_t(maxX);
-    o.F.MaxY = std::int8_t(maxY);
+    BookOpening o;
+    o.frame.MaxX = std::int8_t(maxX);
+    o.frame.MaxY = std::int8_t(maxY);
     for (auto [x, y] : mine)
-        o.MyMoves.Add({ std::int8_t(x), std::int8_t(y) });
+        o.ownerStones.Add({ std::int8_t(x), std::int8_t(y) });
     for (auto [x, y] : his)
-        o.HisMoves.Add({ std::int8_t(x), std::int8_t(y) });
-    o.F.MovesCount = std::int8_t(o.StoneCount());
-    o.OResult = { std::int8_t(rx), std::int8_t(ry), victory, lose };
+        o.opponentStones.Add({ std::int8_t(x), std::int8_t(y) });
+    o.frame.MovesCount = std::int8_t(o.StoneCount());
+    o.nextMove = { std::int8_t(rx), std::int8_t(ry), victory, lose };
     return o;
 }
 
-inline std::vector<std::pair<int, int>> StonesOf(const TOPlayerMoves& moves)
+inline std::vector<std::pair<int, int>> StonesOf(const SideStones& moves)
 {
     std::vector<std::pair<int, int>> stones;
-    for (const TOCoord& c : moves)
+    for (const StoneCoord& c : moves)
         stones.emplace_back(c.X, c.Y);
     return stones;
 }

@@ -66,7 +66,7 @@ TEST_F(BookTournament, TheFirstBrainsGamesAreLearntIntoItsTwoBooks)
     ExpectGolden(home.file(SourceFileName1), SourceFileName1);
     ExpectGolden(home.file(SourceFileName2), SourceFileName2);
     // What was saved is what the books hold.
-    TOpenning_Book reread(OwnerFile(".ob1"));
+    OpeningBook reread(OwnerFile(".ob1"));
     ASSERT_TRUE(reread.LoadFromFile());
     EXPECT_EQ(BookFileBytes(reread), BookFileBytes(books->Book1));
 }

@@ -28,7 +28,7 @@ TEST(SourceExport, AnEmptyBookIsTheHeadAndTheTail)
 {
     TempDir dir;
     const std::string path = dir.file("Opennings_1.pas");
-    ExportSource(TOpenning_Book(), path);
+    ExportSource(OpeningBook(), path);
     EXPECT_EQ(ReadBytes(path), Head("unit Opennings_1;") + "end;\r\n\r\nend.\r\n");
 }
 
@@ -42,13 +42,13 @@ TEST(SourceExport, TheUnitIsNamedAfterAnyPartOfThePath)
         { "/home/x/book.pas", "unit Opennings_XXX;" },
     };
     for (const auto& [path, unit] : cases)
-        EXPECT_EQ(BookSourceText(TOpenning_Book(), path).substr(0, Head(unit).size()), Head(unit))
+        EXPECT_EQ(BookSourceText(OpeningBook(), path).substr(0, Head(unit).size()), Head(unit))
             << path;
 }
 
 TEST(SourceExport, AnOpeningRebuildsItsFieldsAndStones)
 {
-    TOpenning_Book book;
+    OpeningBook book;
     book.AddSorted(
         MakeOpening(11, 12, { { 6, 5 } }, { { 5, 5 }, { 7, 7 } }, -1, -1, 3000000000u, 2));
     const std::string text = BookSourceText(book, "Opennings_2.pas");
@@ -76,7 +76,7 @@ TEST(SourceExport, AnUnwritablePathRaisesAndLeavesNothing)
 {
     TempDir dir;
     EXPECT_THROW(
-        ExportSource(TOpenning_Book(), dir.file("missing/Opennings_1.pas")), FileWriteError);
+        ExportSource(OpeningBook(), dir.file("missing/Opennings_1.pas")), FileWriteError);
     EXPECT_FALSE(FileExists(dir.file("missing/Opennings_1.pas")));
 }
 

@@ -1,4 +1,4 @@
-#include "book/list_f.h"
+#include "book/sortable_list.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -11,16 +11,16 @@ int Ascending(const int& a, const int& b)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-tList_F<int> SortedList(std::initializer_list<int> items)
+SortableList<int> SortedList(std::initializer_list<int> items)
 {
-    tList_F<int> list;
+    SortableList<int> list;
     for (int item : items)
         list.Add(item);
     list.SetCompare(&Ascending);
     return list;
 }
 
-std::vector<int> Items(const tList_F<int>& list)
+std::vector<int> Items(const SortableList<int>& list)
 {
     return { list.begin(), list.end() };
 }
@@ -48,7 +48,7 @@ TEST(ListF, FindReportsTheItemOrItsPredecessor)
         { { 1, 3, 5, 7, 9 }, 1, true, 0 },
     };
     for (const FindCase& c : cases) {
-        const tList_F<int> list = SortedList(c.list);
+        const SortableList<int> list = SortedList(c.list);
         const FindResult result = list.Find(c.item);
         EXPECT_EQ(result.found, c.found) << "item " << c.item << " in " << c.list.size();
         EXPECT_EQ(result.index, c.index) << "item " << c.item << " in " << c.list.size();
@@ -58,7 +58,7 @@ TEST(ListF, FindReportsTheItemOrItsPredecessor)
 TEST(ListF, AddSortedKeepsTheOrderWhateverComesInWhatOrder)
 {
     std::mt19937 random(15);
-    tList_F<int> list = SortedList({});
+    SortableList<int> list = SortedList({});
     std::vector<int> added;
     for (int i = 0; i < 300; ++i) {
         const int item = std::uniform_int_distribution<int>(0, 40)(random);
@@ -71,7 +71,7 @@ TEST(ListF, AddSortedKeepsTheOrderWhateverComesInWhatOrder)
 
 TEST(ListF, UnsortedListsSearchFromTheFrontAndSortWhenSwitchedOn)
 {
-    tList_F<int> list;
+    SortableList<int> list;
     EXPECT_FALSE(list.Sorted());
     list.SetSorted(true); // no comparison yet: stays unsorted
     EXPECT_FALSE(list.Sorted());

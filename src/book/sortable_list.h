@@ -1,8 +1,8 @@
 #pragma once
 
-// tList_F is a list with an optional comparison: unsorted it is a plain list searched from the
+// SortableList is a list with an optional comparison: unsorted it is a plain list searched from the
 // front; sorted it keeps the comparison's order and searches by halving, reporting where a
-// missing item belongs. The book's move lists and the books themselves are tList_F's. Main
+// missing item belongs. The book's move lists and the books themselves are SortableList's. Main
 // thread only, like everything of the books.
 
 #include <algorithm>
@@ -17,7 +17,7 @@ struct FindResult {
     int index = -1;
 };
 
-template <typename T> class tList_F {
+template <typename T> class SortableList {
 public:
     // Negative when the first item belongs before the second, 0 when they are equal.
     using CompareFn = int (*)(const T&, const T&);

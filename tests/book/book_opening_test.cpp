@@ -17,52 +17,52 @@ TEST(Symmetry, EachOfTheEightMapsAPointOfAnOblongFrame)
     const std::pair<int, int> expected[9]
         = { {}, { 1, 2 }, { 3, 2 }, { 4, 1 }, { 4, 3 }, { 3, 4 }, { 1, 4 }, { 2, 3 }, { 2, 1 } };
     for (int k = 1; k <= 8; ++k) {
-        const TOCoord p = Symmetry(k, { 1, 2 }, 4, 6);
+        const StoneCoord p = Symmetry(k, { 1, 2 }, 4, 6);
         EXPECT_EQ(std::make_pair(int(p.X), int(p.Y)), expected[k]) << "symmetry " << k;
     }
 }
 
 TEST(Normalize, FramesTheStonesFiveWideAndCutAtTheBoardsEdges)
 {
-    TOpenning middle = MakeOpening(0, 0, { { 10, 10 }, { 12, 11 } }, { { 11, 10 } }, 13, 12);
+    BookOpening middle = MakeOpening(0, 0, { { 10, 10 }, { 12, 11 } }, { { 11, 10 } }, 13, 12);
     Normalize(middle);
-    EXPECT_EQ(middle.F.MinX, 5);
-    EXPECT_EQ(middle.F.MinY, 5);
-    EXPECT_EQ(middle.F.MaxX, 12);
-    EXPECT_EQ(middle.F.MaxY, 11);
-    EXPECT_EQ(middle.F.MovesCount, 3);
-    EXPECT_EQ(StonesOf(middle.MyMoves), (Points { { 7, 6 }, { 5, 5 } }));
-    EXPECT_EQ(StonesOf(middle.HisMoves), (Points { { 6, 5 } }));
-    EXPECT_EQ(std::make_pair(int(middle.OResult.X), int(middle.OResult.Y)), std::make_pair(8, 7));
+    EXPECT_EQ(middle.frame.MinX, 5);
+    EXPECT_EQ(middle.frame.MinY, 5);
+    EXPECT_EQ(middle.frame.MaxX, 12);
+    EXPECT_EQ(middle.frame.MaxY, 11);
+    EXPECT_EQ(middle.frame.MovesCount, 3);
+    EXPECT_EQ(StonesOf(middle.ownerStones), (Points { { 7, 6 }, { 5, 5 } }));
+    EXPECT_EQ(StonesOf(middle.opponentStones), (Points { { 6, 5 } }));
+    EXPECT_EQ(std::make_pair(int(middle.nextMove.X), int(middle.nextMove.Y)), std::make_pair(8, 7));
 
-    TOpenning corner = MakeOpening(0, 0, { { 18, 1 } }, {}, 17, 2);
+    BookOpening corner = MakeOpening(0, 0, { { 18, 1 } }, {}, 17, 2);
     Normalize(corner);
-    EXPECT_EQ(corner.F.MinX, 13);
-    EXPECT_EQ(corner.F.MinY, 0);
-    EXPECT_EQ(corner.F.MaxX, 6);
-    EXPECT_EQ(corner.F.MaxY, 6);
-    EXPECT_EQ(StonesOf(corner.MyMoves), (Points { { 5, 1 } }));
+    EXPECT_EQ(corner.frame.MinX, 13);
+    EXPECT_EQ(corner.frame.MinY, 0);
+    EXPECT_EQ(corner.frame.MaxX, 6);
+    EXPECT_EQ(corner.frame.MaxY, 6);
+    EXPECT_EQ(StonesOf(corner.ownerStones), (Points { { 5, 1 } }));
 }
 
 TEST(Transform, MapsStonesAndNextMoveThenFramesAnew)
 {
-    TOpenning o = MakeOpening(0, 0, { { 10, 10 }, { 12, 11 } }, { { 11, 10 } }, 13, 12);
+    BookOpening o = MakeOpening(0, 0, { { 10, 10 }, { 12, 11 } }, { { 11, 10 } }, 13, 12);
     Normalize(o);
     Transform(o, 3); // (H - y, x) with H = 11
-    EXPECT_EQ(o.TransformNo, 3);
-    EXPECT_EQ(StonesOf(o.MyMoves), (Points { { 6, 5 }, { 5, 7 } }));
-    EXPECT_EQ(StonesOf(o.HisMoves), (Points { { 6, 6 } }));
-    EXPECT_EQ(std::make_pair(int(o.OResult.X), int(o.OResult.Y)), std::make_pair(4, 8));
-    EXPECT_EQ(o.F.MaxX, 11);
-    EXPECT_EQ(o.F.MaxY, 12);
-    EXPECT_EQ(Clone(o).TransformNo, 1);
+    EXPECT_EQ(o.symmetry, 3);
+    EXPECT_EQ(StonesOf(o.ownerStones), (Points { { 6, 5 }, { 5, 7 } }));
+    EXPECT_EQ(StonesOf(o.opponentStones), (Points { { 6, 6 } }));
+    EXPECT_EQ(std::make_pair(int(o.nextMove.X), int(o.nextMove.Y)), std::make_pair(4, 8));
+    EXPECT_EQ(o.frame.MaxX, 11);
+    EXPECT_EQ(o.frame.MaxY, 12);
+    EXPECT_EQ(Clone(o).symmetry, 1);
 }
 
 // A position near the centre and its image under symmetry k of the whole board.
-TOpenning BoardImage(int k)
+BookOpening BoardImage(int k)
 {
     auto map = [k](int x, int y) {
-        const TOCoord p = Symmetry(k, { std::int8_t(x), std::int8_t(y) }, 19, 19);
+        const StoneCoord p = Symmetry(k, { std::int8_t(x), std::int8_t(y) }, 19, 19);
         return std::make_pair(int(p.X), int(p.Y));
     };
     const auto [a, b] = map(9, 9);
@@ -74,21 +74,21 @@ TOpenning BoardImage(int k)
 
 TEST(AddOrMerge, EveryMirrorImageMergesIntoTheEntryFirstStored)
 {
-    TOpenning_Book book;
+    OpeningBook book;
     AddOrMerge(book, BoardImage(1), MergeMode::Accumulate);
     ASSERT_EQ(book.Count(), 1);
-    const Points firstStones = StonesOf(book[0].MyMoves);
+    const Points firstStones = StonesOf(book[0].ownerStones);
     for (int k = 2; k <= 8; ++k)
         AddOrMerge(book, BoardImage(k), MergeMode::Accumulate);
     ASSERT_EQ(book.Count(), 1);
-    EXPECT_EQ(book[0].OResult.Victory, 8u);
-    EXPECT_EQ(StonesOf(book[0].MyMoves), firstStones);
-    EXPECT_EQ(book[0].TransformNo, 1);
+    EXPECT_EQ(book[0].nextMove.wins, 8u);
+    EXPECT_EQ(StonesOf(book[0].ownerStones), firstStones);
+    EXPECT_EQ(book[0].symmetry, 1);
 }
 
 TEST(AddOrMerge, SameStonesWithAnotherNextMoveAreAnotherEntry)
 {
-    TOpenning_Book book;
+    OpeningBook book;
     AddOrMerge(
         book, MakeOpening(0, 0, { { 9, 9 } }, { { 10, 10 } }, 11, 9, 1, 0), MergeMode::Accumulate);
     AddOrMerge(
@@ -96,35 +96,35 @@ TEST(AddOrMerge, SameStonesWithAnotherNextMoveAreAnotherEntry)
     AddOrMerge(
         book, MakeOpening(0, 0, { { 9, 9 } }, { { 10, 10 } }, 7, 12, 0, 3), MergeMode::Accumulate);
     ASSERT_EQ(book.Count(), 2);
-    const TOpenning& merged
-        = book[book[0].OResult.Lose == 3 && book[0].OResult.Victory == 0 ? 1 : 0];
-    EXPECT_EQ(merged.OResult.Victory, 1u);
-    EXPECT_EQ(merged.OResult.Lose, 3u);
+    const BookOpening& merged
+        = book[book[0].nextMove.losses == 3 && book[0].nextMove.wins == 0 ? 1 : 0];
+    EXPECT_EQ(merged.nextMove.wins, 1u);
+    EXPECT_EQ(merged.nextMove.losses, 3u);
 }
 
 TEST(AddOrMerge, KeepBetterTakesTheBetterRatioAndANewWinWeighsTwenty)
 {
-    TOpenning_Book book;
+    OpeningBook book;
     AddOrMerge(book, MakeOpening(0, 0, { { 9, 9 } }, {}, 10, 9, 3, 0), MergeMode::KeepBetter);
     ASSERT_EQ(book.Count(), 1);
-    EXPECT_EQ(book[0].OResult.Victory, 20u);
+    EXPECT_EQ(book[0].nextMove.wins, 20u);
     AddOrMerge(book, MakeOpening(0, 0, { { 9, 9 } }, {}, 10, 9, 30, 0), MergeMode::KeepBetter);
-    EXPECT_EQ(book[0].OResult.Victory, 30u);
+    EXPECT_EQ(book[0].nextMove.wins, 30u);
     AddOrMerge(book, MakeOpening(0, 0, { { 9, 9 } }, {}, 10, 9, 1, 0), MergeMode::KeepBetter);
-    EXPECT_EQ(book[0].OResult.Victory, 30u);
+    EXPECT_EQ(book[0].nextMove.wins, 30u);
 }
 
 TEST(AddOrMerge, CountersStopAtTheirLargestValueInsteadOfWrapping)
 {
     const std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
-    TOpenning_Book book;
+    OpeningBook book;
     book.AddSorted(MakeOpening(12, 12, { { 5, 5 } }, {}, 6, 5, most - 1, most));
     AddOrMerge(book, MakeOpening(12, 12, { { 5, 5 } }, {}, 6, 5, 1, 3), MergeMode::Accumulate);
     AddOrMerge(book, MakeOpening(12, 12, { { 5, 5 } }, {}, 6, 5, 1, 3), MergeMode::Accumulate);
-    EXPECT_EQ(book[0].OResult.Victory, most);
-    EXPECT_EQ(book[0].OResult.Lose, most);
+    EXPECT_EQ(book[0].nextMove.wins, most);
+    EXPECT_EQ(book[0].nextMove.losses, most);
     // Counters whose sum wraps round to 0 are still games played: the entry stays.
-    book[0].OResult.Lose = 1;
+    book[0].nextMove.losses = 1;
     AdjustAll(book, AdjustKindSecond, 0);
     EXPECT_EQ(book.Count(), 1);
 }
@@ -136,14 +136,14 @@ struct AdjustCase {
     std::uint32_t wantV, wantL;
 };
 
-TOpenning WithStones(int stones, std::uint32_t v, std::uint32_t l)
+BookOpening WithStones(int stones, std::uint32_t v, std::uint32_t l)
 {
-    TOpenning o;
+    BookOpening o;
     for (int i = 0; i < stones; ++i)
-        (i % 2 ? o.HisMoves : o.MyMoves).Add({ std::int8_t(i), std::int8_t(i) });
-    o.F.MovesCount = std::int8_t(stones);
-    o.OResult.Victory = v;
-    o.OResult.Lose = l;
+        (i % 2 ? o.opponentStones : o.ownerStones).Add({ std::int8_t(i), std::int8_t(i) });
+    o.frame.MovesCount = std::int8_t(stones);
+    o.nextMove.wins = v;
+    o.nextMove.losses = l;
     return o;
 }
 
@@ -165,58 +165,58 @@ TEST(Adjust, KindsThreeAndFour)
         { 4, 5, 9, 9, 8, 5, 9 },
     };
     for (const AdjustCase& c : cases) {
-        TOpenning o = WithStones(c.stones, c.v, c.l);
+        BookOpening o = WithStones(c.stones, c.v, c.l);
         Adjust(o, c.kind, c.level);
-        EXPECT_EQ(o.OResult.Victory, c.wantV) << "kind " << c.kind << " " << c.v << ":" << c.l;
-        EXPECT_EQ(o.OResult.Lose, c.wantL) << "kind " << c.kind << " " << c.v << ":" << c.l;
+        EXPECT_EQ(o.nextMove.wins, c.wantV) << "kind " << c.kind << " " << c.v << ":" << c.l;
+        EXPECT_EQ(o.nextMove.losses, c.wantL) << "kind " << c.kind << " " << c.v << ":" << c.l;
     }
 }
 
 TEST(Adjust, AdjustAllDeletesEntriesLeftWithoutGamesAtAnyStoneCount)
 {
-    TOpenning_Book book;
+    OpeningBook book;
     book.AddSorted(WithStones(2, 1, 0)); // pruned to nothing
     book.AddSorted(WithStones(3, 9, 1)); // kept as 5:0
     book.AddSorted(WithStones(9, 0, 0)); // too many stones to adjust, but empty
     book.AddSorted(WithStones(10, 1, 0)); // too many stones: untouched
     AdjustAll(book, AdjustKindStarter, 8);
     ASSERT_EQ(book.Count(), 2);
-    EXPECT_EQ(book[0].F.MovesCount, 10);
-    EXPECT_EQ(book[0].OResult.Victory, 1u);
-    EXPECT_EQ(book[1].F.MovesCount, 3);
-    EXPECT_EQ(book[1].OResult.Victory, 5u);
+    EXPECT_EQ(book[0].frame.MovesCount, 10);
+    EXPECT_EQ(book[0].nextMove.wins, 1u);
+    EXPECT_EQ(book[1].frame.MovesCount, 3);
+    EXPECT_EQ(book[1].nextMove.wins, 5u);
 }
 
 TEST(Shrink, WritesACopyWithImagesMergedAndWinsAsTwenty)
 {
     TempDir dir;
-    TOpenning_Book book(dir.file("s.ob1"));
+    OpeningBook book(dir.file("s.ob1"));
     // Two entries that are mirror images of each other, stored apart, and one other.
     book.AddSorted(MakeOpening(11, 10, { { 5, 5 } }, { { 6, 5 } }, 5, 6, 0, 3));
     book.AddSorted(MakeOpening(11, 10, { { 6, 5 } }, { { 5, 5 } }, 6, 6, 1, 0));
     book.AddSorted(MakeOpening(10, 10, { { 5, 5 } }, {}, 4, 4, 5, 2));
     ASSERT_TRUE(Shrink(book));
     EXPECT_EQ(book.Count(), 3);
-    EXPECT_EQ(book[2].OResult.Victory, 5u);
-    TOpenning_Book shrunk(book.FileName + ".1");
+    EXPECT_EQ(book[2].nextMove.wins, 5u);
+    OpeningBook shrunk(book.FileName + ".1");
     ASSERT_TRUE(shrunk.LoadFromFile());
     ASSERT_EQ(shrunk.Count(), 2);
-    EXPECT_EQ(shrunk[0].OResult.Victory, 1u);
-    EXPECT_EQ(shrunk[0].OResult.Lose, 0u);
-    EXPECT_EQ(shrunk[1].OResult.Victory, 20u);
-    EXPECT_EQ(shrunk[1].OResult.Lose, 2u);
+    EXPECT_EQ(shrunk[0].nextMove.wins, 1u);
+    EXPECT_EQ(shrunk[0].nextMove.losses, 0u);
+    EXPECT_EQ(shrunk[1].nextMove.wins, 20u);
+    EXPECT_EQ(shrunk[1].nextMove.losses, 2u);
 }
 
 TEST(Clean, DeletesShortEntriesThatLostOnce)
 {
-    TOpenning_Book book;
+    OpeningBook book;
     book.AddSorted(WithStones(2, 9, 1));
     book.AddSorted(WithStones(3, 9, 0));
     book.AddSorted(WithStones(8, 0, 4));
     CleanBook(book, 8);
     ASSERT_EQ(book.Count(), 2);
-    EXPECT_EQ(book[0].F.MovesCount, 8);
-    EXPECT_EQ(book[1].F.MovesCount, 3);
+    EXPECT_EQ(book[0].frame.MovesCount, 8);
+    EXPECT_EQ(book[1].frame.MovesCount, 3);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
-// TOpenning_Book is one opening book: its openings in BookOrder and the file they live in. The
+// OpeningBook is one opening book: its openings in BookOrder and the file they live in. The
 // file is binary and little-endian: the count of openings, then each opening's frame, next move,
 // counters and the two sides' stones. A book is replaced on disk as a whole, and a file that
 // does not hold a sound book is set aside rather than read in part. Main thread only.
 
-#include "book/openning.h"
+#include "book/book_opening.h"
 
 #include <string>
 #include <string_view>
@@ -34,11 +34,11 @@ private:
     std::size_t m_position = 0;
 };
 
-class TOpenning_Book : public tList_F<TOpenning> {
+class OpeningBook : public SortableList<BookOpening> {
 public:
-    TOpenning_Book() { SetCompare(&BookOrder); }
-    explicit TOpenning_Book(std::string fileName)
-        : TOpenning_Book()
+    OpeningBook() { SetCompare(&BookOrder); }
+    explicit OpeningBook(std::string fileName)
+        : OpeningBook()
     {
         FileName = std::move(fileName);
     }
@@ -51,10 +51,10 @@ public:
     bool SaveToFile();
     const std::string& LoadError() const { return m_loadError; }
 
-    static void WriteOpening(std::string& out, const TOpenning& opening);
+    static void WriteOpening(std::string& out, const BookOpening& opening);
     // False when the record is cut short, a stone count lies outside 0..128 or a stone outside
     // the opening's frame.
-    static bool ReadOpening(BookReader& in, TOpenning& opening, std::string& why);
+    static bool ReadOpening(BookReader& in, BookOpening& opening, std::string& why);
 
     std::string FileName;
 
@@ -68,6 +68,6 @@ private:
 };
 
 // The file's bytes of a book, in the book's order.
-std::string BookFileBytes(const TOpenning_Book& book);
+std::string BookFileBytes(const OpeningBook& book);
 
 } // namespace korvane

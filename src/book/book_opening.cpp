@@ -1,4 +1,4 @@
-#include "book/openning.h"
+#include "book/book_opening.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ int Descending(int a, int b)
     return a > b ? -1 : (a < b ? 1 : 0);
 }
 
-int CompareStoneLists(const TOPlayerMoves& a, const TOPlayerMoves& b)
+int CompareStoneLists(const SideStones& a, const SideStones& b)
 {
     const int n = std::min(a.Count(), b.Count());
     for (int i = 0; i < n; ++i)
@@ -36,9 +36,9 @@ std::int8_t Int8(int value)
     return static_cast<std::int8_t>(value);
 }
 
-void WidenBounds(TOPlayerMoves& moves, TOFrame& f)
+void WidenBounds(SideStones& moves, OpeningFrame& f)
 {
-    for (const TOCoord& stone : moves) {
+    for (const StoneCoord& stone : moves) {
         f.MinX = std::min(f.MinX, stone.X);
         f.MinY = std::min(f.MinY, stone.Y);
         f.MaxX = std::max(f.MaxX, stone.X);
@@ -47,15 +47,15 @@ void WidenBounds(TOPlayerMoves& moves, TOFrame& f)
     moves.Sort();
 }
 
-void Shift(TOPlayerMoves& moves, int dx, int dy)
+void Shift(SideStones& moves, int dx, int dy)
 {
-    for (TOCoord& stone : moves)
-        stone = TOCoord { Int8(stone.X - dx), Int8(stone.Y - dy) };
+    for (StoneCoord& stone : moves)
+        stone = StoneCoord { Int8(stone.X - dx), Int8(stone.Y - dy) };
 }
 
-void MapStones(TOPlayerMoves& moves, int k, int w, int h)
+void MapStones(SideStones& moves, int k, int w, int h)
 {
-    for (TOCoord& stone : moves)
+    for (StoneCoord& stone : moves)
         stone = Symmetry(k, stone, w, h);
     moves.Sort();
 }
@@ -67,32 +67,32 @@ double Ratio(std::uint32_t victory, std::uint32_t lose)
 
 } // namespace
 
-int MoveOrder(const TOCoord& a, const TOCoord& b)
+int MoveOrder(const StoneCoord& a, const StoneCoord& b)
 {
     if (const int c = Descending(a.X, b.X); c != 0)
         return c;
     return Descending(a.Y, b.Y);
 }
 
-int OpeningOrder(const TOpenning& a, const TOpenning& b)
+int OpeningOrder(const BookOpening& a, const BookOpening& b)
 {
-    if (const int c = Descending(a.F.MovesCount, b.F.MovesCount); c != 0)
+    if (const int c = Descending(a.frame.MovesCount, b.frame.MovesCount); c != 0)
         return c;
-    if (const int c = CompareStoneLists(a.MyMoves, b.MyMoves); c != 0)
+    if (const int c = CompareStoneLists(a.ownerStones, b.ownerStones); c != 0)
         return c;
-    return CompareStoneLists(a.HisMoves, b.HisMoves);
+    return CompareStoneLists(a.opponentStones, b.opponentStones);
 }
 
-int BookOrder(const TOpenning& a, const TOpenning& b)
+int BookOrder(const BookOpening& a, const BookOpening& b)
 {
     if (const int c = OpeningOrder(a, b); c != 0)
         return c;
-    if (const int c = Descending(a.OResult.X, b.OResult.X); c != 0)
+    if (const int c = Descending(a.nextMove.X, b.nextMove.X); c != 0)
         return c;
-    return Descending(a.OResult.Y, b.OResult.Y);
+    return Descending(a.nextMove.Y, b.nextMove.Y);
 }
 
-TOCoord Symmetry(int k, TOCoord point, int w, int h)
+StoneCoord Symmetry(int k, StoneCoord point, int w, int h)
 {
     const int x = point.X;
     const int y = point.Y;
@@ -116,50 +116,50 @@ TOCoord Symmetry(int k, TOCoord point, int w, int h)
     }
 }
 
-void Normalize(TOpenning& opening)
+void Normalize(BookOpening& opening)
 {
-    TOFrame& f = opening.F;
+    OpeningFrame& f = opening.frame;
     f.MinX = f.MinY = Int8(LargestCoordinate);
     f.MaxX = f.MaxY = 0;
-    WidenBounds(opening.MyMoves, f);
-    WidenBounds(opening.HisMoves, f);
+    WidenBounds(opening.ownerStones, f);
+    WidenBounds(opening.opponentStones, f);
     f.MinX = Int8(std::max(f.MinX - FrameMargin, 0));
     f.MinY = Int8(std::max(f.MinY - FrameMargin, 0));
     f.MaxX = Int8(std::min(f.MaxX + FrameMargin, LargestCoordinate) - f.MinX);
     f.MaxY = Int8(std::min(f.MaxY + FrameMargin, LargestCoordinate) - f.MinY);
-    Shift(opening.MyMoves, f.MinX, f.MinY);
-    Shift(opening.HisMoves, f.MinX, f.MinY);
+    Shift(opening.ownerStones, f.MinX, f.MinY);
+    Shift(opening.opponentStones, f.MinX, f.MinY);
     f.MovesCount = Int8(opening.StoneCount());
-    opening.OResult.X = Int8(opening.OResult.X - f.MinX);
-    opening.OResult.Y = Int8(opening.OResult.Y - f.MinY);
+    opening.nextMove.X = Int8(opening.nextMove.X - f.MinX);
+    opening.nextMove.Y = Int8(opening.nextMove.Y - f.MinY);
 }
 
-void Transform(TOpenning& opening, int k)
+void Transform(BookOpening& opening, int k)
 {
-    opening.TransformNo = Int8(k);
-    const int w = opening.F.MaxX;
-    const int h = opening.F.MaxY;
-    MapStones(opening.MyMoves, k, w, h);
-    MapStones(opening.HisMoves, k, w, h);
-    const TOCoord next = Symmetry(k, { opening.OResult.X, opening.OResult.Y }, w, h);
-    opening.OResult.X = next.X;
-    opening.OResult.Y = next.Y;
+    opening.symmetry = Int8(k);
+    const int w = opening.frame.MaxX;
+    const int h = opening.frame.MaxY;
+    MapStones(opening.ownerStones, k, w, h);
+    MapStones(opening.opponentStones, k, w, h);
+    const StoneCoord next = Symmetry(k, { opening.nextMove.X, opening.nextMove.Y }, w, h);
+    opening.nextMove.X = next.X;
+    opening.nextMove.Y = next.Y;
     Normalize(opening);
 }
 
-TOpenning Clone(const TOpenning& opening)
+BookOpening Clone(const BookOpening& opening)
 {
-    TOpenning copy = opening;
-    copy.TransformNo = 1;
+    BookOpening copy = opening;
+    copy.symmetry = 1;
     return copy;
 }
 
-void Adjust(TOpenning& opening, int kind, int level)
+void Adjust(BookOpening& opening, int kind, int level)
 {
     if (opening.StoneCount() >= level)
         return;
-    std::uint32_t& v = opening.OResult.Victory;
-    std::uint32_t& l = opening.OResult.Lose;
+    std::uint32_t& v = opening.nextMove.wins;
+    std::uint32_t& l = opening.nextMove.losses;
     const double r = Ratio(v, l);
     if (kind == AdjustKindStarter) {
         if (v == 0 || r < StarterKeepRatio) {

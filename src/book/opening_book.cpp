@@ -1,4 +1,4 @@
-#include "book/openning_book.h"
+#include "book/opening_book.h"
 
 #include "core/text_util.h"
 #include "platform/text_file.h"
@@ -22,21 +22,21 @@ void PutInt8(std::string& out, std::int8_t value)
     out += char(value);
 }
 
-void PutStones(std::string& out, const TOPlayerMoves& moves)
+void PutStones(std::string& out, const SideStones& moves)
 {
     PutUInt32(out, std::uint32_t(moves.Count()));
-    for (const TOCoord& stone : moves) {
+    for (const StoneCoord& stone : moves) {
         PutInt8(out, stone.X);
         PutInt8(out, stone.Y);
     }
 }
 
-bool InFrame(const TOCoord& stone, const TOFrame& f)
+bool InFrame(const StoneCoord& stone, const OpeningFrame& f)
 {
     return stone.X >= 0 && stone.Y >= 0 && stone.X <= f.MaxX && stone.Y <= f.MaxY;
 }
 
-bool ReadStones(BookReader& in, TOPlayerMoves& moves, const TOFrame& f, std::string& why)
+bool ReadStones(BookReader& in, SideStones& moves, const OpeningFrame& f, std::string& why)
 {
     std::int32_t count = 0;
     if (!in.ReadInt32(count)) {
@@ -52,7 +52,7 @@ bool ReadStones(BookReader& in, TOPlayerMoves& moves, const TOFrame& f, std::str
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        TOCoord stone;
+        StoneCoord stone;
         in.ReadInt8(stone.X);
         in.ReadInt8(stone.Y);
         if (!InFrame(stone, f)) {
@@ -65,10 +65,10 @@ bool ReadStones(BookReader& in, TOPlayerMoves& moves, const TOFrame& f, std::str
     return true;
 }
 
-bool ListsFitFile(const TOpenning& opening)
+bool ListsFitFile(const BookOpening& opening)
 {
-    return opening.MyMoves.Count() <= MaxStonesPerSide
-        && opening.HisMoves.Count() <= MaxStonesPerSide;
+    return opening.ownerStones.Count() <= MaxStonesPerSide
+        && opening.opponentStones.Count() <= MaxStonesPerSide;
 }
 
 std::string FreeAsideName(const std::string& path)
@@ -109,46 +109,46 @@ bool BookReader::ReadInt32(std::int32_t& value)
     return true;
 }
 
-void TOpenning_Book::WriteOpening(std::string& out, const TOpenning& opening)
+void OpeningBook::WriteOpening(std::string& out, const BookOpening& opening)
 {
-    PutInt8(out, opening.F.MaxX);
-    PutInt8(out, opening.F.MaxY);
-    PutInt8(out, opening.F.MovesCount);
-    PutInt8(out, opening.OResult.X);
-    PutInt8(out, opening.OResult.Y);
-    PutUInt32(out, opening.OResult.Victory);
-    PutUInt32(out, opening.OResult.Lose);
-    PutStones(out, opening.MyMoves);
-    PutStones(out, opening.HisMoves);
+    PutInt8(out, opening.frame.MaxX);
+    PutInt8(out, opening.frame.MaxY);
+    PutInt8(out, opening.frame.MovesCount);
+    PutInt8(out, opening.nextMove.X);
+    PutInt8(out, opening.nextMove.Y);
+    PutUInt32(out, opening.nextMove.wins);
+    PutUInt32(out, opening.nextMove.losses);
+    PutStones(out, opening.ownerStones);
+    PutStones(out, opening.opponentStones);
 }
 
-bool TOpenning_Book::ReadOpening(BookReader& in, TOpenning& opening, std::string& why)
+bool OpeningBook::ReadOpening(BookReader& in, BookOpening& opening, std::string& why)
 {
-    TOFrame& f = opening.F;
-    TOResult& r = opening.OResult;
+    OpeningFrame& f = opening.frame;
+    NextMoveResult& r = opening.nextMove;
     if (!(in.ReadInt8(f.MaxX) && in.ReadInt8(f.MaxY) && in.ReadInt8(f.MovesCount)
-            && in.ReadInt8(r.X) && in.ReadInt8(r.Y) && in.ReadUInt32(r.Victory)
-            && in.ReadUInt32(r.Lose))) {
+            && in.ReadInt8(r.X) && in.ReadInt8(r.Y) && in.ReadUInt32(r.wins)
+            && in.ReadUInt32(r.losses))) {
         why = "an opening is cut off";
         return false;
     }
-    return ReadStones(in, opening.MyMoves, f, why) && ReadStones(in, opening.HisMoves, f, why);
+    return ReadStones(in, opening.ownerStones, f, why) && ReadStones(in, opening.opponentStones, f, why);
 }
 
-std::string BookFileBytes(const TOpenning_Book& book)
+std::string BookFileBytes(const OpeningBook& book)
 {
     std::string bytes;
     PutUInt32(bytes, std::uint32_t(book.Count()));
-    for (const TOpenning& opening : book)
-        TOpenning_Book::WriteOpening(bytes, opening);
+    for (const BookOpening& opening : book)
+        OpeningBook::WriteOpening(bytes, opening);
     return bytes;
 }
 
-bool TOpenning_Book::SaveToFile()
+bool OpeningBook::SaveToFile()
 {
     if (m_saveBlocked)
         return false;
-    for (const TOpenning& opening : *this)
+    for (const BookOpening& opening : *this)
         if (!ListsFitFile(opening))
             return false;
     try {
@@ -159,7 +159,7 @@ bool TOpenning_Book::SaveToFile()
     }
 }
 
-bool TOpenning_Book::LoadFromFile(bool setAsideDamaged)
+bool OpeningBook::LoadFromFile(bool setAsideDamaged)
 {
     Clear();
     m_loadError.clear();
@@ -184,7 +184,7 @@ bool TOpenning_Book::LoadFromFile(bool setAsideDamaged)
     return false;
 }
 
-bool TOpenning_Book::readAll(std::string_view bytes, std::string& why)
+bool OpeningBook::readAll(std::string_view bytes, std::string& why)
 {
     BookReader in(bytes);
     std::int32_t n = 0;
@@ -198,7 +198,7 @@ bool TOpenning_Book::readAll(std::string_view bytes, std::string& why)
             why = StrFormat("%d openings announced, the file ends after %d", int(n), int(i));
             return false;
         }
-        TOpenning opening;
+        BookOpening opening;
         if (!ReadOpening(in, opening, why))
             return false;
         Add(std::move(opening));
@@ -210,7 +210,7 @@ bool TOpenning_Book::readAll(std::string_view bytes, std::string& why)
     return true;
 }
 
-void TOpenning_Book::setAside(const std::string& why)
+void OpeningBook::setAside(const std::string& why)
 {
     const std::string aside = FreeAsideName(FileName);
     std::error_code error;
