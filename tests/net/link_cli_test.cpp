@@ -610,13 +610,15 @@ TEST_F(LinkCliTest, AClientCutOffInItsMatchComesBackWithItsResultAndItsPairIsNot
 {
     PlayAlone();
     const int port = FreePort();
-    auto server = StartCli({ "server", "--port", QString::number(port), "--dir", "Linked" }, home.path(), 30);
+    // The server's own pairs last a few seconds, so that the client, trying again every second,
+    // is back before the server runs out of other pairs and takes the client's pair itself.
+    auto server = StartCli({ "server", "--port", QString::number(port), "--dir", "Linked" }, home.path(), 100);
     std::string serverErr;
     ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
     CuttableRelay relay(port);
     // Its slow brain keeps it in its match while the network fails and comes back.
     auto client = StartCli({ "client", "--port", QString::number(relay.Port()), "--dir", "CutOff", "--wait", "60" },
-        home.path(), 150);
+        home.path(), 250);
     std::string clientErr;
     ASSERT_TRUE(WaitUntil(
         [&] {
