@@ -28,7 +28,8 @@ enum class FrameKind : std::uint8_t {
     Report = 7, // client: a match's result record and its records
     Heartbeat = 8, // client: still playing
     End = 9, // server: no pair is left
-    CallOff = 10, // server: the pair "i,j" is settled by another's result; its match is left
+    CallOff = 10, // server: the work "i,j" or "i,j,k" is settled or decided; its games are left
+    GamePairReport = 11, // client: a game pair's number (4 bytes) and its report as Report's
 };
 
 struct Frame {

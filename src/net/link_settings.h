@@ -34,6 +34,9 @@ struct LinkSettings {
     // Server: organisers that do not speak the greeting are dealt bare pairs and send bare
     // records, unauthenticated; they are told apart by saying nothing for greetingWaitMs.
     bool legacyPeers = false;
+    // Client: takes whole matches only, never a game pair of one (as an organiser that does not
+    // split matches).
+    bool wholeMatchesOnly = false;
     int greetingWaitMs = 3000;
     // A client that holds a pair for longer than this without reporting it is dropped and its
     // pair dealt again; 0: as long as the longest match of the tournament's settings can last.

@@ -95,19 +95,38 @@ std::optional<MatchReport> DecodeMatchReport(std::string_view bytes, std::string
     return report;
 }
 
-std::vector<std::string> MatchRecordNames(int i, int j, const std::string& first, const std::string& second, int games)
+std::string EncodeGamePairReport(int gamePair, const MatchReport& report)
+{
+    std::string bytes;
+    PutU32(bytes, std::uint32_t(gamePair));
+    return bytes + EncodeMatchReport(report);
+}
+
+std::optional<MatchReport> DecodeGamePairReport(std::string_view bytes, int& gamePair, std::string& problem)
+{
+    std::uint32_t number = 0;
+    if (!TakeU32(bytes, number) || number > 0x7fffffff) {
+        problem = "a game pair's report without its number";
+        return std::nullopt;
+    }
+    gamePair = int(number);
+    return DecodeMatchReport(bytes, problem);
+}
+
+std::vector<std::string> MatchRecordNames(
+    int i, int j, const std::string& first, const std::string& second, int games, int firstGame)
 {
     std::vector<std::string> names;
-    for (int game = 1; game <= games; ++game)
+    for (int game = firstGame; game < firstGame + games; ++game)
         names.push_back(RecordFileName(i, j, SeatName(first), SeatName(second), game));
     return names;
 }
 
 NamedFiles CollectMatchFiles(const std::string& folder, int i, int j, const std::string& first,
-    const std::string& second, int games)
+    const std::string& second, int games, int firstGame)
 {
     NamedFiles files;
-    for (const std::string& name : MatchRecordNames(i, j, first, second, games)) {
+    for (const std::string& name : MatchRecordNames(i, j, first, second, games, firstGame)) {
         for (const std::string& file : { name, name + DialogueSuffix }) {
             const std::string path = JoinPath(folder, file);
             std::string bytes;
@@ -118,10 +137,12 @@ NamedFiles CollectMatchFiles(const std::string& folder, int i, int j, const std:
     return files;
 }
 
-std::string MatchFilesProblem(const MatchReport& report, const std::string& first, const std::string& second)
+std::string MatchFilesProblem(
+    const MatchReport& report, const std::string& first, const std::string& second, int firstGame)
 {
     const TPairResult& r = report.result;
-    const std::vector<std::string> names = MatchRecordNames(r.P1_idx, r.P2_idx, first, second, r.first.GamesCount);
+    const std::vector<std::string> names
+        = MatchRecordNames(r.P1_idx, r.P2_idx, first, second, r.first.GamesCount, firstGame);
     std::set<std::string> expected(names.begin(), names.end());
     // Records are written in the code page of the brains' names.
     const std::set<std::string> sides { Utf8ToCp1250(SeatName(first)), Utf8ToCp1250(SeatName(second)) };

@@ -25,15 +25,22 @@ std::string EncodeMatchReport(const MatchReport& report);
 // Nothing, with a reason, for bytes that are no report.
 std::optional<MatchReport> DecodeMatchReport(std::string_view bytes, std::string& problem);
 
-// The record files of games 1..games of the match of roster brains i < j.
-std::vector<std::string> MatchRecordNames(int i, int j, const std::string& first, const std::string& second, int games);
+// A game pair's report: its number, then the report of its games.
+std::string EncodeGamePairReport(int gamePair, const MatchReport& report);
+std::optional<MatchReport> DecodeGamePairReport(std::string_view bytes, int& gamePair, std::string& problem);
 
-// The records (and dialogues) of a match as the folder holds them.
+// The record files of games firstGame.. firstGame + games - 1 of the match of roster brains
+// i < j (a whole match from game 1, a game pair from its first game).
+std::vector<std::string> MatchRecordNames(
+    int i, int j, const std::string& first, const std::string& second, int games, int firstGame = 1);
+
+// The records (and dialogues) of those games as the folder holds them.
 NamedFiles CollectMatchFiles(const std::string& folder, int i, int j, const std::string& first,
-    const std::string& second, int games);
+    const std::string& second, int games, int firstGame = 1);
 
-// Why the files cannot be the records of the match the result tells of (a name that is not one
+// Why the files cannot be the records of the games the result tells of (a name that is not one
 // of its records, a record missing, a record of other brains); empty when they can.
-std::string MatchFilesProblem(const MatchReport& report, const std::string& first, const std::string& second);
+std::string MatchFilesProblem(
+    const MatchReport& report, const std::string& first, const std::string& second, int firstGame = 1);
 
 } // namespace korvane

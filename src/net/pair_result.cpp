@@ -140,6 +140,27 @@ std::optional<std::pair<int, int>> ParsePairMessage(std::string_view text)
     return std::make_pair(int(*first), int(*second));
 }
 
+std::string WorkMessage(const LinkWork& work)
+{
+    return work.Whole() ? PairMessage(work.first, work.second)
+                        : StrFormat("%d,%d,%d", work.first, work.second, work.gamePair);
+}
+
+std::optional<LinkWork> ParseWorkMessage(std::string_view text)
+{
+    const auto last = text.rfind(',');
+    const auto pair = ParsePairMessage(text);
+    if (pair)
+        return LinkWork { pair->first, pair->second };
+    if (last == std::string_view::npos)
+        return std::nullopt;
+    const auto head = ParsePairMessage(text.substr(0, last));
+    const auto k = TryStrToInt(text.substr(last + 1));
+    if (!head || !k || *k < 0)
+        return std::nullopt;
+    return LinkWork { head->first, head->second, int(*k) };
+}
+
 std::string PairResultLine(const char* head, int index, const TPlayerStats& stats)
 {
     const double seconds = std::round(stats.ThinkTime * 24 * 60 * 60 * 1000) / 1000;

@@ -4,6 +4,7 @@
 // ("%d,%d", text without a terminator) and the 136-byte result record a client sends back after
 // its match (little-endian, no header), with the log lines both sides write about them.
 
+#include "tournament/pair_dealer.h"
 #include "tournament/tournament_player.h"
 
 #include <cstdint>
@@ -40,6 +41,10 @@ TPairResult DecodePairResult(std::string_view bytes);
 void SettleMatch(TPairResult& result);
 
 std::string PairMessage(int first, int second);
+// A piece of work as the link names it: "i,j" a whole match, "i,j,k" its game pair k.
+std::string WorkMessage(const LinkWork& work);
+// Nothing for text that is neither.
+std::optional<LinkWork> ParseWorkMessage(std::string_view text);
 // The two indices of a pair message: the integers before and after its first comma; nothing
 // when there is no comma or either side is no integer.
 std::optional<std::pair<int, int>> ParsePairMessage(std::string_view text);

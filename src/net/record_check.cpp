@@ -177,13 +177,14 @@ std::optional<RecordedGame> ReplayRecordBytes(
 }
 
 std::string MatchRecordsProblem(const MatchReport& report, const std::string& first, const std::string& second,
-    const GameJudging& judging, const MatchOpenings& openings)
+    const GameJudging& judging, const MatchOpenings& openings, int firstGame)
 {
     const TPairResult& r = report.result;
     std::map<std::string, const std::string*> files;
     for (const auto& [name, content] : report.files)
         files[name] = &content;
-    const std::vector<std::string> names = MatchRecordNames(r.P1_idx, r.P2_idx, first, second, r.first.GamesCount);
+    const std::vector<std::string> names
+        = MatchRecordNames(r.P1_idx, r.P2_idx, first, second, r.first.GamesCount, firstGame);
     SideCounts shown[3];
     for (std::size_t k = 0; k < names.size(); ++k) {
         const auto at = files.find(names[k]);
@@ -192,8 +193,8 @@ std::string MatchRecordsProblem(const MatchReport& report, const std::string& fi
         if (k < openings.size())
             if (std::string problem = OpeningProblem(*at->second, openings[k]); !problem.empty())
                 return "the record '" + names[k] + "': " + problem;
-        // The sides take turns to start, side 1 (the brain of the smaller index) first.
-        const int startingSide = k % 2 == 0 ? 1 : 2;
+        // The sides take turns to start, side 1 (the brain of the smaller index) the odd games.
+        const int startingSide = (firstGame + int(k)) % 2 == 1 ? 1 : 2;
         std::string problem;
         const std::optional<RecordedGame> game = ReplayRecordBytes(*at->second, judging, startingSide, problem);
         if (!game)

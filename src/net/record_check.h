@@ -31,8 +31,8 @@ struct GameJudging {
     bool breakOnTie = false;
 };
 
-// The stones each game of a match begins with (game 1 first), from the tournament's openings
-// file; empty without one.
+// The stones each game of a match (or of a game pair) begins with, its first game first, from
+// the tournament's openings file; empty without one.
 using MatchOpenings = std::vector<std::vector<Move>>;
 
 // Plays a record file's moves again, startingSide first (black); nothing, and why, for a line
@@ -44,7 +44,8 @@ std::optional<RecordedGame> ReplayRecordBytes(
 // Why the records of a report do not show the games its result tells of (a record that does
 // not begin with its game's opening or does not replay, or counts that differ from the
 // result's); empty when they do. The names of the files are checked before (MatchFilesProblem).
+// The games are those of the match from firstGame on: a game pair's are its own.
 std::string MatchRecordsProblem(const MatchReport& report, const std::string& first, const std::string& second,
-    const GameJudging& judging, const MatchOpenings& openings = {});
+    const GameJudging& judging, const MatchOpenings& openings = {}, int firstGame = 1);
 
 } // namespace korvane

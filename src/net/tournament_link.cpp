@@ -23,6 +23,9 @@ constexpr std::size_t MaxClientNameLength = 200;
 // The hello's mark after the nonce: the client has a match of before to finish and report.
 constexpr char BusyMark = 'B';
 constexpr char FreeMark = 'F';
+// In lower case: the client plays game pairs of a match as well as whole matches.
+constexpr char BusyGamePairsMark = 'b';
+constexpr char FreeGamePairsMark = 'f';
 
 // The dotted address of a peer, also when a dual-stack socket sees it as an IPv6-mapped one.
 std::string PeerAddressText(const QTcpSocket& socket)
@@ -70,6 +73,19 @@ std::string StatsProblem(const TPlayerStats& s, int games)
     if (!Finite(s.ThinkTime) || !Finite(s.MaxThink) || s.MaxThink > s.ThinkTime)
         return "impossible think times";
     return {};
+}
+
+// "pair 0,1", "game pair 0,1,3": work as the log names it.
+std::string WorkName(const LinkWork& work)
+{
+    return (work.Whole() ? "pair " : "game pair ") + WorkMessage(work);
+}
+
+// A game pair's counters carry no match points: the server credits its match once all are in.
+TPlayerStats WithoutMatchPoints(TPlayerStats stats)
+{
+    stats.WinStart = stats.WinNotStart = stats.Lose = stats.Tie = 0;
+    return stats;
 }
 
 std::string Joined(const std::vector<std::string>& parts, const char* separator)
@@ -179,7 +195,7 @@ bool TournamentLink::Listen()
     m_serving = true;
     m_tournament.SetPairDealer(this);
     if (m_ledger.Brains() != int(m_tournament.Roster.size()))
-        m_ledger.Reset(int(m_tournament.Roster.size()));
+        resetLedger();
     return true;
 }
 
@@ -336,6 +352,14 @@ void TournamentLink::takeFrame(Peer& peer, const Frame& frame)
             dropPeer(id, "record dropped: " + problem);
         else
             takeReport(peer, std::move(*report));
+    } else if (peer.state == PeerState::Ready && frame.kind == FrameKind::GamePairReport && peer.gamePairs) {
+        std::string problem;
+        int gamePair = 0;
+        std::optional<MatchReport> report = DecodeGamePairReport(frame.payload, gamePair, problem);
+        if (!report)
+            dropPeer(id, "record dropped: " + problem);
+        else
+            takeReport(peer, std::move(*report), gamePair);
     } else if (peer.state == PeerState::Ready) {
         dropPeer(id, StrFormat("an unexpected message of kind %d", int(frame.kind)));
     } else {
@@ -350,12 +374,14 @@ void TournamentLink::takeHello(Peer& peer, const std::string& payload)
         return;
     }
     peer.clientNonce = payload.substr(0, NonceSize);
-    // A client that comes back with a match of before still to play or report names its pair
-    // ("i,j;") and is dealt after its report.
+    // A client that comes back with work of before still to play or report names it ("i,j;"
+    // or "i,j,k;") and is dealt after its report.
     std::string_view rest = std::string_view(payload).substr(std::min(payload.size(), NonceSize + 1));
-    peer.busy = payload.size() > NonceSize && payload[NonceSize] == BusyMark;
+    const char mark = payload.size() > NonceSize ? payload[NonceSize] : FreeMark;
+    peer.busy = mark == BusyMark || mark == BusyGamePairsMark;
+    peer.gamePairs = mark == BusyGamePairsMark || mark == FreeGamePairsMark;
     if (const std::size_t end = rest.find(';'); peer.busy && end != std::string_view::npos) {
-        peer.busyPair = ParsePairMessage(rest.substr(0, end));
+        peer.busyWork = ParseWorkMessage(rest.substr(0, end));
         rest.remove_prefix(end + 1);
     }
     peer.name = CleanName(rest);
@@ -374,6 +400,12 @@ void TournamentLink::takeAgreement(Peer& peer, const std::string& payload)
         refuse(peer.id, "client " + peer.address + ": " + Joined(differences, "; "));
         return;
     }
+    // Its whole matches would run the test on their own and end early.
+    if (m_tournament.Settings().sprtOn && !peer.gamePairs) {
+        refuse(peer.id, "client " + peer.address + " takes whole matches only, and the matches of a sequential test "
+            "are shared in game pairs: start the client without --whole-matches");
+        return;
+    }
     peer.greeting->stop();
     peer.state = PeerState::Ready;
     send(peer, FrameKind::Welcome, {});
@@ -383,14 +415,15 @@ void TournamentLink::takeAgreement(Peer& peer, const std::string& payload)
         return;
     }
     peer.deadline->start(pairDeadlineMs());
-    // A pair it held when it was cut off (or this server fell), not dealt again yet, stays with
-    // it: its match goes on, due when it was.
-    const auto pair = peer.busyPair;
-    if (!pair || !realPair(pair->first, pair->second) || !m_ledger.TakeBack(*pair, peer.id, peer.name))
+    // Work it held when it was cut off (or this server fell), not dealt again yet, stays with
+    // it: its games go on, due when they were.
+    const auto work = peer.busyWork;
+    if (!work || !realPair(work->first, work->second) || !m_ledger.TakeBack(*work, peer.id, peer.name))
         return;
-    if (const double due = m_ledger.DueOf(*pair); due > 0)
+    if (const double due = m_ledger.DueOf(*work); due > 0)
         peer.deadline->start(int(std::clamp((due - HPNow()) * MsPerDay, 0.0, double(pairDeadlineMs()))));
-    log(StrFormat("Back %s %d,%d: the pair it held stays with it", peer.address.c_str(), pair->first, pair->second));
+    log("Back " + peer.address + " " + WorkMessage(*work) + ": the " + (work->Whole() ? "pair" : "game pair")
+        + " it held stays with it");
     peer.heartbeat->start(m_settings.heartbeatLimitMs);
     m_tournament.SaveState();
 }
@@ -442,39 +475,54 @@ void TournamentLink::refuse(int id, const std::string& why)
     onPeerGone(id, false);
 }
 
+std::optional<PairLedger::Work> TournamentLink::bookNextWork(Peer& peer)
+{
+    if ((peer.state != PeerState::Ready && peer.state != PeerState::Legacy) || peer.busy || m_ledger.HoldsAny(peer.id))
+        return std::nullopt;
+    // The organiser's own work is not free for a client.
+    const PairLedger::Work own { m_tournament.P1_idx, m_tournament.P2_idx,
+        m_tournament.GamePairInProgress().value_or(LinkWork::WholeMatch) };
+    if (m_tournament.MatchInProgress() && realPair(own.first, own.second) && !m_ledger.IsDone(own)
+        && !m_ledger.MatchDone(own.Pair()) && !m_ledger.Holds(own, PairLedger::OwnHolder))
+        m_ledger.Deal(own, PairLedger::OwnHolder, "server");
+    const std::optional<PairLedger::Work> work = m_ledger.NextFree(peer.gamePairs && peer.state == PeerState::Ready);
+    if (!work)
+        return std::nullopt;
+    peer.waiting = false;
+    m_ledger.Deal(*work, peer.id, peer.name, HPNow() + pairDeadlineMs() / MsPerDay);
+    m_tournament.DealP1_idx = work->first;
+    m_tournament.DealP2_idx = work->second;
+    return work;
+}
+
+void TournamentLink::sendWork(Peer& peer, const PairLedger::Work& work)
+{
+    const std::string message = WorkMessage(work);
+    log("Deal " + peer.address + " " + message);
+    peer.deadline->start(pairDeadlineMs());
+    if (peer.state == PeerState::Ready)
+        peer.heartbeat->start(m_settings.heartbeatLimitMs);
+    send(peer, FrameKind::Deal, message);
+}
+
 void TournamentLink::dealTo(Peer& peer)
 {
     if ((peer.state != PeerState::Ready && peer.state != PeerState::Legacy) || peer.busy || m_ledger.HoldsAny(peer.id))
         return;
-    // The organiser's own match is not free for a client.
-    const PairLedger::Pair own(m_tournament.P1_idx, m_tournament.P2_idx);
-    if (m_tournament.MatchInProgress() && realPair(own.first, own.second) && !m_ledger.IsDone(own)
-        && !m_ledger.Holds(own, PairLedger::OwnHolder))
-        m_ledger.Deal(own, PairLedger::OwnHolder, "server");
-    const std::optional<PairLedger::Pair> pair = m_ledger.NextFree();
-    if (!pair) {
-        if (!m_ledger.AllDone()) {
-            if (!peer.waiting)
-                log("Wait " + peer.address + ": no pair free now; some may come back");
-            peer.waiting = true;
-            return;
-        }
-        peer.waiting = false;
-        sendEnd(peer);
+    if (const auto work = bookNextWork(peer)) {
+        // The book of work out reaches the disk before the work leaves.
+        if (m_tournament.SaveState())
+            sendWork(peer, *work);
+        return;
+    }
+    if (!m_ledger.AllDone()) {
+        if (!peer.waiting)
+            log("Wait " + peer.address + ": no pair free now; some may come back");
+        peer.waiting = true;
         return;
     }
     peer.waiting = false;
-    m_ledger.Deal(*pair, peer.id, peer.name, HPNow() + pairDeadlineMs() / MsPerDay);
-    m_tournament.DealP1_idx = pair->first;
-    m_tournament.DealP2_idx = pair->second;
-    // The book of pairs out reaches the disk before the pair leaves.
-    if (!m_tournament.SaveState())
-        return;
-    log(StrFormat("Deal %s %d,%d", peer.address.c_str(), pair->first, pair->second));
-    peer.deadline->start(pairDeadlineMs());
-    if (peer.state == PeerState::Ready)
-        peer.heartbeat->start(m_settings.heartbeatLimitMs);
-    send(peer, FrameKind::Deal, PairMessage(pair->first, pair->second));
+    sendEnd(peer);
 }
 
 void TournamentLink::sendEnd(Peer& peer)
@@ -498,11 +546,20 @@ void TournamentLink::dealWaiting()
             dealTo(*peer);
 }
 
-std::string TournamentLink::countsProblem(const TPairResult& r) const
+int TournamentLink::gamesOf(const PairLedger::Work& work) const
+{
+    const int games = m_tournament.Settings().gamesPerPair;
+    return work.Whole() ? games : GamesOfGamePair(work.gamePair, games);
+}
+
+std::string TournamentLink::countsProblem(const TPairResult& r, const PairLedger::Work& work) const
 {
     if (!realPair(r.P1_idx, r.P2_idx))
         return StrFormat("pair %d,%d is no pair of the %zu brains", r.P1_idx, r.P2_idx, m_tournament.Roster.size());
-    const int games = m_tournament.Settings().gamesPerPair;
+    const int games = gamesOf(work);
+    if (games <= 0)
+        return StrFormat("game pair %d is no game pair of a match of %d games", work.gamePair,
+            m_tournament.Settings().gamesPerPair);
     for (const TPlayerStats* stats : { &r.first, &r.second })
         if (std::string problem = StatsProblem(*stats, games); !problem.empty())
             return problem;
@@ -512,19 +569,20 @@ std::string TournamentLink::countsProblem(const TPairResult& r) const
     return {};
 }
 
-std::string TournamentLink::recordsProblem(const MatchReport& report) const
+std::string TournamentLink::recordsProblem(const MatchReport& report, int firstGame) const
 {
     const std::string& first = m_tournament.Roster[report.result.P1_idx]->Name;
     const std::string& second = m_tournament.Roster[report.result.P2_idx]->Name;
-    if (std::string problem = MatchFilesProblem(report, first, second); !problem.empty())
+    if (std::string problem = MatchFilesProblem(report, first, second, firstGame); !problem.empty())
         return problem;
     const TournamentSettings& settings = m_tournament.Settings();
     const GameSettings& game = settings.game;
     return MatchRecordsProblem(report, first, second, GameJudging { game.league, game.breakOnTie },
-        matchOpenings(report.result.P1_idx, report.result.P2_idx, report.result.first.GamesCount));
+        matchOpenings(report.result.P1_idx, report.result.P2_idx, firstGame, report.result.first.GamesCount),
+        firstGame);
 }
 
-MatchOpenings TournamentLink::matchOpenings(int p, int q, int games) const
+MatchOpenings TournamentLink::matchOpenings(int p, int q, int firstGame, int games) const
 {
     // The schedule is a function of the file, the pair, the game and the seed: the server
     // knows which opening each game of a client's match had.
@@ -538,69 +596,94 @@ MatchOpenings TournamentLink::matchOpenings(int p, int q, int games) const
     const OpeningSchedule schedule(std::move(file.openings), s.openingsFile, league.boardSize,
         int(m_tournament.Roster.size()), s.gamesPerPair);
     MatchOpenings openings;
-    for (int game = 1; game <= games; ++game)
+    for (int game = firstGame; game < firstGame + games; ++game)
         openings.push_back(schedule.StonesFor(p, q, game));
     return openings;
 }
 
-void TournamentLink::takeReport(Peer& peer, MatchReport report)
+void TournamentLink::takeReport(Peer& peer, MatchReport report, int gamePair)
 {
     const int id = peer.id;
     peer.busy = false;
-    TPairResult& result = report.result;
+    const TPairResult& result = report.result;
     log(PairResultLine("Rcv", result.P1_idx, result.first));
     log(PairResultLine("Rcv", result.P2_idx, result.second));
-    const PairLedger::Pair pair(result.P1_idx, result.P2_idx);
-    std::string problem = countsProblem(result);
+    const PairLedger::Work work { result.P1_idx, result.P2_idx, gamePair };
+    std::string problem = countsProblem(result, work);
     if (problem.empty() && peer.state != PeerState::Legacy)
-        problem = recordsProblem(report);
+        problem = recordsProblem(report, work.Whole() ? 1 : FirstGameOf(gamePair));
     // Nothing of a report whose records and result disagree is merged: which of them is true
-    // cannot be known, so the pair is played again.
+    // cannot be known, so the work is played again.
     if (!problem.empty()) {
         dropPeer(id, "record dropped: " + problem);
         return;
     }
-    const bool held = m_ledger.Holds(pair, id);
-    const std::string late = held ? std::string() : m_ledger.LateResultProblem(pair, peer.name, HPNow());
+    const bool held = m_ledger.Holds(work, id);
+    const std::string late = held ? std::string() : m_ledger.LateResultProblem(work, peer.name, HPNow());
     if (!late.empty()) {
+        const std::string what = WorkName(work);
         if (peer.state == PeerState::Legacy) {
-            dropPeer(id, StrFormat("record dropped: pair %d,%d is %s", pair.first, pair.second, late.c_str()));
+            dropPeer(id, "record dropped: " + what + " is " + late);
             return;
         }
-        fault(StrFormat("Drop %s: record dropped: pair %d,%d is %s", peer.address.c_str(), pair.first, pair.second,
-            late.c_str()));
+        fault("Drop " + peer.address + ": record dropped: " + what + " is " + late);
         dealTo(peer);
         return;
     }
-    // A pair dealt again meanwhile is taken from its new holder: its match is called off.
+    mergeReport(peer, work, report, held);
+}
+
+void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, MatchReport& report, bool held)
+{
+    const int id = peer.id;
+    TPairResult& result = report.result;
+    // Work dealt again meanwhile is taken from its new holder: its games are called off.
     std::optional<int> calledOff;
     if (!held) {
-        log(StrFormat("Rcv %s: pair %d,%d it held before it was cut off, taken once", peer.address.c_str(), pair.first,
-            pair.second));
-        calledOff = m_ledger.HolderOf(pair);
+        log("Rcv " + peer.address + ": " + WorkName(work) + " it held before it was cut off, taken once");
+        calledOff = m_ledger.HolderOf(work);
     }
-    m_ledger.MarkDone(pair);
+    m_ledger.MarkDone(work);
     if (calledOff)
-        callOff(*calledOff, pair);
+        callOff(*calledOff, work, "its former holder's result came first");
     peer.deadline->stop();
     peer.heartbeat->stop();
-    SettleMatch(result);
+    // Its next work is booked in the save of the merge, and leaves after it.
+    const std::optional<PairLedger::Work> next = bookNextWork(peer);
+    bool saved = false;
     try {
-        m_tournament.MergePairResult(
-            pair.first, pair.second, PlayerOf(result.first), PlayerOf(result.second), report.files);
+        if (work.Whole()) {
+            SettleMatch(result);
+            m_tournament.MergePairResult(
+                work.first, work.second, PlayerOf(result.first), PlayerOf(result.second), report.files);
+        } else {
+            m_tournament.MergeGamePairResult(work.first, work.second, work.gamePair,
+                PlayerOf(WithoutMatchPoints(result.first)), PlayerOf(WithoutMatchPoints(result.second)), report.files,
+                m_ledger.MatchDone(work.Pair()));
+        }
+        saved = true;
     } catch (const std::exception&) {
-        // A failure to save is the tournament's to report; the client still gets its next pair.
+        // A failure to save is the tournament's to report; the client still gets its next work.
     }
-    if (Peer* still = findPeer(id))
-        dealTo(*still);
+    Peer* still = findPeer(id);
+    // A match decided by this merge took back what was booked of it.
+    if (still && next && saved && m_ledger.Holds(*next, id)) {
+        sendWork(*still, *next);
+    } else {
+        // Unsaved, the booked work is dealt again with a save of its own.
+        if (next && m_ledger.Holds(*next, id))
+            m_ledger.Release(id);
+        if (still)
+            dealTo(*still);
+    }
     if (Peer* other = calledOff ? findPeer(*calledOff) : nullptr)
         dealTo(*other);
-    // The last pair in ends the waits of the clients that had none.
+    // The last work in ends the waits of the clients that had none.
     dealWaiting();
     m_tournament.ResumeDealtPairs();
 }
 
-void TournamentLink::callOff(int holder, PairLedger::Pair pair)
+void TournamentLink::callOff(int holder, PairLedger::Work work, const char* why)
 {
     Peer* peer = findPeer(holder);
     if (!peer)
@@ -610,9 +693,9 @@ void TournamentLink::callOff(int holder, PairLedger::Pair pair)
     // An organiser without the greeting cannot be told: its record will be dropped as merged.
     if (peer->state != PeerState::Ready)
         return;
-    log(StrFormat("Call off %s %d,%d: its former holder's result came first", peer->address.c_str(), pair.first,
-        pair.second));
-    send(*peer, FrameKind::CallOff, PairMessage(pair.first, pair.second));
+    const std::string message = WorkMessage(work);
+    log("Call off " + peer->address + " " + message + ": " + why);
+    send(*peer, FrameKind::CallOff, message);
 }
 
 void TournamentLink::dropPeer(int id, const std::string& why)
@@ -651,16 +734,36 @@ void TournamentLink::onPeerGone(int id, bool cutOff)
     m_tournament.ResumeDealtPairs();
 }
 
-std::optional<std::pair<int, int>> TournamentLink::NextOwnPair()
+std::optional<LinkWork> TournamentLink::NextOwnWork()
 {
-    if (const auto pair = m_ledger.NextFree()) {
-        m_ledger.Deal(*pair, PairLedger::OwnHolder, "server");
-        m_tournament.DealP1_idx = pair->first;
-        m_tournament.DealP2_idx = pair->second;
-        return pair;
+    // This organiser plays game pairs, and a whole match that came back from a client.
+    if (const auto work = m_ledger.NextFree(true)) {
+        m_ledger.Deal(*work, PairLedger::OwnHolder, "server");
+        m_tournament.DealP1_idx = work->first;
+        m_tournament.DealP2_idx = work->second;
+        return work;
     }
     dealWaiting();
     return std::nullopt;
+}
+
+bool TournamentLink::OwnGamePairDone(const LinkWork& work)
+{
+    m_ledger.MarkDone(work);
+    return m_ledger.MatchDone(work.Pair());
+}
+
+void TournamentLink::CloseMatch(int first, int second)
+{
+    log(StrFormat("Decided %d,%d: its sequential test has decided; no more of its game pairs are dealt", first,
+        second));
+    for (const auto& [work, holder] : m_ledger.CloseMatch({ first, second })) {
+        callOff(holder, work, "its match is decided");
+        if (Peer* peer = findPeer(holder))
+            peer->waiting = true;
+    }
+    // Dealt once the tournament has saved the decision.
+    QTimer::singleShot(0, this, [this] { dealWaiting(); });
 }
 
 bool TournamentLink::AllPairsDone() const
@@ -674,29 +777,47 @@ void TournamentLink::SaveDeals(IniFile& state) const
         m_ledger.Save(state);
 }
 
+void TournamentLink::resetLedger()
+{
+    const TournamentSettings& s = m_tournament.Settings();
+    m_ledger.Reset(int(m_tournament.Roster.size()), s.gauntlet, GamePairsOfMatch(s.gamesPerPair));
+}
+
 void TournamentLink::LoadDeals(const IniFile& state)
 {
     const int n = int(m_tournament.Roster.size());
-    const PairLedger::Pair own(m_tournament.P1_idx, m_tournament.P2_idx);
-    if (!m_ledger.Load(state, n)) {
+    const TournamentSettings& s = m_tournament.Settings();
+    const PairLedger::Work own { m_tournament.P1_idx, m_tournament.P2_idx,
+        m_tournament.GamePairInProgress().value_or(LinkWork::WholeMatch) };
+    if (!m_ledger.Load(state, n, s.gauntlet, GamePairsOfMatch(s.gamesPerPair))) {
         // A tournament played alone so far: the pairs before its own are done.
         for (int p = 0; p < n; ++p)
             for (int q = p + 1; q < n; ++q)
-                if (PairLedger::Pair(p, q) < own)
+                if (PairLedger::Pair(p, q) < own.Pair())
                     m_ledger.MarkDone({ p, q });
     }
     if (!realPair(own.first, own.second) || m_tournament.TournamentFinished)
         return;
-    if (m_tournament.MatchCredited)
-        m_ledger.MarkDone(own);
-    else if (!m_ledger.IsDone(own))
+    // Credited, a whole match is done; a game pair's end was saved with the ledger's.
+    if (m_tournament.MatchCredited) {
+        if (own.Whole())
+            m_ledger.MarkDone(own);
+    } else if (!m_ledger.IsDone(own) && !m_ledger.MatchDone(own.Pair())) {
         m_ledger.Deal(own, PairLedger::OwnHolder, "server");
+    }
+}
+
+void TournamentLink::onRulesLoaded(const TournamentRules& rules)
+{
+    // A gauntlet continued deals the first brain's matches only.
+    if (m_serving)
+        m_ledger.SetGauntlet(rules.gauntlet);
 }
 
 void TournamentLink::onTablesReset()
 {
     if (m_serving)
-        m_ledger.Reset(int(m_tournament.Roster.size()));
+        resetLedger();
 }
 
 void TournamentLink::onTournamentFinished()
@@ -717,11 +838,19 @@ void TournamentLink::onTournamentFinished()
 void TournamentLink::onMatchFinished(int first, int second)
 {
     if (m_serving) {
-        m_ledger.MarkDone({ first, second });
+        // A match played in game pairs is done with its last one, or closed by its test.
+        if (!m_ledger.Split({ first, second }))
+            m_ledger.MarkDone({ first, second });
         return;
     }
     if (!m_tournament.Settings().server)
         SendPairResult();
+}
+
+void TournamentLink::onGamePairFinished(int, int, int gamePair)
+{
+    if (!m_serving && !m_tournament.Settings().server)
+        SendGamePairResult(gamePair);
 }
 
 // ---- client ----
@@ -747,9 +876,11 @@ void TournamentLink::onClientConnected()
     if (name.empty())
         name = QSysInfo::machineHostName().toStdString();
     const bool busy = m_tournament.MatchInProgress() || m_pendingReport.has_value();
-    const std::string mark = busy
-        ? BusyMark + PairMessage(m_tournament.P1_idx, m_tournament.P2_idx) + ";"
-        : std::string(1, FreeMark);
+    const bool gamePairs = !m_settings.wholeMatchesOnly;
+    const auto work = clientWork();
+    const std::string mark = busy && work
+        ? (gamePairs ? BusyGamePairsMark : BusyMark) + WorkMessage(*work) + ";"
+        : std::string(1, gamePairs ? FreeGamePairsMark : FreeMark);
     const std::string bytes
         = std::string(LinkGreeting) + m_channel->Seal(FrameKind::Hello, m_clientNonce + mark + name);
     m_clientState = ClientState::Challenge;
@@ -861,7 +992,7 @@ void TournamentLink::takeServerFrame(const Frame& frame)
         return;
     case FrameKind::CallOff:
         if (m_clientState == ClientState::Ready) {
-            callOffPair(frame.payload);
+            callOffWork(frame.payload);
             return;
         }
         break;
@@ -878,13 +1009,24 @@ void TournamentLink::takeServerFrame(const Frame& frame)
     endClient(LinkEnd::Refused, StrFormat("an unexpected message of kind %d from the server", int(frame.kind)));
 }
 
-void TournamentLink::callOffPair(const std::string& text)
+std::optional<LinkWork> TournamentLink::clientWork() const
 {
-    const auto pair = ParsePairMessage(text);
-    if (!pair)
+    if (!realPair(m_tournament.P1_idx, m_tournament.P2_idx))
+        return std::nullopt;
+    return LinkWork { m_tournament.P1_idx, m_tournament.P2_idx,
+        m_tournament.GamePairInProgress().value_or(LinkWork::WholeMatch) };
+}
+
+void TournamentLink::callOffWork(const std::string& text)
+{
+    const auto work = ParseWorkMessage(text);
+    if (!work)
         return;
-    log("Link: pair " + text + " is settled by the result of the client that held it before; its match is left");
-    if (std::make_pair(m_tournament.P1_idx, m_tournament.P2_idx) != *pair)
+    if (work->Whole())
+        log("Link: pair " + text + " is settled by the result of the client that held it before; its match is left");
+    else
+        log("Link: game pair " + text + " is settled by another's result, or its match is decided; its games are left");
+    if (clientWork() != work)
         return;
     m_heartbeat.stop();
     m_pendingReport.reset();
@@ -903,18 +1045,30 @@ void TournamentLink::sendToServer(FrameKind kind, const std::string& payload)
 void TournamentLink::ReceivePair(const std::string& text)
 {
     log("Rcv " + text);
-    const auto pair = ParsePairMessage(text);
-    if (!pair)
+    const auto work = ParseWorkMessage(text);
+    if (!work)
         return;
-    if (!realPair(pair->first, pair->second)) {
+    if (!realPair(work->first, work->second)) {
         endClient(LinkEnd::Finished, "the server's pairs are used up");
         return;
     }
-    if (m_tournament.PlayPair(pair->first, pair->second) && m_clientState == ClientState::Ready)
+    const bool started = work->Whole() ? m_tournament.PlayPair(work->first, work->second)
+                                       : m_tournament.PlayGamePair(work->first, work->second, work->gamePair);
+    if (started && m_clientState == ClientState::Ready)
         m_heartbeat.start(m_settings.heartbeatMs);
 }
 
 void TournamentLink::SendPairResult()
+{
+    reportWork(LinkWork::WholeMatch);
+}
+
+void TournamentLink::SendGamePairResult(int gamePair)
+{
+    reportWork(gamePair);
+}
+
+void TournamentLink::reportWork(int gamePair)
 {
     const int p = m_tournament.P1_idx;
     const int q = m_tournament.P2_idx;
@@ -928,16 +1082,18 @@ void TournamentLink::SendPairResult()
     report.result.second = StatsOf(*m_tournament.Roster[q]);
     log(PairResultLine("Snd", p, report.result.first));
     log(PairResultLine("Snd", q, report.result.second));
+    const bool whole = gamePair == LinkWork::WholeMatch;
     report.files = CollectMatchFiles(m_tournament.GetTournamentDir(), p, q, m_tournament.Roster[p]->Name,
-        m_tournament.Roster[q]->Name, report.result.first.GamesCount);
-    m_pendingReport = EncodeMatchReport(report);
+        m_tournament.Roster[q]->Name, report.result.first.GamesCount, whole ? 1 : FirstGameOf(gamePair));
+    m_pendingReport = whole ? EncodeMatchReport(report) : EncodeGamePairReport(gamePair, report);
+    m_pendingReportKind = whole ? FrameKind::Report : FrameKind::GamePairReport;
     sendPendingReport();
 }
 
 void TournamentLink::sendPendingReport()
 {
     if (m_pendingReport && m_clientState == ClientState::Ready)
-        sendToServer(FrameKind::Report, *m_pendingReport);
+        sendToServer(m_pendingReportKind, *m_pendingReport);
 }
 
 } // namespace korvane

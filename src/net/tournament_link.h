@@ -74,6 +74,8 @@ public:
     void ReceivePair(const std::string& text);
     // Client: the current pair's result and records, sent to the server.
     void SendPairResult();
+    // Client: the result and records of game pair k of the current pair.
+    void SendGamePairResult(int gamePair);
     // Server: clients connected now.
     int ClientCount() const { return int(m_peers.size()); }
     // Server: pairs are out with clients or waiting to be dealt again; client: connected.
@@ -97,9 +99,11 @@ private:
         bool waiting = false;
         // It was told that every pair is done.
         bool ended = false;
-        // It reports a match of before first; the pair it named.
+        // It reports work of before first; the work it named.
         bool busy = false;
-        std::optional<std::pair<int, int>> busyPair;
+        std::optional<LinkWork> busyWork;
+        // It plays game pairs of a match as well as whole matches.
+        bool gamePairs = false;
     };
     enum class ClientState { Idle, Connecting, Challenge, Agreement, Ready };
 
@@ -120,19 +124,30 @@ private:
     void send(Peer& peer, FrameKind kind, const std::string& payload);
     void refuse(int id, const std::string& why);
     void dealTo(Peer& peer);
+    // The next free work put out with the peer in the book (not yet saved); nothing when none
+    // is free or the peer takes none now.
+    std::optional<PairLedger::Work> bookNextWork(Peer& peer);
+    // Work booked and saved goes to its peer.
+    void sendWork(Peer& peer, const PairLedger::Work& work);
     void dealWaiting();
     // How long a client may hold a pair.
     int pairDeadlineMs() const;
     void sendEnd(Peer& peer);
-    void takeReport(Peer& peer, MatchReport report);
-    // Empty when the record's counts can be those of one match of the tournament; else why not.
-    std::string countsProblem(const TPairResult& result) const;
-    // Empty when the report's records are those of its match and replay to its result; else why not.
-    std::string recordsProblem(const MatchReport& report) const;
-    // The opening of each game of the match of p, q under the tournament's openings file.
-    MatchOpenings matchOpenings(int p, int q, int games) const;
-    // The pair's holder is told that its match is called off: another's result came first.
-    void callOff(int holder, PairLedger::Pair pair);
+    void takeReport(Peer& peer, MatchReport report, int gamePair = LinkWork::WholeMatch);
+    // Takes a report whose work the ledger lets in: merged, and the holders told.
+    void mergeReport(Peer& peer, const PairLedger::Work& work, MatchReport& report, bool held);
+    // Empty when the record's counts can be those of the work's games; else why not.
+    std::string countsProblem(const TPairResult& result, const PairLedger::Work& work) const;
+    // The games of the work: a whole match's or a game pair's.
+    int gamesOf(const PairLedger::Work& work) const;
+    // Empty when the report's records are those of its games and replay to its result; else why not.
+    std::string recordsProblem(const MatchReport& report, int firstGame) const;
+    // The opening of each of the games of the match of p, q from firstGame on under the
+    // tournament's openings file.
+    MatchOpenings matchOpenings(int p, int q, int firstGame, int games) const;
+    // The work's holder is told that its games are called off: another's result came first, or
+    // the match is decided.
+    void callOff(int holder, PairLedger::Work work, const char* why);
     void dropPeer(int id, const std::string& why);
     // cutOff: the connection ended without a fault of the peer's that the server saw.
     void onPeerGone(int id, bool cutOff);
@@ -145,20 +160,32 @@ private:
     void takeServerFrame(const Frame& frame);
     void sendToServer(FrameKind kind, const std::string& payload);
     void sendPendingReport();
-    // The server took the pair's result from another: the match of it, if it goes on, is left.
-    void callOffPair(const std::string& text);
+    // The result and records of the current pair's whole match or of its game pair, kept until
+    // sent.
+    void reportWork(int gamePair);
+    // The server took the work's result from another, or decided its match: its games, if they
+    // go on, are left.
+    void callOffWork(const std::string& text);
+    // The work this client plays now (or has played and reports).
+    std::optional<LinkWork> clientWork() const;
     void endClient(LinkEnd end, const std::string& why);
     void retryOrEnd(const std::string& why, LinkEnd end);
 
     // TournamentObserver
     void onTablesReset() override;
+    void onRulesLoaded(const TournamentRules& rules) override;
     void onMatchFinished(int first, int second) override;
+    void onGamePairFinished(int first, int second, int gamePair) override;
     void onTournamentFinished() override;
     // PairDealer
-    std::optional<std::pair<int, int>> NextOwnPair() override;
+    std::optional<LinkWork> NextOwnWork() override;
+    bool OwnGamePairDone(const LinkWork& work) override;
+    void CloseMatch(int first, int second) override;
     bool AllPairsDone() const override;
     void SaveDeals(IniFile& state) const override;
     void LoadDeals(const IniFile& state) override;
+    // A new book for the roster, the games count and the kind of the tournament.
+    void resetLedger();
 
     Tournament& m_tournament;
     LinkSettings m_settings;
@@ -185,6 +212,7 @@ private:
     QTimer m_heartbeat;
     // The report of the last match, kept until the server deals again or ends.
     std::optional<std::string> m_pendingReport;
+    FrameKind m_pendingReportKind = FrameKind::Report;
 };
 
 } // namespace korvane

@@ -23,6 +23,8 @@ constexpr const char* NotFoundText = "Turnaj nenalezen!";
 // The section of the pairs dealt over the link, written by the dealer.
 constexpr const char* LinkSection = "Link";
 constexpr const char* PairFirstHalfKey = "PairFirstHalf";
+// The game pair of the saved match that this organiser plays, when the link dealt one.
+constexpr const char* GamePairKey = "GamePair";
 
 std::string PlayerSection(int number)
 {
@@ -236,7 +238,8 @@ void Tournament::countLoadedGames(int p, int q)
         for (int j = i + 1; j < n; ++j) {
             if (!m_cross[i][j] && !m_cross[j][i])
                 continue;
-            const bool savedPair = !TournamentFinished && i == std::min(p, q) && j == std::max(p, q);
+            const bool savedPair
+                = !TournamentFinished && !m_gamePair && i == std::min(p, q) && j == std::max(p, q);
             // A match a sequential test ended early keeps its own count.
             const int games = savedPair ? GamesPlayed : std::max(MatchGames(i, j), MatchGames(j, i));
             Roster[i]->GamesCount += games;
@@ -268,6 +271,8 @@ void Tournament::loadState(const IniFile& state)
     GamesPlayed = state.ReadInteger(GeneralSection, "GamesPlayed", 0);
     GameFinished = state.ReadBool(GeneralSection, "GameFinished", true);
     MatchCredited = state.ReadBool(GeneralSection, "MatchCredited", false);
+    const int gamePair = state.ReadInteger(GeneralSection, GamePairKey, -1);
+    m_gamePair = gamePair >= 0 ? std::optional<int>(gamePair) : std::nullopt;
     m_resultsBytes = -1;
     TournamentFinished = finished;
     LoadSlots(m_game.PlayerSlots, state);
@@ -285,7 +290,8 @@ void Tournament::loadState(const IniFile& state)
     DealP1_idx = 0;
     DealP2_idx = 0;
     loadCrossCells(state, n);
-    if (!finished && !MatchCredited && m_cross[p][q])
+    // A game pair's games are in the match's count already.
+    if (!finished && !MatchCredited && !m_gamePair && m_cross[p][q])
         m_matchGames[p][q] = m_matchGames[q][p] = GamesPlayed;
     countLoadedGames(p, q);
     loadGamePairs(state);
@@ -411,6 +417,10 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
             state.WriteBool(GeneralSection, "MatchCredited", true);
         else
             state.DeleteKey(GeneralSection, "MatchCredited");
+        if (m_gamePair)
+            state.WriteInteger(GeneralSection, GamePairKey, *m_gamePair);
+        else
+            state.DeleteKey(GeneralSection, GamePairKey);
         SaveSlots(state, m_game.PlayerSlots);
         // The test's report once its match is over.
         if (MatchCredited)
@@ -426,12 +436,16 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
             for (int row = 0; row <= n; ++row)
                 state.WriteString(PlayerSection(brain + 1), CellKey(row), cells[brain + 1][row]);
         }
-        // A match a sequential test may end early keeps its games; without the test a played
-        // match has them all, and the file of a plain round robin stays as it was.
-        if (m_settings.sprtOn) {
-            state.WriteInteger(PlayerSection(p + 1), GamesKey(q + 1), MatchGames(p, q));
-            state.WriteInteger(PlayerSection(q + 1), GamesKey(p + 1), MatchGames(q, p));
-        }
+        // A match a sequential test may end early, or one played in pieces over the link, keeps
+        // its games; otherwise a played match has them all, and the file of a plain round robin
+        // stays as it was.
+        for (std::size_t k = 0; k + 1 < brains.size() && (m_settings.sprtOn || m_dealer); k += 2)
+            for (const auto& [i, j] : { std::pair(brains[k], brains[k + 1]), std::pair(brains[k + 1], brains[k]) }) {
+                if (m_settings.sprtOn || MatchGames(i, j) != m_settings.gamesPerPair)
+                    state.WriteInteger(PlayerSection(i + 1), GamesKey(j + 1), MatchGames(i, j));
+                else
+                    state.DeleteKey(PlayerSection(i + 1), GamesKey(j + 1));
+            }
     }
     saveGamePairs(state);
     addRulesFile(batch);

@@ -140,6 +140,7 @@ void Tournament::beginRoundRobin()
     TournamentFinished = false;
     m_waitingForPair = false;
     m_matchInProgress = false;
+    m_gamePair.reset();
     m_pairsFinished = 0;
     m_elapsedBefore = 0;
     m_runStart = 0;
@@ -173,7 +174,10 @@ void Tournament::beginRoundRobin()
         reportFailure(error, "StartTournament");
         return;
     }
-    if (m_settings.server)
+    // A server's first work, as each later one, is its dealer's choice.
+    if (m_settings.server && m_dealer)
+        playDealtPair();
+    else if (m_settings.server)
         StartGames();
 }
 
@@ -186,6 +190,7 @@ void Tournament::StartMatch(const std::string& first, const std::string& second)
     m_game.Log().SetReplayMode(false);
     TournamentMode = false;
     P1_idx = 0;
+    m_gamePair.reset();
     m_matchNames[1] = first;
     m_matchNames[2] = second;
     StartGames();
@@ -226,7 +231,11 @@ void Tournament::StartGames()
             slot.P2Win = 0;
             slot.MovesPlayed = 0;
         }
-        GamesPlayed = 0;
+        // A game pair goes on from the games of the match before it, the first of it started by
+        // side 1 as every odd game of a match.
+        GamesPlayed = m_gamePair ? FirstGameOf(*m_gamePair) - 1 : 0;
+        if (m_gamePair)
+            setStartSide(1);
         MatchCredited = false;
         m_pairFirstHalf = -1;
         // Brains kept between games belong to their match.
@@ -316,6 +325,9 @@ void Tournament::creditGame(const GameOutcome& outcome)
         players[side]->MaxThink = std::max(players[side]->MaxThink, stats.maxThink);
         ++players[side]->GamesCount;
     }
+    // A game pair adds each of its games to the match's cells: other organisers add theirs.
+    if (m_gamePair)
+        addGameToCells(outcome);
     if (outcome.kind == GameOutcome::Kind::Error)
         ++players[outcome.mover]->ErrCount;
     else if (outcome.kind == GameOutcome::Kind::Timeout)
@@ -338,6 +350,7 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
         creditGame(outcome);
         ++GamesPlayed;
         countGamePair(outcome);
+        settleOwnGamePair();
         appendResultsLine(outcome);
         WriteGameRecord();
         ShowGameResult();
@@ -402,6 +415,16 @@ void Tournament::ContinueGamesReal()
             return;
         if (TournamentMode && TournamentFinished) {
             SaveTournament(P1_idx, P2_idx);
+            return;
+        }
+        if (TournamentMode && m_gamePair) {
+            if (!MatchCredited && GamesPlayed < gamePairEnd()) {
+                if (m_settings.alternateStart)
+                    setStartSide(3 - StartSide);
+                StartGame();
+                return;
+            }
+            finishOwnGamePair();
             return;
         }
         if (GamesPlayed < m_settings.gamesPerPair && !sprtDecided()) {

@@ -66,6 +66,14 @@ public:
     // Plays the match of roster brains p < q, a pair the link dealt; false (and nothing done)
     // when they are no pair of the roster or a match is being played.
     bool PlayPair(int p, int q);
+    // Plays game pair k of the match of roster brains p < q (games 2k + 1 and 2k + 2, the last
+    // game alone in a match of an odd count), a piece the link dealt: each game with the
+    // opening, the start side and the record name it has in the whole match. Its games are
+    // added to the match's counters and cells one by one; false (and nothing done) as PlayPair.
+    bool PlayGamePair(int p, int q, int k);
+    // The game pair of the match being played (or, after a load, the one to go on with);
+    // nothing for a whole match.
+    std::optional<int> GamePairInProgress() const { return m_gamePair; }
     // A match is being played (from its start to its credit).
     bool MatchInProgress() const { return m_matchInProgress; }
     // A tournament that waits for its dealer takes the next free pair, or ends when every pair
@@ -81,6 +89,12 @@ public:
     using NamedFiles = std::vector<std::pair<std::string, std::string>>;
     void MergePairResult(int i, int j, const TTournamentPlayer& first, const TTournamentPlayer& second,
         const NamedFiles& files = {});
+    // Another organiser's game pair k of the match of brains i < j, its records settled: its
+    // counters and cells added to the match's, its files written with the save. With
+    // completesMatch (every game pair of the match is in), or once the match's sequential test
+    // decides, the match is credited in the same save.
+    void MergeGamePairResult(int i, int j, int k, const TTournamentPlayer& first, const TTournamentPlayer& second,
+        const NamedFiles& files, bool completesMatch);
     // The folders where clients of this machine write their game records: the books learn a
     // merged pair's games from there.
     void SetPeerRecordFolders(std::vector<std::string> folders) { m_peerRecordFolders = std::move(folders); }
@@ -230,10 +244,26 @@ private:
     // at most every few seconds.
     void checkBrainFolder();
     void learnGame(const GameOutcome& outcome);
-    void learnMergedPair(int i, int j, const NamedFiles& files);
+    void learnMergedPair(int i, int j, const NamedFiles& files, int firstGame, int lastGame);
     // The pictures a loaded tournament has saved already, from the folder's files.
     void countErrorPictures();
     void playDealtPair();
+    // Game pairs (tournament_pairs.cpp; the test's parts in tournament_sprt.cpp): the last game
+    // (from 1) of the one in progress; a match's cells added to, by another organiser's counters
+    // or by one game played here; the credit of a match played in game pairs, from its cells;
+    // the end of this organiser's game pair; a match whose sequential test has decided.
+    int gamePairEnd() const;
+    void addToCells(int i, int j, const TPlayerStats& first, const TPlayerStats& second);
+    void addGameToCells(const GameOutcome& outcome);
+    void creditSplitMatch(int p, int q);
+    // This organiser's game pair has played its last game: done in the dealer's book, its
+    // match credited when that was the last, all in the save of the game's end.
+    void settleOwnGamePair();
+    void finishOwnGamePair();
+    bool matchDecided(int p, int q) const;
+    // The own game pair of a match decided meanwhile is left; what it played stays counted.
+    void leaveOwnGamePair(int p, int q);
+    void countMergedGamePair(int i, int j, const TPlayerStats& first);
     bool countsPairs() const { return m_dealer || !m_settings.server; }
     // Every brain's games from the loaded cross table: a played match had the games count, the
     // saved pair its games played so far.
@@ -298,6 +328,10 @@ private:
     PairDealer* m_dealer = nullptr;
     bool m_waitingForPair = false;
     bool m_matchInProgress = false;
+    // The game pair of the match being played, when the link dealt one.
+    std::optional<int> m_gamePair;
+    // The own game pair settled last completed its match, which is yet to be announced.
+    bool m_ownMatchCompleted = false;
     // Matches finished here or merged from the link, for the progress of a shared tournament.
     int m_pairsFinished = 0;
     // ElapsedTime's parts: the runs ended, the start of the one in progress (0: none), and the

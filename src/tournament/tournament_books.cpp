@@ -140,12 +140,12 @@ std::optional<RecordedGame> MergedGame(const std::string& name, const Tournament
 
 } // namespace
 
-void Tournament::learnMergedPair(int i, int j, const NamedFiles& files)
+void Tournament::learnMergedPair(int i, int j, const NamedFiles& files, int firstGame, int lastGame)
 {
     if (!m_settings.bookMode || !m_books || !m_settings.server || !m_tournamentLeague.IsClassic()
         || Roster[i]->Name != m_books->Owner())
         return;
-    for (int g = 1; g <= m_settings.gamesPerPair; ++g) {
+    for (int g = firstGame; g <= lastGame; ++g) {
         const std::string name = RecordFileName(i, j, Roster[i]->Name, Roster[j]->Name, g);
         const std::optional<RecordedGame> game
             = MergedGame(name, files, m_peerRecordFolders, m_settings.game.league.boardSize);

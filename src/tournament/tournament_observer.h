@@ -41,6 +41,8 @@ public:
     // The cross table, the start-side table and the ranking changed.
     virtual void onResultsChanged() {}
     virtual void onMatchFinished(int /*first*/, int /*second*/) {}
+    // A game pair the link dealt (a client's) has been played.
+    virtual void onGamePairFinished(int /*first*/, int /*second*/, int /*gamePair*/) {}
     // Another organiser's match of the tournament link was merged; played and total count the
     // tournament's games.
     virtual void onPairMerged(int /*first*/, int /*second*/, int /*played*/, int /*total*/) {}

@@ -43,8 +43,9 @@ void Tournament::SetupResultTables()
 void Tournament::ShowGameResult()
 {
     try {
-        // A match shows in the tables from its first game on.
-        if (TournamentMode && GamesPlayed > 0) {
+        // A match shows in the tables from its first game on; a game pair's games were added to
+        // them one by one.
+        if (TournamentMode && GamesPlayed > 0 && !m_gamePair) {
             const int p = P1_idx;
             const int q = P2_idx;
             const TPlayerSlot& s1 = m_game.PlayerSlots[1];
@@ -152,17 +153,18 @@ int Tournament::GamesDone() const
     // cursor stands (a resumed server counts only the pairs merged since its start).
     if (TournamentFinished && !m_settings.gauntlet && !m_settings.sprtOn)
         return TotalGames();
-    // Pairs of a shared tournament finish in any order: count them.
-    if (countsPairs())
-        return m_pairsFinished * m_settings.gamesPerPair + (MatchCredited ? 0 : GamesPlayed);
-    // A gauntlet's pairs, and matches a sequential test may end early: the games of each match.
-    if (m_settings.gauntlet || m_settings.sprtOn) {
+    // The server of a shared tournament, a gauntlet's pairs, and matches a sequential test may
+    // end early: the games of each match, played here or merged.
+    if (m_dealer || (!countsPairs() && (m_settings.gauntlet || m_settings.sprtOn))) {
         int games = 0;
         for (int i = 0; i < int(m_matchGames.size()); ++i)
             for (int j = i + 1; j < int(m_matchGames[i].size()); ++j)
                 games += m_matchGames[i][j];
         return games;
     }
+    // A client's pairs finish in any order: count them.
+    if (countsPairs())
+        return m_pairsFinished * m_settings.gamesPerPair + (MatchCredited ? 0 : GamesPlayed);
     // Games of the pairs before the current one, then the current match's.
     const int n = int(Roster.size());
     const int r = n - P1_idx;

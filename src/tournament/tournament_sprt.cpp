@@ -56,11 +56,30 @@ std::vector<SprtStatus> Tournament::SprtStatuses() const
 bool Tournament::sprtDecided() const
 {
     // The test looks at whole game pairs: both brains have started as often.
-    if (!m_settings.sprtOn || !TournamentMode || GamesPlayed % 2 != 0)
+    if (!TournamentMode || GamesPlayed % 2 != 0)
         return false;
-    const SprtStatus status = MatchSprtStatus(P1_idx, P2_idx);
+    return matchDecided(P1_idx, P2_idx);
+}
+
+bool Tournament::matchDecided(int p, int q) const
+{
+    if (!m_settings.sprtOn)
+        return false;
+    const SprtStatus status = MatchSprtStatus(p, q);
     return JudgeSprt(StatusLlr(status), status.bounds) != SprtVerdict::Continue;
 }
+
+void Tournament::countMergedGamePair(int i, int j, const TPlayerStats& first)
+{
+    // A game pair's count is the first brain's half points in it: two per win, one per draw.
+    if (!playsOpeningsInPairs() || first.GamesCount != 2 || j >= int(m_gamePairs.size()))
+        return;
+    const int wins = first.WinStartSum + first.WinNotStartSum;
+    const int points = 2 * wins + (2 - wins - first.LoseSum);
+    if (points >= 0 && points <= 4)
+        ++m_gamePairs[i][j].counts[points];
+}
+
 
 void Tournament::countGamePair(const GameOutcome& outcome)
 {

@@ -61,6 +61,12 @@ struct TournamentSettings {
 struct MatchScore {
     int wins = 0;
     int losses = 0;
+    MatchScore& operator+=(const MatchScore& more)
+    {
+        wins += more.wins;
+        losses += more.losses;
+        return *this;
+    }
 };
 
 // One brain's wins as the starting side and as the second side against another, and the
@@ -69,6 +75,13 @@ struct StartSideScore {
     int p1Win = 0;
     int p2Win = 0;
     int drawn = 0;
+    StartSideScore& operator+=(const StartSideScore& more)
+    {
+        p1Win += more.p1Win;
+        p2Win += more.p2Win;
+        drawn += more.drawn;
+        return *this;
+    }
 };
 
 // A table's cells by column, then row: cells[col][row].

@@ -256,10 +256,10 @@ TEST(PairLedgerTest, ThePairsOutAreSavedAndAfterALoadDealtAgainWithTheirHolderTa
     // The pair out comes after the free ones; the old holder's late result is taken once, and
     // only from it, whenever it comes: its deadline went with the server.
     EXPECT_EQ(loaded.LateResultProblem({ 0, 3 }, "pc-a:/t", 0), "not out with this client");
-    EXPECT_EQ(loaded.NextFree(), PairLedger::Pair(0, 1));
-    for (PairLedger::Pair pair : { PairLedger::Pair(0, 1), { 1, 2 }, { 1, 3 }, { 2, 3 } })
+    EXPECT_EQ(loaded.NextFree(), PairLedger::Work(0, 1));
+    for (PairLedger::Work pair : { PairLedger::Work(0, 1), { 1, 2 }, { 1, 3 }, { 2, 3 } })
         loaded.Deal(pair, 10, "pc-d:/t");
-    EXPECT_EQ(loaded.NextFree(), PairLedger::Pair(0, 3));
+    EXPECT_EQ(loaded.NextFree(), PairLedger::Work(0, 3));
     loaded.Deal({ 0, 3 }, 9, "pc-c:/t");
     EXPECT_EQ(loaded.LateResultProblem({ 0, 3 }, "pc-b:/t", 1e9), "");
     loaded.MarkDone({ 0, 3 });
@@ -275,7 +275,7 @@ TEST(PairLedgerTest, ThePairsOutAreSavedAndAfterALoadDealtAgainWithTheirHolderTa
     EXPECT_FALSE(back.TakeBack({ 0, 2 }, 5, "pc-a:/t"));
     EXPECT_TRUE(back.TakeBack({ 0, 3 }, 5, "pc-b:/t"));
     EXPECT_FALSE(back.TakeBack({ 0, 3 }, 6, "pc-b:/t"));
-    EXPECT_NE(back.NextFree(), PairLedger::Pair(0, 3));
+    EXPECT_NE(back.NextFree(), PairLedger::Work(0, 3));
     EXPECT_EQ(back.LateResultProblem({ 0, 3 }, "pc-b:/t", 0), "not out with this client");
     EXPECT_TRUE(back.TakeReport({ 0, 3 }, 5));
     PairLedger taken;
@@ -293,7 +293,7 @@ TEST(PairLedgerTest, ADroppedHoldersPairIsDealtAgainBeforeTheFreeOnesAndAPairThe
     ledger.Deal({ 0, 1 }, 3, "a");
     ledger.Deal({ 0, 2 }, 4, "b");
     ledger.Release(4);
-    EXPECT_EQ(ledger.NextFree(), PairLedger::Pair(0, 2));
+    EXPECT_EQ(ledger.NextFree(), PairLedger::Work(0, 2));
     EXPECT_TRUE(ledger.OutWithOthers());
 
     IniFile state("unused");
@@ -314,12 +314,12 @@ TEST(PairLedgerTest, ACutOffHoldersPairIsDealtAfterTheFreeOnesAndItsResultTakenU
     ledger.Release(4, false);
     EXPECT_TRUE(ledger.OutWithOthers());
     // The dropped holder's pair first, then the free ones, the cut-off holder's last.
-    std::vector<PairLedger::Pair> order;
+    std::vector<PairLedger::Work> order;
     while (const auto pair = ledger.NextFree()) {
         order.push_back(*pair);
         ledger.Deal(*pair, 5, "c");
     }
-    const std::vector<PairLedger::Pair> expected { { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 }, { 0, 1 } };
+    const std::vector<PairLedger::Work> expected { { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 }, { 0, 1 } };
     EXPECT_EQ(order, expected);
     // Dealt again, its late result is still taken before its deadline, and only from it.
     EXPECT_EQ(ledger.HolderOf({ 0, 1 }), 5);

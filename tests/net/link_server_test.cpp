@@ -199,7 +199,7 @@ const std::vector<std::string> BlackFive { "0,0,1", "0,1,1", "1,0,1", "1,1,1", "
 
 // A report of the match of brains p < q as a client sends it: each brain wins the game it
 // starts with a five in nine stones, and the two records show it.
-MatchReport MatchOf(const Tournament& tournament, int p, int q)
+MatchReport MatchOf(const Tournament& tournament, int p, int q, int firstGame = 1)
 {
     MatchReport report;
     report.result = SplitMatch(p, q);
@@ -210,9 +210,15 @@ MatchReport MatchOf(const Tournament& tournament, int p, int q)
         + Utf8ToCp1250(Utf8Prefix(second, MaxSlotNameLength)) + "\r\n";
     for (const std::string& move : BlackFive)
         record += move + "\r\n";
-    for (const std::string& name : MatchRecordNames(p, q, first, second, 2))
+    for (const std::string& name : MatchRecordNames(p, q, first, second, 2, firstGame))
         report.files.emplace_back(name, record);
     return report;
+}
+
+// The same two games as game pair k of the match, as a client of game pairs reports them.
+std::string GamePairReportOf(const Tournament& tournament, int p, int q, int k)
+{
+    return EncodeGamePairReport(k, MatchOf(tournament, p, q, 2 * k + 1));
 }
 
 std::string ReportOf(const Tournament& tournament, int p, int q)
@@ -426,6 +432,64 @@ TEST_F(LinkServerTest, ACutOffClientsLateResultSettlesItsPairAndTheMatchOfItsNew
     b->Send(b->Seal(FrameKind::Report, ReportOf(*tournament, 0, 1)));
     EXPECT_TRUE(WaitUntil([&] { return log.Count("Drop 127.0.0.1: record dropped: pair 0,1 is merged already") == 1; }, 10000));
     EXPECT_EQ(Standing(), merged);
+}
+
+// A match split into game pairs: a cut-off client's game pair is dealt again once no other is
+// free, its late result is taken once, the new holder's games are called off and its report of
+// them counts for nothing; the match is credited once its last game pair is in.
+TEST_F(LinkServerTest, AGamePairsLateResultAfterItWasDealtAgainIsTakenOnceAndTheMatchCreditedWithItsLast)
+{
+    LinkSettings settings;
+    settings.secret = "the organisers' shared secret";
+    TournamentSettings s = QuickSettings(Brains(2), 4);
+    s.server = false;
+    tournament->SetSettings(s);
+    tournament->StartTournament();
+    Listen(settings);
+    auto a = Welcomed(*tournament, port, settings.secret, "pc-a", "f");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(NextDeal(*a), "0,1,0");
+    a->raw().Close();
+    ASSERT_TRUE(WaitUntil([&] { return link->ClientCount() == 0; }, 10000));
+    // A client of whole matches is dealt none of a split match.
+    auto whole = Welcomed(*tournament, port, settings.secret, "pc-w");
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(WaitUntil([&] { return log.Count("Wait 127.0.0.1") == 1; }, 10000));
+    auto b = Welcomed(*tournament, port, settings.secret, "pc-b", "f");
+    ASSERT_TRUE(b);
+    ASSERT_EQ(NextDeal(*b), "0,1,1");
+    auto c = Welcomed(*tournament, port, settings.secret, "pc-c", "f");
+    ASSERT_TRUE(c);
+    ASSERT_EQ(NextDeal(*c), "0,1,0");
+    auto late = Welcomed(*tournament, port, settings.secret, "pc-a", "b0,1,0;");
+    ASSERT_TRUE(late);
+    late->Send(late->Seal(FrameKind::GamePairReport, GamePairReportOf(*tournament, 0, 1, 0)));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return log.Count("Rcv 127.0.0.1: game pair 0,1,0 it held before it was cut off, taken once") == 1; },
+        10000));
+    const auto calledOff = c->Read();
+    ASSERT_TRUE(calledOff && calledOff->kind == FrameKind::CallOff);
+    EXPECT_EQ(calledOff->payload, "0,1,0");
+    EXPECT_EQ(tournament->Roster[0]->GamesCount, 2);
+    EXPECT_EQ(tournament->CrossTableCells()[2][1], "01 01 01");
+    EXPECT_EQ(tournament->Roster[0]->Tie, 0) << "no match credited before its last game pair";
+    const std::vector<std::string> merged = Standing();
+    c->Send(c->Seal(FrameKind::GamePairReport, GamePairReportOf(*tournament, 0, 1, 0)));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return log.Count("Drop 127.0.0.1: record dropped: game pair 0,1,0 is merged already") == 1; }, 10000));
+    EXPECT_EQ(Standing(), merged);
+    // Records of other games than the game pair's are no report of it.
+    b->Send(b->Seal(FrameKind::GamePairReport, EncodeGamePairReport(1, MatchOf(*tournament, 0, 1))));
+    EXPECT_TRUE(WaitUntil([&] { return log.Count("Drop 127.0.0.1: record dropped: a file") == 1; }, 10000));
+    // Dropped, its game pair goes to the client that waits.
+    ASSERT_EQ(NextDeal(*c), "0,1,1");
+    c->Send(c->Seal(FrameKind::GamePairReport, GamePairReportOf(*tournament, 0, 1, 1)));
+    const auto end = c->Read();
+    EXPECT_TRUE(end && end->kind == FrameKind::End);
+    EXPECT_EQ(tournament->Roster[0]->GamesCount, 4);
+    EXPECT_EQ(tournament->CrossTableCells()[2][1], "02 02 01");
+    EXPECT_EQ(tournament->Roster[0]->Tie, 1);
+    EXPECT_TRUE(std::filesystem::exists(home.file("Test/" + MatchOf(*tournament, 0, 1, 3).files[1].first)));
 }
 
 TEST_F(LinkServerTest, TheLateResultOfAClientDroppedPastItsDeadlineIsDroppedAndTheNewHoldersCounts)

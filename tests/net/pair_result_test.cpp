@@ -128,8 +128,8 @@ TEST(PairLedgerTest, APairIsTakenOnceFromItsHolderAndALostHoldersPairsComeBack)
     EXPECT_TRUE(ledger.Unsettled());
     ledger.Release(2);
     EXPECT_FALSE(ledger.HoldsAny(2));
-    EXPECT_EQ(ledger.NextFree(), std::make_pair(0, 3));
-    EXPECT_EQ(ledger.NextFree(), std::make_pair(0, 1));
+    EXPECT_EQ(ledger.NextFree(), PairLedger::Work(0, 3));
+    EXPECT_EQ(ledger.NextFree(), PairLedger::Work(0, 1));
     EXPECT_FALSE(ledger.Unsettled());
 }
 
