@@ -164,6 +164,7 @@ int CliRunner::RunClient()
     link.serverAddress = m_options.ip.value_or(DefaultServerAddress);
     link.port = m_options.port.value_or(DefaultLinkPort);
     link.waitMs = m_options.waitS.value_or(0) * 1000;
+    link.wholeMatchesOnly = m_options.wholeMatches;
     // The server knows this client by its host and folder, also after either of them restarted.
     link.clientName = QSysInfo::machineHostName().toStdString() + ":" + FolderPath();
     m_link = std::make_unique<TournamentLink>(*m_tournament);

@@ -153,6 +153,8 @@ const std::map<std::string, OptionSpec>& OptionTable()
                          "server: submit N clients to Slurm as one array job (sbatch)" } },
         { "--slurm-args", { "\"ARGS\"", [](CliOptions& o, const std::string& v) { o.slurmArgs = v; return true; },
                               "server --slurm: more sbatch arguments, split at blanks (--partition=P --time=T …)" } },
+        { "--whole-matches", { nullptr, Flag(&CliOptions::wholeMatches),
+                                 "client: take whole matches only, never a game pair of one" } },
         { "--legacy-peers", { nullptr, Flag(&CliOptions::legacyPeers),
                                 "server: let in organisers that do not speak the greeting, unauthenticated" } },
         { "--open-without-secret", { nullptr, Flag(&CliOptions::openWithoutSecret),

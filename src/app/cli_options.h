@@ -60,6 +60,7 @@ struct CliOptions {
     std::optional<int> waitS; // client: how long the connection is tried again
     bool anew = false; // server: start over a saved tournament
     bool legacyPeers = false; // server: let in organisers that do not speak the greeting
+    bool wholeMatches = false; // client: whole matches only, as an organiser that does not split them
     bool openWithoutSecret = false; // server: listen beyond loopback without a secret
     std::optional<int> slurmClients; // server: clients submitted to Slurm as one array job
     std::optional<std::string> slurmArgs; // server: more sbatch arguments, split at blanks

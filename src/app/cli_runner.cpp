@@ -242,11 +242,6 @@ std::string CliRunner::SavedStateFault() const
 
 std::string CliRunner::CheckBrainAuthorOptions(std::size_t brains) const
 {
-    const std::string& command = m_options.command;
-    const bool shared = command != "tournament" || m_options.parallel.value_or(1) > 1;
-    if (shared && (m_options.gauntlet || m_options.sprt))
-        return "--gauntlet and --sprt are played by one organiser: run them with the tournament command "
-               "without --parallel";
     if (m_options.sprt && brains > 2 && !m_options.gauntlet)
         return "--sprt tests a match of two brains or each pair of a --gauntlet: give two brains or add --gauntlet";
     return {};

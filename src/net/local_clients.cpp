@@ -2,6 +2,7 @@
 
 #include "net/link_crypto.h"
 
+#include "platform/command_line.h"
 #include "platform/process_tree.h"
 #include "platform/text_file.h"
 
@@ -94,6 +95,14 @@ std::vector<std::string> LocalClientArguments(const TournamentSettings& s, const
     }
     if (g.reuseBrains)
         args.push_back("--reuse-brains");
+    // A gauntlet and a sequential test are rules of the agreement too.
+    if (s.gauntlet)
+        args.push_back("--gauntlet");
+    if (s.sprtOn) {
+        args.push_back("--sprt");
+        for (const std::string& item : SplitCommandLine(SprtBoundsText(s.sprt)))
+            args.push_back(item);
+    }
     const OpeningsFileSettings& file = s.openingsFile;
     if (!file.path.empty()) {
         const std::vector<std::string> openings { "--openings", AbsolutePath(file.path), "--openings-order",

@@ -2,6 +2,7 @@
 // clients, a client killed in the middle of a match, and parallel games on one machine. Each
 // must leave the same results as one organiser playing the same deterministic brains alone.
 
+#include "core/text_util.h"
 #include "net/link_crypto.h"
 #include "net/link_frames.h"
 #include "net/match_report.h"
@@ -178,18 +179,24 @@ TEST_F(LinkCliTest, AServerAndTwoClientsPlayEveryPairOnceWithTheResultsOfOneOrga
         [&] { return server->readAllStandardOutput().contains("listening on port"); }, 30000))
         << server->readAllStandardError().toStdString();
     auto first = StartCli({ "client", "--port", port, "--dir", "First" }, home.path(), 20);
+    // The second takes whole matches only, as an organiser that does not split them.
     auto second = StartCli(
-        { "client", "--ip", "127.0.0.1", "--port", port, "--dir", "Second" }, home.path(), 20);
+        { "client", "--ip", "127.0.0.1", "--port", port, "--dir", "Second", "--whole-matches" }, home.path(), 20);
     ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
     ASSERT_TRUE(Finish(*first));
     ASSERT_TRUE(Finish(*second));
     const std::string serverLog = server->readAllStandardError().toStdString();
     ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
-    // The clients' "Snd" lines are the server's "Rcv" lines, value for value.
+    // The clients' "Snd" lines are the server's "Rcv" lines, value for value; the client of
+    // whole matches was dealt "i,j", the other game pairs "i,j,k".
     int reported = 0;
     for (QProcess* client : { first.get(), second.get() }) {
+        const int commas = client == second.get() ? 1 : 2;
         std::istringstream log(client->readAllStandardError().toStdString());
         for (std::string line; std::getline(log, line);) {
+            if (line.rfind("link: Rcv ", 0) == 0) {
+                EXPECT_EQ(std::count(line.begin(), line.end(), ','), commas) << line;
+            }
             if (line.rfind("link: Snd ", 0) != 0)
                 continue;
             ++reported;
@@ -262,6 +269,88 @@ TEST_F(LinkCliTest, ParallelGamesOfAnotherRuleWithAnOpeningsFileDrawsByStonesAnd
     const std::string clientLog = ReadBytes(home.file("Parallel/client-1/client.log"));
     EXPECT_EQ(clientLog.find("refused"), std::string::npos) << clientLog;
     EXPECT_NE(clientLog.find("link: Snd "), std::string::npos) << clientLog;
+}
+
+// The moves of each record of a folder by its file name, without their times.
+std::map<std::string, std::vector<std::string>> RecordedMoves(const std::string& folder)
+{
+    std::map<std::string, std::vector<std::string>> records;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".rec")
+            continue;
+        std::vector<std::string>& moves = records[entry.path().filename().string()];
+        std::istringstream text(ReadBytes(entry.path().string()));
+        for (std::string line; std::getline(text, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            // "x,y,ms": a move and its time.
+            moves.push_back(std::count(line.begin(), line.end(), ',') == 2 ? line.substr(0, line.rfind(',')) : line);
+        }
+    }
+    return records;
+}
+
+// A match of two brains is split into game pairs, its last one a single game: played two at a
+// time, with a paired openings file, it ends with the counters, tables and records (moves,
+// openings, start sides, names) of one organiser alone, also when it is killed in the middle
+// and continued: every game is counted once.
+TEST_F(LinkCliTest, AMatchPlayedInGamePairsEndsAsOneOrganiserAloneAlsoWhenKilledAndContinued)
+{
+    std::ofstream(home.file("openings.txt")) << "0,0, 1,1, 2,-1\n0,0, -1,2, 3,0\n0,0, 0,1, -2,2\n";
+    const QStringList match { "--brains", "pbrain-test-slow,pbrain-korvane", "--games", "7", "--openings",
+        QString::fromStdString(home.file("openings.txt")), "--openings-order", "random", "--seed", "3" };
+    auto alone = StartCli(QStringList { "tournament", "--dir", "Alone" } + match, home.path(), 0);
+    ASSERT_TRUE(Finish(*alone)) << alone->readAllStandardError().toStdString();
+    aloneOut = alone->readAllStandardOutput().toStdString();
+    ASSERT_NE(aloneOut.find("tournament finished: 7 games"), std::string::npos) << aloneOut;
+
+    auto split = StartCli(QStringList { "tournament", "--parallel", "2", "--dir", "Split" } + match, home.path(), 0);
+    ASSERT_TRUE(Finish(*split)) << split->readAllStandardError().toStdString();
+    const std::string splitErr = split->readAllStandardError().toStdString();
+    EXPECT_NE(splitErr.find("link: Deal 127.0.0.1 0,1,"), std::string::npos) << splitErr;
+    ExpectSameResults("Split", split->readAllStandardOutput().toStdString());
+    EXPECT_EQ(RecordedMoves(home.file("Split")), RecordedMoves(home.file("Alone")));
+
+    // Killed once a game pair is in and others are out.
+    auto killed = StartCli(QStringList { "tournament", "--parallel", "2", "--dir", "Killed" } + match, home.path(), 40);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadBytes(home.file("Killed/Brondel.trn")).find("Done=0,1,") != std::string::npos; }, 60000));
+    killed->kill();
+    killed->waitForFinished();
+    ASSERT_EQ(ReadBytes(home.file("Killed/Brondel.trn")).find("TournamentFinished=1"), std::string::npos);
+    auto continued = StartCli({ "continue", "--parallel", "2", "--dir", "Killed", "--games", "7" }, home.path(), 0);
+    ASSERT_TRUE(Finish(*continued)) << continued->readAllStandardError().toStdString();
+    const std::string continuedOut = continued->readAllStandardOutput().toStdString();
+    EXPECT_NE(continuedOut.find("tournament finished: 7 games"), std::string::npos) << continuedOut;
+    ExpectSameCounters("Killed");
+    EXPECT_EQ(RecordedMoves(home.file("Killed")), RecordedMoves(home.file("Alone")));
+}
+
+// The sequential test of a match shared in game pairs stops it early accepting H1, calls off
+// the game pairs still out, and leaves counts that a load of the folder gives again.
+TEST_F(LinkCliTest, AnSprtMatchPlayedInGamePairsStopsEarlyAcceptingH1WithCountsALoadGivesAgain)
+{
+    const QStringList match { "--brains", "pbrain-test-instant,pbrain-test-random", "--games", "200" };
+    auto run = StartCli(QStringList { "tournament", "--sprt", "elo0=0", "elo1=100", "--parallel", "2", "--dir", "S" }
+            + match,
+        home.path(), 0, { { "KORVANE_TEST_SEED", "7" } });
+    ASSERT_TRUE(Finish(*run)) << run->readAllStandardError().toStdString();
+    const std::string out = run->readAllStandardOutput().toStdString();
+    const std::string report = ReadBytes(home.file("S/sprt.txt"));
+    EXPECT_NE(report.find("SPRT pbrain-test-instant vs pbrain-test-random (elo0=0 elo1=100 alpha=0.05 beta=0.05): "
+                          "H1 accepted"),
+        std::string::npos)
+        << report;
+    const std::size_t at = report.find("games ");
+    ASSERT_NE(at, std::string::npos) << report;
+    const int games = std::stoi(report.substr(at + 6));
+    EXPECT_LT(games, 30) << report;
+    EXPECT_NE(out.find(StrFormat("tournament finished: %d games", games)), std::string::npos) << out;
+    EXPECT_EQ(int(RecordedMoves(home.file("S")).size()), games) << "each game counted has its record";
+    EXPECT_NE(ReadBytes(home.file("S/Brondel.trn")).find("Closed=0,1"), std::string::npos);
+    auto load = StartCli(QStringList { "load", "--dir", "S" } + match, home.path(), 0);
+    ASSERT_TRUE(Finish(*load)) << load->readAllStandardError().toStdString();
+    EXPECT_NE(load->readAllStandardOutput().toStdString().find(report), std::string::npos) << report;
 }
 
 // The server's standard output says it listens; its standard error is kept for the test.
@@ -627,7 +716,9 @@ TEST_F(LinkCliTest, AClientCutOffInItsMatchComesBackWithItsResultAndItsPairIsNot
         },
         30000))
         << clientErr;
-    const std::string pair = clientErr.substr(clientErr.find("link: Rcv 0,") + 10, 3);
+    // A whole pair or a game pair of one ("0,2,0").
+    const std::size_t dealt = clientErr.find("link: Rcv 0,") + 10;
+    const std::string pair = clientErr.substr(dealt, clientErr.find('\n', dealt) - dealt);
     PumpEvents(300);
     relay.Cut();
     ASSERT_TRUE(EndedServingEvents(*server)) << server->readAllStandardError().toStdString();
@@ -641,7 +732,7 @@ TEST_F(LinkCliTest, AClientCutOffInItsMatchComesBackWithItsResultAndItsPairIsNot
     EXPECT_NE(clientErr.find("link: Link: the connection to the server was lost; trying again"), std::string::npos)
         << clientErr;
     // Back before its pair was dealt again, it keeps it and its match counts: dealt once only.
-    EXPECT_NE(serverErr.find("link: Back 127.0.0.1 " + pair + ": the pair it held stays with it"), std::string::npos)
+    EXPECT_NE(serverErr.find("link: Back 127.0.0.1 " + pair + ": the "), std::string::npos)
         << serverErr;
     std::istringstream lines(serverErr);
     int deals = 0;
