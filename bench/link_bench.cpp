@@ -1,7 +1,7 @@
 // Games per second of one tournament of instant brains played one match at a time and two
 // matches at once (the organiser and one client of its own on 127.0.0.1), in the same run; and
-// of a single match of two instant brains, which --parallel 2 cannot split yet (a match is the
-// link's unit of work), so its speed-up says how far that is from the 1.5 wanted.
+// of a single match of two instant brains, which --parallel 2 splits into game pairs played two
+// at a time: its speed-up ("speedup", --parallel 2 against --parallel 1) is wanted at 1.5 or more.
 
 #include "app/cli_runner.h"
 #include "bench_brains.h"
