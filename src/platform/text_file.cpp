@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include "platform/codepage.h"
+#include "platform/disk_sync.h"
 
 #include <algorithm>
 #include <atomic>
@@ -196,13 +197,13 @@ struct StartedTemporary {
     int fd = -1;
     int error = 0;
 
-    StartedTemporary(std::string target, std::string_view bytes)
+    StartedTemporary(std::string target, std::string_view bytes, Durability durability)
         : path(TemporaryName(target))
     {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 || !WriteAll(fd, bytes))
             error = errno;
-        else
+        else if (durability == Durability::Now)
             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     ~StartedTemporary()
@@ -215,9 +216,10 @@ struct StartedTemporary {
     StartedTemporary(const StartedTemporary&) = delete;
     StartedTemporary& operator=(const StartedTemporary&) = delete;
 
-    void MakeDurable()
+    // Closes the file, after its sync for Durability::Now.
+    void Finish(Durability durability)
     {
-        if (error == 0 && ::fsync(fd) != 0)
+        if (error == 0 && durability == Durability::Now && ::fsync(fd) != 0)
             error = errno;
         const int closing = fd;
         fd = -1;
@@ -228,16 +230,16 @@ struct StartedTemporary {
 
 } // namespace
 
-void AtomicFileBatch::Commit()
+void AtomicFileBatch::Commit(Durability durability)
 {
     std::vector<Pending> files = std::move(m_files);
     m_files.clear();
     std::vector<std::unique_ptr<StartedTemporary>> temps;
     for (const Pending& file : files)
-        temps.push_back(std::make_unique<StartedTemporary>(file.path, file.bytes));
+        temps.push_back(std::make_unique<StartedTemporary>(file.path, file.bytes, durability));
     // The first sync commits the journal for all of them; the others find their data written.
     for (auto& temp : temps)
-        temp->MakeDurable();
+        temp->Finish(durability);
     std::vector<std::string> dirs;
     std::optional<FileWriteError> failure;
     // A file that must be replaced but could not be written holds the whole batch back.
@@ -266,8 +268,16 @@ void AtomicFileBatch::Commit()
         if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
             dirs.push_back(dir);
     }
-    for (const std::string& dir : dirs)
-        SyncDirectory(dir);
+    if (durability == Durability::Soon) {
+        std::vector<std::string> replaced;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (temps[i]->error == 0)
+                replaced.push_back(files[i].path);
+        SyncSoon(replaced, dirs);
+    } else {
+        for (const std::string& dir : dirs)
+            SyncDirectory(dir);
+    }
     if (failure)
         throw *failure;
 }

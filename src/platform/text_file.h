@@ -42,12 +42,20 @@ std::string JoinLinesCrLf(const std::vector<std::string>& utf8Lines);
 // at any moment leaves one of the two on disk. Throws FileWriteError.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// When the disk has a replaced file for good. Now: the new content is synced before its rename
+// and the folder after it, so even a power loss leaves the old content or the new. Soon: the
+// file is renamed into place as soon as it is written, which no end of the organiser can undo,
+// and synced with the files of the next moments together (disk_sync.h); a power loss before
+// that sync can cost the new content.
+enum class Durability { Now, Soon };
+
 // Several files replaced together, each as WriteFileAtomically replaces one, with one wait for
-// the disk instead of two a file: every new content is written and made durable first, then
-// the files are renamed into place in the order they were added, and each directory is synced
-// once. A crash at any moment leaves every file with its old or its new content. When the new
-// content of a file that is not quiet cannot be written (a full disk), no file of the batch is
-// replaced, so files saved together never disagree. Main thread.
+// the disk instead of two a file: every new content is written first (and made durable, for
+// Durability::Now), then the files are renamed into place in the order they were added, and
+// each directory is synced once. A crash of the organiser at any moment leaves every file with
+// its old or its new content. When the new content of a file that is not quiet cannot be
+// written (a full disk), no file of the batch is replaced, so files saved together never
+// disagree. Main thread.
 class AtomicFileBatch {
 public:
     // A quiet file's failure is not reported: it is simply not replaced.
@@ -55,7 +63,7 @@ public:
     bool Empty() const { return m_files.empty(); }
     // Replaces the files and empties the batch. Throws FileWriteError for the first file that
     // is not quiet and could not be replaced; a quiet file that could not be written is left.
-    void Commit();
+    void Commit(Durability durability = Durability::Now);
 
 private:
     struct Pending {

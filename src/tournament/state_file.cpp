@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "platform/codepage.h"
+#include "platform/disk_sync.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "tournament/elapsed_time_file.h"
@@ -355,12 +356,21 @@ void Tournament::SaveTournament(int p, int q, std::optional<std::pair<int, int>>
     AtomicFileBatch batch = std::move(m_pendingWrites);
     m_pendingWrites = AtomicFileBatch();
     try {
+        if (const auto failed = TakeSyncFailure())
+            throw FileWriteError(failed->path, failed->reason);
         addStateFiles(batch, p, q, merged);
     } catch (...) {
-        batch.Commit();
+        batch.Commit(Durability::Soon);
         throw;
     }
-    batch.Commit();
+    batch.Commit(Durability::Soon);
+}
+
+void Tournament::WaitForSavesOnDisk()
+{
+    FlushPendingSyncs();
+    if (const auto failed = TakeSyncFailure())
+        queueLog(HeaderLine(ReportHeader, "Unable to write to " + failed->path + ": " + failed->reason));
 }
 
 std::string Tournament::tournamentFolder()

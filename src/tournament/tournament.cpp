@@ -517,6 +517,7 @@ void Tournament::endTournament()
     TournamentFinished = true;
     m_game.Stop();
     SaveTournament(P1_idx, P2_idx);
+    WaitForSavesOnDisk();
     AppendErrorFile(StrFormat("KONEC TURNAJE %s", FormatDateTime(HPNow()).c_str()), false);
     notify([](TournamentObserver& o) { o.onResultsChanged(); });
     notify([](TournamentObserver& o) { o.onTournamentFinished(); });
@@ -566,6 +567,7 @@ void Tournament::Stop()
     m_stopped = true;
     m_pauseBetweenGames.stop();
     m_game.Stop();
+    WaitForSavesOnDisk();
     notify([](TournamentObserver& o) { o.onStopped(); });
 }
 

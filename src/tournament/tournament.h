@@ -124,8 +124,12 @@ public:
     // The state file.
     void SaveNewTournament();
     // The state with the pair p, q as this organiser's own; merged: a pair another organiser
-    // played, whose brains' sections are written as well.
+    // played, whose brains' sections are written as well. The files are in place when it
+    // returns and on the disk within a second (disk_sync.h); a sync that failed since the last
+    // save fails this one.
     void SaveTournament(int p, int q, std::optional<std::pair<int, int>> merged = std::nullopt);
+    // Waits until every save so far is on the disk; a sync that failed is told in the log.
+    void WaitForSavesOnDisk();
     // The state as it stands, for the dealer's book of pairs; a failure is reported and stops
     // the tournament (false).
     bool SaveState();

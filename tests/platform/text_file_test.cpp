@@ -1,3 +1,4 @@
+#include "platform/disk_sync.h"
 #include "platform/text_file.h"
 #include "support/small_disk.h"
 #include "support/test_support.h"
@@ -152,7 +153,13 @@ TEST_F(TextFileTest, AtomicWriteIntoAnUnwritableFolderKeepsTheOldFile)
     EXPECT_EQ(Entries(dir), std::set<std::string> { "Brondel.cfg" });
 }
 
-TEST_F(TextFileTest, BatchReplacesEveryFileButStopsAfterALoudFailure)
+// A batch keeps its promises whether the disk waits come at once or a moment later.
+class BatchTest : public TextFileTest, public ::testing::WithParamInterface<Durability> { };
+
+INSTANTIATE_TEST_SUITE_P(Durability, BatchTest, ::testing::Values(Durability::Now, Durability::Soon),
+    [](const auto& info) { return info.param == Durability::Now ? std::string("Now") : std::string("Soon"); });
+
+TEST_P(BatchTest, ReplacesEveryFileButStopsAfterALoudFailure)
 {
     const std::string blocked = Path("blocked");
     ASSERT_TRUE(EnsureDirectory(blocked));
@@ -163,7 +170,7 @@ TEST_F(TextFileTest, BatchReplacesEveryFileButStopsAfterALoudFailure)
     quiet.Add(JoinPath(Path("missing-folder"), "record"), "lost quietly", true);
     quiet.Add(Path("first"), "new first");
     quiet.Add(Path("last"), "new last");
-    EXPECT_NO_THROW(quiet.Commit());
+    EXPECT_NO_THROW(quiet.Commit(GetParam()));
     EXPECT_TRUE(quiet.Empty());
     EXPECT_EQ(Read(Path("first")), "new first");
     EXPECT_EQ(Read(Path("last")), "new last");
@@ -173,7 +180,7 @@ TEST_F(TextFileTest, BatchReplacesEveryFileButStopsAfterALoudFailure)
     loud.Add(blocked, "a directory cannot be replaced");
     loud.Add(Path("last"), "newer last");
     try {
-        loud.Commit();
+        loud.Commit(GetParam());
         FAIL() << "no error";
     } catch (const FileWriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + blocked);
@@ -182,9 +189,11 @@ TEST_F(TextFileTest, BatchReplacesEveryFileButStopsAfterALoudFailure)
     EXPECT_EQ(Read(Path("last")), "new last") << "as if written one after the other";
     EXPECT_EQ(Entries(m_dir), (std::set<std::string> { "blocked", "first", "last" }))
         << "no temporary file left";
+    FlushPendingSyncs();
+    EXPECT_FALSE(TakeSyncFailure());
 }
 
-TEST_F(TextFileTest, BatchOnAFullDiskReplacesNothing)
+TEST_P(BatchTest, OnAFullDiskReplacesNothing)
 {
     SmallDisk disk(Path("disk"), 16);
     if (!disk.mounted())
@@ -198,7 +207,7 @@ TEST_F(TextFileTest, BatchOnAFullDiskReplacesNothing)
     batch.Add(backup, "new state");
     batch.Add(main, std::string(64 * 1024, 'x'));
     try {
-        batch.Commit();
+        batch.Commit(GetParam());
         FAIL() << "no error";
     } catch (const FileWriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + main);
@@ -207,6 +216,25 @@ TEST_F(TextFileTest, BatchOnAFullDiskReplacesNothing)
     EXPECT_EQ(Read(backup), "old state") << "saved together, kept together";
     EXPECT_EQ(Read(main), "old state");
     EXPECT_EQ(Entries(Path("disk")), (std::set<std::string> { "backup", "main" })) << "no temporary file left";
+}
+
+// A file replaced with its sync to come: gone again before the sync, it needs none; one that
+// cannot be opened fails the sync, and the failure is told once.
+TEST_F(TextFileTest, LaterSyncsSkipGoneFilesAndTellAFailureOnce)
+{
+    WriteFileAtomically(Path("plain"), "a file, not a folder");
+    SyncSoon({ Path("removed-meanwhile") }, { m_dir });
+    FlushPendingSyncs();
+    EXPECT_FALSE(TakeSyncFailure());
+
+    const std::string impossible = JoinPath(Path("plain"), "inside");
+    SyncSoon({ impossible }, {});
+    FlushPendingSyncs();
+    const auto failure = TakeSyncFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, impossible);
+    EXPECT_EQ(failure->reason, "Not a directory");
+    EXPECT_FALSE(TakeSyncFailure());
 }
 
 TEST_F(TextFileTest, RewrittenFileCutsWhatALongerContentLeft)

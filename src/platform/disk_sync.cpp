@@ -1,0 +1,138 @@
+#include "platform/disk_sync.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace korvane {
+
+namespace {
+
+using SyncClock = std::chrono::steady_clock;
+
+// fsync of the file at the path now; a file gone meanwhile needs none.
+std::optional<SyncFailure> SyncFile(const std::string& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return errno == ENOENT || folder ? std::nullopt : std::optional(SyncFailure { path, std::strerror(errno) });
+    std::optional<SyncFailure> failure;
+    if (::fsync(fd) != 0 && !folder)
+        failure = SyncFailure { path, std::strerror(errno) };
+    ::close(fd);
+    return failure;
+}
+
+class DiskSyncer {
+public:
+    ~DiskSyncer()
+    {
+        Flush();
+        {
+            std::lock_guard guard(m_lock);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Note(const std::vector<std::string>& files, const std::vector<std::string>& folders)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            if (m_files.empty() && m_folders.empty())
+                m_oldestNote = SyncClock::now();
+            m_files.insert(files.begin(), files.end());
+            m_folders.insert(folders.begin(), folders.end());
+            ++m_noted;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { Run(); });
+        }
+        m_changed.notify_all();
+    }
+
+    void Flush()
+    {
+        std::unique_lock guard(m_lock);
+        const std::uint64_t target = m_noted;
+        m_flushTo = std::max(m_flushTo, target);
+        m_changed.notify_all();
+        m_changed.wait(guard, [&] { return m_synced >= target || !m_thread.joinable(); });
+    }
+
+    std::optional<SyncFailure> TakeFailure()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_failure, std::nullopt);
+    }
+
+private:
+    bool HasWork() const { return !m_files.empty() || !m_folders.empty(); }
+
+    void Run()
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_changed.wait(guard, [&] { return m_ending || HasWork() || m_flushTo > m_synced; });
+            if (m_ending && !HasWork())
+                return;
+            // Everything noted within the interval goes to the disk in this one round.
+            m_changed.wait_until(guard, m_oldestNote + std::chrono::milliseconds(SyncIntervalMs),
+                [&] { return m_ending || m_flushTo > m_synced; });
+            const std::set<std::string> files = std::exchange(m_files, {});
+            const std::set<std::string> folders = std::exchange(m_folders, {});
+            const std::uint64_t noted = m_noted;
+            guard.unlock();
+            std::optional<SyncFailure> failure;
+            // The files' contents first, then the renames that put them in place.
+            for (const std::string& file : files)
+                if (auto failed = SyncFile(file, false); failed && !failure)
+                    failure = failed;
+            for (const std::string& folder : folders)
+                SyncFile(folder, true);
+            guard.lock();
+            if (failure && !m_failure)
+                m_failure = failure;
+            m_synced = noted;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::thread m_thread;
+    std::set<std::string> m_files, m_folders;
+    SyncClock::time_point m_oldestNote {};
+    // Notes counted, the count synced up to, and the count a waiting Flush asks for.
+    std::uint64_t m_noted = 0, m_synced = 0, m_flushTo = 0;
+    std::optional<SyncFailure> m_failure;
+    bool m_ending = false;
+};
+
+DiskSyncer& Syncer()
+{
+    static DiskSyncer syncer;
+    return syncer;
+}
+
+} // namespace
+
+void SyncSoon(const std::vector<std::string>& files, const std::vector<std::string>& folders)
+{
+    Syncer().Note(files, folders);
+}
+
+void FlushPendingSyncs() { Syncer().Flush(); }
+
+std::optional<SyncFailure> TakeSyncFailure() { return Syncer().TakeFailure(); }
+
+} // namespace korvane
