@@ -1,18 +1,23 @@
 #include "platform/process_memory.h"
 
+#include "platform/proc_files.h"
 #include "platform/process_tree.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
 namespace {
 
 constexpr std::uint64_t kBytesPerKb = 1024;
+constexpr std::size_t MaxStatusBytes = 64 * 1024;
 
 // Reads "Key:  1234 kB" lines of a /proc file into kilobyte values by key.
 std::map<std::string, std::uint64_t> ReadKbFields(const std::string& path)
@@ -33,20 +38,47 @@ std::map<std::string, std::uint64_t> ReadKbFields(const std::string& path)
     return fields;
 }
 
+// The kilobytes of a "Key:   1234 kB" line of a /proc file; nothing without the line.
+std::optional<std::uint64_t> KbField(std::string_view text, std::string_view key)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != ':')
+            continue;
+        std::uint64_t kb = 0;
+        const char* digits = line.data() + key.size() + 1;
+        const char* stop = line.data() + line.size();
+        while (digits < stop && (*digits == ' ' || *digits == '\t'))
+            ++digits;
+        const auto [rest, error] = std::from_chars(digits, stop, kb);
+        if (error != std::errc() || std::string_view(rest, std::size_t(stop - rest)) != " kB")
+            return std::nullopt;
+        return kb;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool QueryProcessMemory(int pid, ProcessMemory& out)
 {
     if (pid <= 0)
         return false;
-    // A zombie's status has no Vm lines, so a finished process reads as gone.
-    const auto fields = ReadKbFields("/proc/" + std::to_string(pid) + "/status");
-    const auto peak = fields.find("VmHWM");
-    const auto current = fields.find("VmRSS");
-    if (peak == fields.end() || current == fields.end())
+    // A zombie's status has no Vm lines, so a finished process reads as gone. It is read on every
+    // move of a game, so from a file kept open and without a stream.
+    std::string status;
+    if (!ReadProcBytesKeptOpen("/proc/" + std::to_string(pid) + "/status", MaxStatusBytes, status))
         return false;
-    out.peakBytes = peak->second * kBytesPerKb;
-    out.currentBytes = current->second * kBytesPerKb;
+    const auto peak = KbField(status, "VmHWM");
+    const auto current = KbField(status, "VmRSS");
+    if (!peak || !current)
+        return false;
+    out.peakBytes = *peak * kBytesPerKb;
+    out.currentBytes = *current * kBytesPerKb;
     return true;
 }
 

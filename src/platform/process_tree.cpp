@@ -1,5 +1,6 @@
 #include "platform/process_tree.h"
 
+#include "platform/proc_files.h"
 #include "platform/process_keeper.h"
 
 #include <atomic>
@@ -31,46 +32,47 @@ struct ProcEntry {
     int pid = 0;
     int ppid = 0;
     int session = 0;
+    int threads = 0;
     char state = '?';
 };
 
 std::mutex g_registryMutex;
 std::set<int> g_ownChildren;
 
-// Reads a small /proc file whole; empty when it cannot be read.
-std::string ReadProcFile(const std::string& path, std::size_t limit)
+// Fields after the state in /proc/<pid>/stat up to the number of threads: ppid, pgrp, session,
+// tty_nr, tpgid, flags, minflt, cminflt, majflt, cmajflt, utime, stime, cutime, cstime,
+// priority, nice.
+constexpr int StatFieldsBeforeThreads = 16;
+
+// Reads a small /proc file whole; empty when it cannot be read. The files read on every look
+// at a brain's memory are kept open.
+std::string ReadProcFile(const std::string& path, std::size_t limit, bool keptOpen = false)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
     std::string content;
-    char buf[4096];
-    while (content.size() < limit) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        content.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fd);
+    if (keptOpen)
+        ReadProcBytesKeptOpen(path, limit, content);
+    else
+        ReadProcBytes(path, limit, content);
     return content;
 }
 
 // "pid (name) S ppid ...": the name may hold blanks and parentheses, so the fields after it are
 // found from its last ')'.
-bool ReadEntry(int pid, ProcEntry& entry)
+bool ReadEntry(int pid, ProcEntry& entry, bool keptOpen = false)
 {
-    const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat", 4096);
+    const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat", 4096, keptOpen);
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 4 > stat.size())
         return false;
     entry.pid = pid;
     entry.state = stat[close + 2];
-    char* rest = nullptr;
-    entry.ppid = static_cast<int>(std::strtol(stat.c_str() + close + 4, &rest, 10));
-    std::strtol(rest, &rest, 10); // the process group
-    entry.session = static_cast<int>(std::strtol(rest, &rest, 10));
+    char* rest = const_cast<char*>(stat.c_str() + close + 3);
+    long fields[StatFieldsBeforeThreads + 1] = {};
+    for (long& field : fields)
+        field = std::strtol(rest, &rest, 10);
+    entry.ppid = static_cast<int>(fields[0]);
+    entry.session = static_cast<int>(fields[2]);
+    entry.threads = static_cast<int>(fields[StatFieldsBeforeThreads]);
     return true;
 }
 
@@ -98,10 +100,10 @@ bool IsOwnChildLocked(int pid) { return g_ownChildren.count(pid) != 0; }
 // sessions of their own, and no process can join another's session), while a child the
 // organiser started by other means (a system action, a test's QProcess) shares it: those are
 // never touched.
-bool IsAdoptedLocked(const ProcEntry& entry)
+bool IsAdoptedLocked(const ProcEntry& entry, int self = getpid())
 {
     static const int ownSession = getsid(0);
-    return entry.ppid == getpid() && !IsOwnChildLocked(entry.pid) && entry.session != ownSession;
+    return entry.ppid == self && !IsOwnChildLocked(entry.pid) && entry.session != ownSession;
 }
 
 // Whether an adopted process belongs to the child of this tag.
@@ -189,40 +191,52 @@ void UnregisterOwnChild(int pid)
     g_ownChildren.erase(pid);
 }
 
+namespace {
+
+void AddChildrenOfTask(const std::string& taskFolder, std::vector<int>& children)
+{
+    const std::string list = ReadProcFile(taskFolder + "/children", MaxEnvironmentRead, true);
+    const char* at = list.c_str();
+    char* end = nullptr;
+    for (long child = std::strtol(at, &end, 10); end != at; child = std::strtol(at, &end, 10)) {
+        children.push_back(static_cast<int>(child));
+        at = end;
+    }
+}
+
 // The children of a process, as its threads list them; cheap next to a walk over all of /proc,
-// and good enough for a count of memory (a child forked this very moment may be missed).
-std::vector<int> ChildrenOf(int pid)
+// and good enough for a count of memory (a child forked this very moment may be missed). A
+// process seen with a single thread has one list to read, without the walk over its threads.
+std::vector<int> ChildrenOf(int pid, int threads = 0)
 {
     std::vector<int> children;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (threads == 1) {
+        AddChildrenOfTask(tasks + "/" + std::to_string(pid), children);
+        return children;
+    }
     DIR* dir = opendir(tasks.c_str());
     if (!dir)
         return children;
-    while (dirent* item = readdir(dir)) {
-        if (item->d_name[0] == '.')
-            continue;
-        const std::string list
-            = ReadProcFile(tasks + "/" + item->d_name + "/children", MaxEnvironmentRead);
-        const char* at = list.c_str();
-        char* end = nullptr;
-        for (long child = std::strtol(at, &end, 10); end != at; child = std::strtol(at, &end, 10)) {
-            children.push_back(static_cast<int>(child));
-            at = end;
-        }
-    }
+    while (dirent* item = readdir(dir))
+        if (item->d_name[0] != '.')
+            AddChildrenOfTask(tasks + "/" + item->d_name, children);
     closedir(dir);
     return children;
 }
+
+} // namespace
 
 std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
 {
     std::vector<int> pending { root };
     {
+        const int self = getpid();
         std::lock_guard lock(g_registryMutex);
-        for (const int child : ChildrenOf(getpid())) {
+        for (const int child : ChildrenOf(self)) {
             ProcEntry entry;
-            if (child != root && ReadEntry(child, entry) && IsAdoptedLocked(entry)
-                && AdoptedBelongs(child, tag, untagged))
+            if (child != root && !IsOwnChildLocked(child) && ReadEntry(child, entry, true)
+                && IsAdoptedLocked(entry, self) && AdoptedBelongs(child, tag, untagged))
                 pending.push_back(child);
         }
     }
@@ -232,10 +246,10 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
         const int pid = pending.back();
         pending.pop_back();
         ProcEntry entry;
-        if (!seen.insert(pid).second || !ReadEntry(pid, entry) || entry.state == 'Z')
+        if (!seen.insert(pid).second || !ReadEntry(pid, entry, true) || entry.state == 'Z')
             continue;
         pids.push_back(pid);
-        for (const int child : ChildrenOf(pid))
+        for (const int child : ChildrenOf(pid, entry.threads))
             pending.push_back(child);
     }
     return pids;

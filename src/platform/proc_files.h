@@ -1,0 +1,23 @@
+#pragma once
+
+// Reading the small text files of /proc. Opening one costs several times as much as reading it
+// (the kernel looks up the process on every open), so the files read on every move of a game
+// (a brain's stat, status and children, the organiser's threads' children) are kept open and
+// read again from their start. Any thread.
+
+#include <cstddef>
+#include <string>
+
+namespace korvane {
+
+// Reads a /proc file of at most limit bytes whole, with as few reads as its size allows. False
+// when it cannot be opened.
+bool ReadProcBytes(const std::string& path, std::size_t limit, std::string& content);
+
+// As ReadProcBytes, keeping the file open for the next read of the same path. A file whose
+// process has gone fails its read and is opened afresh by its path, so a process id taken again
+// by a new process is read as that process. The least recently read files are closed first
+// once many are open.
+bool ReadProcBytesKeptOpen(const std::string& path, std::size_t limit, std::string& content);
+
+} // namespace korvane
