@@ -4,6 +4,7 @@
 #include "platform/process_tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sched.h>
 #include <sys/eventfd.h>
@@ -319,12 +321,21 @@ private:
 
 } // namespace
 
+namespace {
+
+// Set once the program ignores SIGPIPE: a write to a closed pipe then only fails, and the
+// writes to brains need no guard (four system calls fewer for every request).
+std::atomic<bool> g_sigpipeIgnored { false };
+
+} // namespace
+
 void IgnoreSigpipe()
 {
     struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    if (sigaction(SIGPIPE, &ignore, nullptr) == 0)
+        g_sigpipeIgnored = true;
 }
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(
@@ -399,7 +410,9 @@ bool ChildProcess::Write(std::string_view bytes, std::string* error)
 {
     int failure = 0;
     {
-        SigpipeGuard guard;
+        std::optional<SigpipeGuard> guard;
+        if (!g_sigpipeIgnored)
+            guard.emplace();
         while (!bytes.empty()) {
             ssize_t n = write(m_stdinFd, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR)
