@@ -47,10 +47,14 @@ struct KeptFile {
 
 class KeptFiles {
 public:
-    ~KeptFiles()
+    ~KeptFiles() { CloseAll(); }
+
+    void CloseAll()
     {
+        std::lock_guard guard(m_lock);
         for (const KeptFile& file : m_files)
             close(file.fd);
+        m_files.clear();
     }
 
     bool Read(const std::string& path, std::size_t limit, std::string& content)
@@ -111,6 +115,13 @@ private:
     std::uint64_t m_reads = 0;
 };
 
+KeptFiles& Kept()
+{
+    // Never destroyed: a thread may read while the program ends.
+    static KeptFiles* files = new KeptFiles;
+    return *files;
+}
+
 } // namespace
 
 bool ReadProcBytes(const std::string& path, std::size_t limit, std::string& content)
@@ -125,9 +136,9 @@ bool ReadProcBytes(const std::string& path, std::size_t limit, std::string& cont
 
 bool ReadProcBytesKeptOpen(const std::string& path, std::size_t limit, std::string& content)
 {
-    // Never destroyed: a thread may read while the program ends.
-    static KeptFiles* files = new KeptFiles;
-    return files->Read(path, limit, content);
+    return Kept().Read(path, limit, content);
 }
+
+void CloseKeptProcFiles() { Kept().CloseAll(); }
 
 } // namespace korvane

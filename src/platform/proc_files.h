@@ -20,4 +20,8 @@ bool ReadProcBytes(const std::string& path, std::size_t limit, std::string& cont
 // once many are open.
 bool ReadProcBytesKeptOpen(const std::string& path, std::size_t limit, std::string& content);
 
+// Closes every file kept open; each is opened again at its next read. For a count of the
+// program's descriptors that must not see them.
+void CloseKeptProcFiles();
+
 } // namespace korvane

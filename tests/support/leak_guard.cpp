@@ -1,5 +1,7 @@
 #include "support/leak_guard.h"
 
+#include "platform/proc_files.h"
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -23,6 +25,8 @@ LeakGuard::LeakGuard()
 
 void LeakGuard::Check(int settleMs) const
 {
+    // The /proc files a look at a brain's memory keeps open are no leak.
+    CloseKeptProcFiles();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
     while (OpenFdCount() > m_fdsBefore && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
