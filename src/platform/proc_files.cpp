@@ -1,6 +1,7 @@
 #include "platform/proc_files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -16,6 +17,11 @@ namespace {
 constexpr std::size_t ProcLineRoom = 128;
 // Files kept open at most: the organiser's threads' lists and a few files of each brain.
 constexpr std::size_t MaxKeptOpen = 64;
+// A file not read for this long is closed: its thread or process has most likely ended, and
+// the organiser's descriptors stay as many as the processes it looks at.
+constexpr auto KeptUnreadFor = std::chrono::seconds(2);
+
+using Clock = std::chrono::steady_clock;
 
 // Reads the file from offset 0 into content; false on a failed read (the process has gone).
 bool ReadFrom(int fd, bool positioned, std::size_t limit, std::string& content)
@@ -43,6 +49,7 @@ struct KeptFile {
     std::string path;
     int fd = -1;
     std::uint64_t lastRead = 0;
+    Clock::time_point readAt {};
 };
 
 class KeptFiles {
@@ -60,9 +67,12 @@ public:
     bool Read(const std::string& path, std::size_t limit, std::string& content)
     {
         std::lock_guard guard(m_lock);
+        const Clock::time_point now = Clock::now();
+        CloseUnreadSince(now - KeptUnreadFor);
         const auto kept = std::find_if(m_files.begin(), m_files.end(), [&](const KeptFile& f) { return f.path == path; });
         if (kept != m_files.end()) {
             kept->lastRead = ++m_reads;
+            kept->readAt = now;
             if (ReadFrom(kept->fd, true, limit, content))
                 return true;
             // The process has gone: none of its files is read through the old descriptors again
@@ -76,11 +86,38 @@ public:
             close(fd);
             return false;
         }
-        Keep({ path, fd, ++m_reads });
+        Keep({ path, fd, ++m_reads, now });
         return true;
     }
 
+    // Closes the files whose path begins with prefix and whose next part (up to a '/') is none
+    // of names; with no names, every file below prefix.
+    void CloseBelow(const std::string& prefix, const std::vector<std::string>& names)
+    {
+        std::lock_guard guard(m_lock);
+        std::erase_if(m_files, [&](const KeptFile& file) {
+            if (file.path.compare(0, prefix.size(), prefix) != 0)
+                return false;
+            const std::size_t end = file.path.find('/', prefix.size());
+            const std::string name = file.path.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
+            const bool gone = std::find(names.begin(), names.end(), name) == names.end();
+            if (gone)
+                close(file.fd);
+            return gone;
+        });
+    }
+
 private:
+    void CloseUnreadSince(Clock::time_point since)
+    {
+        std::erase_if(m_files, [&](const KeptFile& file) {
+            const bool stale = file.readAt < since;
+            if (stale)
+                close(file.fd);
+            return stale;
+        });
+    }
+
     // "/proc/<pid>/", the part of a path that names the process.
     static std::string ProcessPart(const std::string& path)
     {
@@ -137,6 +174,13 @@ bool ReadProcBytes(const std::string& path, std::size_t limit, std::string& cont
 bool ReadProcBytesKeptOpen(const std::string& path, std::size_t limit, std::string& content)
 {
     return Kept().Read(path, limit, content);
+}
+
+void ForgetProcFiles(int pid) { Kept().CloseBelow("/proc/" + std::to_string(pid) + "/", {}); }
+
+void ForgetProcFilesBelow(const std::string& folder, const std::vector<std::string>& names)
+{
+    Kept().CloseBelow(folder + "/", names);
 }
 
 void CloseKeptProcFiles() { Kept().CloseAll(); }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -16,9 +17,16 @@ bool ReadProcBytes(const std::string& path, std::size_t limit, std::string& cont
 
 // As ReadProcBytes, keeping the file open for the next read of the same path. A file whose
 // process has gone fails its read and is opened afresh by its path, so a process id taken again
-// by a new process is read as that process. The least recently read files are closed first
-// once many are open.
+// by a new process is read as that process. A file unread for two seconds is closed, and the
+// least recently read files are closed first once many are open.
 bool ReadProcBytesKeptOpen(const std::string& path, std::size_t limit, std::string& content);
+
+// Closes the kept files of a process that has ended (and was reaped).
+void ForgetProcFiles(int pid);
+
+// Closes the kept files below folder/<name>/ of every name not in names: the threads listed in a
+// process's task folder are all that can still be read there.
+void ForgetProcFilesBelow(const std::string& folder, const std::vector<std::string>& names);
 
 // Closes every file kept open; each is opened again at its next read. For a count of the
 // program's descriptors that must not see them.

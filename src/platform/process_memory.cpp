@@ -62,16 +62,15 @@ std::optional<std::uint64_t> KbField(std::string_view text, std::string_view key
     return std::nullopt;
 }
 
-} // namespace
-
-bool QueryProcessMemory(int pid, ProcessMemory& out)
+// keptOpen: for a brain, whose status is read on every move of a game.
+bool ReadMemory(int pid, ProcessMemory& out, bool keptOpen)
 {
     if (pid <= 0)
         return false;
-    // A zombie's status has no Vm lines, so a finished process reads as gone. It is read on every
-    // move of a game, so from a file kept open and without a stream.
+    // A zombie's status has no Vm lines, so a finished process reads as gone.
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
     std::string status;
-    if (!ReadProcBytesKeptOpen("/proc/" + std::to_string(pid) + "/status", MaxStatusBytes, status))
+    if (!(keptOpen ? ReadProcBytesKeptOpen(path, MaxStatusBytes, status) : ReadProcBytes(path, MaxStatusBytes, status)))
         return false;
     const auto peak = KbField(status, "VmHWM");
     const auto current = KbField(status, "VmRSS");
@@ -82,13 +81,17 @@ bool QueryProcessMemory(int pid, ProcessMemory& out)
     return true;
 }
 
+} // namespace
+
+bool QueryProcessMemory(int pid, ProcessMemory& out) { return ReadMemory(pid, out, false); }
+
 bool QueryTreeMemory(int root, const std::string& tag, ProcessMemory& out)
 {
     ProcessMemory sum;
     bool any = false;
     for (const int pid : ProcessesOf(root, tag, false)) {
         ProcessMemory one;
-        if (!QueryProcessMemory(pid, one))
+        if (!ReadMemory(pid, one, pid == root))
             continue;
         sum.peakBytes += one.peakBytes;
         sum.currentBytes += one.currentBytes;

@@ -187,15 +187,18 @@ void RegisterOwnChildLocked(int pid) { g_ownChildren.insert(pid); }
 
 void UnregisterOwnChild(int pid)
 {
-    std::lock_guard lock(g_registryMutex);
-    g_ownChildren.erase(pid);
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_ownChildren.erase(pid);
+    }
+    ForgetProcFiles(pid);
 }
 
 namespace {
 
-void AddChildrenOfTask(const std::string& taskFolder, std::vector<int>& children)
+void AddChildrenOfTask(const std::string& taskFolder, std::vector<int>& children, bool keptOpen)
 {
-    const std::string list = ReadProcFile(taskFolder + "/children", MaxEnvironmentRead, true);
+    const std::string list = ReadProcFile(taskFolder + "/children", MaxEnvironmentRead, keptOpen);
     const char* at = list.c_str();
     char* end = nullptr;
     for (long child = std::strtol(at, &end, 10); end != at; child = std::strtol(at, &end, 10)) {
@@ -207,21 +210,28 @@ void AddChildrenOfTask(const std::string& taskFolder, std::vector<int>& children
 // The children of a process, as its threads list them; cheap next to a walk over all of /proc,
 // and good enough for a count of memory (a child forked this very moment may be missed). A
 // process seen with a single thread has one list to read, without the walk over its threads.
-std::vector<int> ChildrenOf(int pid, int threads = 0)
+// keptOpen: the lists of a process looked at on every move (the organiser, a brain) stay open,
+// those of threads that have ended are closed.
+std::vector<int> ChildrenOf(int pid, int threads, bool keptOpen)
 {
     std::vector<int> children;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     if (threads == 1) {
-        AddChildrenOfTask(tasks + "/" + std::to_string(pid), children);
+        AddChildrenOfTask(tasks + "/" + std::to_string(pid), children, keptOpen);
         return children;
     }
     DIR* dir = opendir(tasks.c_str());
     if (!dir)
         return children;
+    std::vector<std::string> listed;
     while (dirent* item = readdir(dir))
-        if (item->d_name[0] != '.')
-            AddChildrenOfTask(tasks + "/" + item->d_name, children);
+        if (item->d_name[0] != '.') {
+            listed.emplace_back(item->d_name);
+            AddChildrenOfTask(tasks + "/" + item->d_name, children, keptOpen);
+        }
     closedir(dir);
+    if (keptOpen)
+        ForgetProcFilesBelow(tasks, listed);
     return children;
 }
 
@@ -233,9 +243,9 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
     {
         const int self = getpid();
         std::lock_guard lock(g_registryMutex);
-        for (const int child : ChildrenOf(self)) {
+        for (const int child : ChildrenOf(self, 0, true)) {
             ProcEntry entry;
-            if (child != root && !IsOwnChildLocked(child) && ReadEntry(child, entry, true)
+            if (child != root && !IsOwnChildLocked(child) && ReadEntry(child, entry)
                 && IsAdoptedLocked(entry, self) && AdoptedBelongs(child, tag, untagged))
                 pending.push_back(child);
         }
@@ -246,10 +256,11 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
         const int pid = pending.back();
         pending.pop_back();
         ProcEntry entry;
-        if (!seen.insert(pid).second || !ReadEntry(pid, entry, true) || entry.state == 'Z')
+        // Only the brain's own files stay open: what it starts comes and goes.
+        if (!seen.insert(pid).second || !ReadEntry(pid, entry, pid == root) || entry.state == 'Z')
             continue;
         pids.push_back(pid);
-        for (const int child : ChildrenOf(pid, entry.threads))
+        for (const int child : ChildrenOf(pid, entry.threads, pid == root))
             pending.push_back(child);
     }
     return pids;
