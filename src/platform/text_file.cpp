@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <csignal>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,6 +189,11 @@ void AtomicFileBatch::Add(std::string path, std::string bytes, bool quiet)
     m_files.push_back({ std::move(path), std::move(bytes), quiet });
 }
 
+void AtomicFileBatch::AddPowerSafe(std::string path, std::string bytes)
+{
+    m_files.push_back({ std::move(path), std::move(bytes), false, true });
+}
+
 namespace {
 
 // One new content on its way: written to a temporary file whose write-back has been started
@@ -228,6 +234,21 @@ struct StartedTemporary {
     }
 };
 
+// Puts the new content in place of the old; the errno of a failure or 0. swap: an old plain file
+// and the new one exchange their names in one step and the old content is removed, without the
+// write-out a rename over a file starts. Anything else (no old file yet, a folder in the way, a
+// filesystem that cannot exchange) is renamed.
+int PutInPlace(const std::string& temp, const std::string& target, bool swap)
+{
+    struct stat old;
+    if (swap && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+        && ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 void AtomicFileBatch::Commit(Durability durability)
@@ -257,8 +278,8 @@ void AtomicFileBatch::Commit(Durability durability)
         // as they would have with one file after another.
         if (failure && temp.error == 0)
             temp.error = ECANCELED;
-        if (temp.error == 0 && ::rename(temp.path.c_str(), files[i].path.c_str()) != 0)
-            temp.error = errno;
+        if (temp.error == 0)
+            temp.error = PutInPlace(temp.path, files[i].path, durability == Durability::Soon && !files[i].powerSafe);
         if (temp.error != 0) {
             if (!files[i].quiet && !failure)
                 failure.emplace(files[i].path, SystemReason(temp.error));

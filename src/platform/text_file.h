@@ -44,9 +44,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // When the disk has a replaced file for good. Now: the new content is synced before its rename
 // and the folder after it, so even a power loss leaves the old content or the new. Soon: the
-// file is renamed into place as soon as it is written, which no end of the organiser can undo,
-// and synced with the files of the next moments together (disk_sync.h); a power loss before
-// that sync can cost the new content.
+// file is put in place as soon as it is written, which no end of the organiser can undo, and
+// synced with the files of the next moments together (disk_sync.h). It takes the old file's
+// name by an exchange of the two names, which spares the write-out that ext4 and btrfs start on
+// a rename over a file, and a power loss before the sync may leave it damaged; a file added
+// with AddPowerSafe is renamed over the old one instead, and on those filesystems a power loss
+// leaves its old content or its new.
 enum class Durability { Now, Soon };
 
 // Several files replaced together, each as WriteFileAtomically replaces one, with one wait for
@@ -60,6 +63,8 @@ class AtomicFileBatch {
 public:
     // A quiet file's failure is not reported: it is simply not replaced.
     void Add(std::string path, std::string bytes, bool quiet = false);
+    // A file that must come through a power loss before its sync whole, old or new (see Durability).
+    void AddPowerSafe(std::string path, std::string bytes);
     bool Empty() const { return m_files.empty(); }
     // Replaces the files and empties the batch. Throws FileWriteError for the first file that
     // is not quiet and could not be replaced; a quiet file that could not be written is left.
@@ -70,6 +75,7 @@ private:
         std::string path;
         std::string bytes;
         bool quiet;
+        bool powerSafe = false;
     };
     std::vector<Pending> m_files;
 };

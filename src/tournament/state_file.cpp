@@ -165,12 +165,13 @@ IniFile LoadSaveBase(const std::string& mainPath, const std::string& backupPath,
 }
 
 // Both files get the same bytes, the backup first; each is replaced as a whole, so at any moment
-// each of them holds a complete old or new state.
+// each of them holds a complete old or new state. The backup is the one that also comes through
+// a power loss before the sync whole (see Durability).
 void AddStateFiles(AtomicFileBatch& batch, const IniFile& state, const std::string& mainPath,
     const std::string& backupPath)
 {
     const std::string bytes = Utf8ToCp1250(state.Text());
-    batch.Add(backupPath, bytes);
+    batch.AddPowerSafe(backupPath, bytes);
     batch.Add(mainPath, bytes);
 }
 
