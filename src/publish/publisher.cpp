@@ -83,7 +83,7 @@ Publisher::Publisher(Tournament& tournament)
     : m_tournament(tournament)
 {
     m_pageTimer.setSingleShot(true);
-    connect(&m_pageTimer, &QTimer::timeout, this, [this] { tiHtmplTimer(); });
+    connect(&m_pageTimer, &QTimer::timeout, this, [this] { onPageTimer(); });
     m_uploader.onLog = [this](const std::string& line) { ftpLog(line); };
     m_uploader.onFailed = [this](const std::string& path, const std::string& error) {
         report("FTP Upload \"" + FileNameOf(path) + "\" " + error);
@@ -117,7 +117,7 @@ void Publisher::ArmPageTimer()
         m_pageTimer.start(m_settings.pageDelayMs);
 }
 
-void Publisher::tiHtmplTimer()
+void Publisher::onPageTimer()
 {
     m_pageTimer.stop();
     try {

@@ -62,7 +62,7 @@ public:
     // A line of the FTP log.
     std::function<void(const std::string&)> onFtpLog;
 
-    // tiHtmpl: arming it while it is armed keeps the countdown running (nothing with the page off).
+    // The page timer: arming it while it is armed keeps the countdown running (nothing with the page off).
     void ArmPageTimer();
     bool PageTimerArmed() const { return m_pageTimer.isActive(); }
     // The page of the tournament's current tables, written into its folder and handed to the
@@ -89,7 +89,7 @@ private:
         std::string remoteName;
         std::string localPath;
     };
-    void tiHtmplTimer();
+    void onPageTimer();
     void onGameFinished(const GameOutcome&, int played, int total) override;
     void onPairMerged(int first, int second, int played, int total) override;
     void onTournamentFinished() override;
