@@ -66,13 +66,27 @@ protected:
     // A server of two cluster clients beside the test; the slow brain takes slowMs a move.
     void StartServer(QProcess& server, int slowMs, const QString& dir)
     {
+        StartCli(server, slowMs, ServerArgs(2, dir));
+    }
+    // korvane-cli with these arguments in the test's home folder; the slow brain takes slowMs a move.
+    void StartCli(QProcess& cli, int slowMs, const QStringList& args)
+    {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PATH", QString::fromStdString(BinDir()) + ":" + environment.value("PATH"));
         environment.insert("KORVANE_TEST_DELAY_MS", QString::number(slowMs));
-        server.setProcessEnvironment(environment);
-        server.setStandardInputFile(QProcess::nullDevice());
-        server.start(QString::fromStdString(BinDir() + "/korvane-cli"),
-            QStringList { "--home", QString::fromStdString(home.path()) } + ServerArgs(2, dir));
+        cli.setProcessEnvironment(environment);
+        cli.setStandardInputFile(QProcess::nullDevice());
+        cli.start(QString::fromStdString(BinDir() + "/korvane-cli"),
+            QStringList { "--home", QString::fromStdString(home.path()) } + args);
+    }
+    // The task of the job whose client holds work of the tournament now; -1 for none.
+    int TaskHoldingWork(const std::string& folder, const std::string& job)
+    {
+        for (int k = 0; k < 2 && !job.empty(); ++k)
+            if (ReadBytes(home.file(folder + "/slurm/task-" + std::to_string(k) + ".log")).find("link: Rcv ")
+                != std::string::npos)
+                return k;
+        return -1;
     }
     std::string JobIdIn(const std::string& text)
     {
@@ -121,10 +135,7 @@ TEST_F(SlurmCliTest, ATaskCancelledByOthersIsNamedAndItsPairIsDealtAgain)
         [&] {
             err += server.readAllStandardError().toStdString();
             job = JobIdIn(err);
-            for (int k = 0; k < 2 && !job.empty(); ++k)
-                if (ReadBytes(home.file("Cluster/slurm/task-" + std::to_string(k) + ".log")).find("link: Rcv ")
-                    != std::string::npos)
-                    task = k;
+            task = TaskHoldingWork("Cluster", job);
             return task >= 0;
         },
         120000))
@@ -138,6 +149,46 @@ TEST_F(SlurmCliTest, ATaskCancelledByOthersIsNamedAndItsPairIsDealtAgain)
     EXPECT_NE(ReadBytes(home.file("Cluster/Brondel.err")).find(named), std::string::npos) << err;
     EXPECT_EQ(RecordCount(home.file("Cluster")), 12);
     EXPECT_NE(server.readAllStandardOutput().toStdString().find("tournament finished: 12 games"), std::string::npos);
+}
+
+// A brain author's match of two brains: its game pairs are spread over the cluster's clients,
+// a task cancelled while it holds one loses nothing, and the tables are those of one organiser.
+TEST_F(SlurmCliTest, AMatchOfTwoBrainsIsSpreadOverTheClusterInGamePairs)
+{
+    if (!SlurmAnswers())
+        GTEST_SKIP() << NoCluster;
+    const QString match = "pbrain-test-slow,pbrain-korvane";
+    QProcess alone;
+    StartCli(alone, 100, { "tournament", "--dir", "Alone", "--brains", match, "--games", "12" });
+    ASSERT_TRUE(alone.waitForFinished(300000));
+    ASSERT_EQ(alone.exitCode(), 0) << alone.readAllStandardError().toStdString();
+    QProcess server;
+    StartCli(server, 100,
+        { "server", "--slurm", "2", "--ip", "127.0.0.1", "--port", QString::number(FreePort()), "--dir", "Match",
+            "--brains", match, "--games", "12" });
+    std::string err;
+    std::string job;
+    int task = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            err += server.readAllStandardError().toStdString();
+            job = JobIdIn(err);
+            task = TaskHoldingWork("Match", job);
+            return task >= 0;
+        },
+        120000))
+        << err;
+    // The client holds a game pair of the match, not the whole match.
+    const std::string taskLog = ReadBytes(home.file("Match/slurm/task-" + std::to_string(task) + ".log"));
+    EXPECT_NE(taskLog.find("link: Rcv 0,1,"), std::string::npos) << taskLog;
+    ASSERT_TRUE(RunSlurmCommand("scancel", { job + "_" + std::to_string(task) }, 10000));
+    ASSERT_TRUE(server.waitForFinished(300000));
+    err += server.readAllStandardError().toStdString();
+    const std::string out = server.readAllStandardOutput().toStdString();
+    EXPECT_EQ(server.exitCode(), 0) << err;
+    EXPECT_NE(out.find("tournament finished: 12 games"), std::string::npos) << out;
+    EXPECT_EQ(FinalTables(out), FinalTables(alone.readAllStandardOutput().toStdString()));
+    EXPECT_EQ(RecordCount(home.file("Match")), 12);
 }
 
 TEST_F(SlurmCliTest, AServerStoppedBySignalCancelsItsClientsAndKeepsItsGames)
