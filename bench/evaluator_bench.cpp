@@ -10,9 +10,9 @@ namespace {
 
     // A middle game: 60 stones of alternating marks scattered over the centre 12 x 12 by a fixed
     // linear congruential sequence, so every run measures the same position.
-    TBoard middleGame()
+    Board middleGame()
     {
-        TBoard board {};
+        Board board {};
         std::uint32_t seed = 12345;
         int placed = 0;
         while (placed < 60) {
@@ -21,7 +21,7 @@ namespace {
             const int y = 4 + static_cast<int>((seed >> 20) % 12);
             if (board[x][y].Mark != 0)
                 continue;
-            board[x][y].Mark = static_cast<TMark>(1 + placed % 2);
+            board[x][y].Mark = static_cast<StoneMark>(1 + placed % 2);
             ++placed;
         }
         return board;
@@ -29,9 +29,9 @@ namespace {
 
     // 301 stones in which every window through an empty cell holds both marks, so the tie scan
     // has to evaluate all 99 empty cells.
-    TBoard blockedBoard()
+    Board blockedBoard()
     {
-        TBoard board {};
+        Board board {};
         for (int x = 0; x < DefaultBoardSize; ++x)
             for (int y = 0; y < DefaultBoardSize; ++y)
                 if ((x + y) % 4 != 0 || (x == 0 && y == 0))
@@ -42,7 +42,7 @@ namespace {
     void BM_EvaluateCell(benchmark::State& state)
     {
         BuildPatternTables();
-        TBoard board = middleGame();
+        Board board = middleGame();
         // The empty cells of the centre 8 x 8, where the stones are densest, taken in turn.
         std::vector<Move> cells;
         for (int x = 6; x < 14; ++x)
@@ -64,7 +64,7 @@ namespace {
     void BM_SureTieWorstCase(benchmark::State& state)
     {
         BuildPatternTables();
-        TBoard board = blockedBoard();
+        Board board = blockedBoard();
         int empty = 0;
         for (int x = 0; x < board.size; ++x)
             for (int y = 0; y < board.size; ++y)

@@ -93,7 +93,7 @@ void DrawHandRing(
     stroke(0, d[16] - d[15]);
 }
 
-CellDrawing NormalCell(const TBoard& board, const BoardViewState& view, int x, int y, Rgb frame)
+CellDrawing NormalCell(const Board& board, const BoardViewState& view, int x, int y, Rgb frame)
 {
     CellDrawing cell;
     cell.x = x;
@@ -132,7 +132,7 @@ void DrawCell(QPainter& painter, const CellDrawing& cell, int deformationLevel)
     SetPen(painter, color, 1);
 }
 
-void RenderBoard(QImage& image, const TBoard& board, const BoardViewState& view, Move lastMove)
+void RenderBoard(QImage& image, const Board& board, const BoardViewState& view, Move lastMove)
 {
     QPainter painter(&image);
     painter.fillRect(image.rect(), ToQColor(board_colors::ButtonFace));
@@ -146,14 +146,14 @@ void RenderBoard(QImage& image, const TBoard& board, const BoardViewState& view,
             view.DeformationLevel);
 }
 
-QImage BoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove)
+QImage BoardPicture(const Board& board, const BoardViewState& view, Move lastMove)
 {
     QImage picture(BoardPixelWidthFor(board.size), BoardPixelHeightFor(board.size), QImage::Format_RGB32);
     RenderBoard(picture, board, view, lastMove);
     return picture;
 }
 
-bool SaveBoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove, const std::string& path)
+bool SaveBoardPicture(const Board& board, const BoardViewState& view, Move lastMove, const std::string& path)
 {
     return SavePicture(BoardPicture(board, view, lastMove), path);
 }

@@ -54,13 +54,13 @@ constexpr int ForbiddenPointMark = 3;
 void DrawCell(QPainter& painter, const CellDrawing& cell, int deformationLevel);
 
 // Draws every cell but the last stone in normal colours, then the last stone in its frame.
-void RenderBoard(QImage& image, const TBoard& board, const BoardViewState& view, Move lastMove);
+void RenderBoard(QImage& image, const Board& board, const BoardViewState& view, Move lastMove);
 
 // The whole board as the controller holds it now, as a picture of its paint box's size.
-QImage BoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove);
+QImage BoardPicture(const Board& board, const BoardViewState& view, Move lastMove);
 
 // Renders the board and saves it as SavePicture does; a failed save leaves no file behind.
-bool SaveBoardPicture(const TBoard& board, const BoardViewState& view, Move lastMove, const std::string& path);
+bool SaveBoardPicture(const Board& board, const BoardViewState& view, Move lastMove, const std::string& path);
 
 // Writes a picture through a temporary file, so that a failure leaves nothing half-written: as
 // compressed PNG when the path ends in ".png", else as BMP.

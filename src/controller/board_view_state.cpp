@@ -35,7 +35,7 @@ void BoardViewState::Rejitter(int x, int y, std::mt19937& random)
         d = offset(random);
 }
 
-Rgb BoardViewState::NormalColor(TMark mark) const
+Rgb BoardViewState::NormalColor(StoneMark mark) const
 {
     switch (mark) {
     case 1:
@@ -47,7 +47,7 @@ Rgb BoardViewState::NormalColor(TMark mark) const
     }
 }
 
-Rgb BoardViewState::HighlightColor(TMark mark) const
+Rgb BoardViewState::HighlightColor(StoneMark mark) const
 {
     switch (mark) {
     case 1:

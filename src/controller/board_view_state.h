@@ -40,8 +40,8 @@ struct BoardViewState {
     // New offsets for a cell, each drawn from 0 .. DeformationLevel.
     void Rejitter(int x, int y, std::mt19937& random);
 
-    Rgb NormalColor(TMark mark) const;
-    Rgb HighlightColor(TMark mark) const;
+    Rgb NormalColor(StoneMark mark) const;
+    Rgb HighlightColor(StoneMark mark) const;
 
     std::array<std::array<CellOffsets, MaxBoardSize>, MaxBoardSize> CellJitter {};
     std::array<std::array<Rgb, MaxBoardSize>, MaxBoardSize> BackgroundMask {};

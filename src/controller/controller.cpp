@@ -72,7 +72,7 @@ void MainForm::wireControls()
     c.secondStartsButton.onClick = [this] { onStartingSideClicked(); };
     c.pauseButton.onClick = [this] { onPauseClicked(); };
     c.continueGameButton.onClick = [this] { onContinueGameClicked(); };
-    c.continueGamesButton.onClick = [this] { m_tournament->ContinueGamesReal(); };
+    c.continueGamesButton.onClick = [this] { m_tournament->goOnAfterGame(); };
     c.stopTournamentButton.onClick = [this] { onStopClicked(); };
     c.stopGameButton.onClick = [this] { onStopClicked(); };
     c.playGameButton.onClick = [this] { onPlayGameClicked(); };
@@ -203,7 +203,7 @@ void MainForm::onRankingRowSelected(int row)
 {
     if (row < 1 || row > int(RankingList.size()))
         return;
-    const TTournamentPlayer& player = *RankingList[row - 1];
+    const TournamentPlayer& player = *RankingList[row - 1];
     std::string hint = RankingHintText(player);
     if (const std::string ratings = m_tournament->RatingHintText(player); !ratings.empty())
         hint += "\r" + ratings;

@@ -170,7 +170,7 @@ public:
 
     BoardViewState boardView;
     // The ranking as last painted, for the hint of a selected row.
-    std::vector<const TTournamentPlayer*> RankingList;
+    std::vector<const TournamentPlayer*> RankingList;
     bool BookMode = false;
     OrganiserSettings platformSettings;
     // The brains' own folder as made ready at start.

@@ -107,7 +107,7 @@ void FormPainter::RedrawBoard()
     const BoardViewState& view = m_form.boardView;
     for (int x = 0; x < game.board.size; ++x)
         for (int y = 0; y < game.board.size; ++y) {
-            const TMark mark = game.board[x][y].Mark;
+            const StoneMark mark = game.board[x][y].Mark;
             const bool last = game.LastMove == Move { x, y };
             drawCell(x, y, last ? view.LastMoveFrameColor : board_colors::CellFrame,
                 last ? view.HighlightColor(mark) : view.NormalColor(mark), mark);
@@ -115,7 +115,7 @@ void FormPainter::RedrawBoard()
     ShowForbiddenPoints();
 }
 
-void FormPainter::onGameStarted(const TPlayerSlot&, const TPlayerSlot&)
+void FormPainter::onGameStarted(const PlayerSlot&, const PlayerSlot&)
 {
     auto& c = m_form.controls;
     c.moveListMemo.clear();
@@ -131,7 +131,7 @@ void FormPainter::onStonePlaced(const PlacedStone& stone)
         c.moveLabel.setCaption(MoveCaption(stone.moveNumber));
     view.Rejitter(stone.x, stone.y, m_random);
     if (stone.previous.IsReal() && paint) {
-        const TMark other = TMark(3 - stone.mark);
+        const StoneMark other = StoneMark(3 - stone.mark);
         drawCell(stone.previous.x, stone.previous.y, board_colors::CellFrame, view.NormalColor(other), other);
     }
     if (paint)
@@ -159,7 +159,7 @@ void FormPainter::ShowForbiddenPoints()
     }
 }
 
-void FormPainter::onFive(const FiveCells& five, TMark mark)
+void FormPainter::onFive(const FiveCells& five, StoneMark mark)
 {
     const BoardViewState& view = m_form.boardView;
     for (const Move& cell : five.cells) {
@@ -212,7 +212,7 @@ void FormPainter::onPausedAfterMove() { m_form.controls.continueGameButton.setEn
 
 void FormPainter::onSecondBrainChanged(const std::string& name) { m_form.controls.secondSeatEdit.setText(name); }
 
-void FormPainter::onBoardFilesWritten(const TPlayerSlot& first, const TPlayerSlot& second)
+void FormPainter::onBoardFilesWritten(const PlayerSlot& first, const PlayerSlot& second)
 {
     m_form.view().SetApplicationTitle(StrFormat("%s-%s %d-%d", ToUpperAscii(Utf8Prefix(first.Name, 2)).c_str(),
         ToUpperAscii(Utf8Prefix(second.Name, 2)).c_str(), first.P1Win + first.P2Win, second.P1Win + second.P2Win));

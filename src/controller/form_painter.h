@@ -27,16 +27,16 @@ public:
     // Game events.
     void onReport(const std::string& text) override;
     void onBoardCleared() override;
-    void onGameStarted(const TPlayerSlot& first, const TPlayerSlot& second) override;
+    void onGameStarted(const PlayerSlot& first, const PlayerSlot& second) override;
     void onStonePlaced(const PlacedStone& stone) override;
-    void onFive(const FiveCells& five, TMark mark) override;
+    void onFive(const FiveCells& five, StoneMark mark) override;
     void onThinkTick(int side, double thinkingDays, std::int32_t gameUsedMs) override;
     void onMemoryTick(int side, std::uint32_t peakKB, std::uint32_t currentKB) override;
     void onGameTimeCharged(int side, std::int32_t usedMs) override;
     void onNotice(const std::string& text) override;
     void onPausedAfterMove() override;
     void onSecondBrainChanged(const std::string& name) override;
-    void onBoardFilesWritten(const TPlayerSlot& first, const TPlayerSlot& second) override;
+    void onBoardFilesWritten(const PlayerSlot& first, const PlayerSlot& second) override;
     void onGameEnded(const GameOutcome& outcome) override;
 
     // Tournament events.

@@ -17,7 +17,7 @@ namespace {
 
 } // namespace
 
-char MarkChar(TMark mark)
+char MarkChar(StoneMark mark)
 {
     switch (mark) {
     case 0:
@@ -31,33 +31,33 @@ char MarkChar(TMark mark)
     }
 }
 
-bool IsFreeCell(const TBoard& board, int x, int y)
+bool IsFreeCell(const Board& board, int x, int y)
 {
     return board.OnBoard(x, y) && board[x][y].Mark == 0;
 }
 
-TCell& CellAt(TBoard& board, int x, int y)
+BoardCell& CellAt(Board& board, int x, int y)
 {
     if (!board.OnBoard(x, y))
         throw RangeError();
     return board[x][y];
 }
 
-const TCell& CellAt(const TBoard& board, int x, int y)
+const BoardCell& CellAt(const Board& board, int x, int y)
 {
     if (!board.OnBoard(x, y))
         throw RangeError();
     return board[x][y];
 }
 
-void ClearMarks(TBoard& board)
+void ClearMarks(Board& board)
 {
     for (auto& column : board.columns)
         for (auto& cell : column)
             cell.Mark = 0;
 }
 
-std::string FormatMoveListLine(int moveCount, TMark mark, int x, int y)
+std::string FormatMoveListLine(int moveCount, StoneMark mark, int x, int y)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%3d. %c [%2d,%2d]", moveCount, MarkChar(mark), x, y);

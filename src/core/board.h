@@ -10,12 +10,12 @@
 namespace korvane {
 
 // 0 = empty, 1 and 2 = the marks of the two sides.
-using TMark = std::uint8_t;
+using StoneMark = std::uint8_t;
 
 // One square of the board. Only Mark means anything outside the evaluator; the score fields hold
 // whatever the last evaluation of this cell left there.
-struct TCell {
-    TMark Mark = 0;
+struct BoardCell {
+    StoneMark Mark = 0;
     std::int32_t Score = 0;
     std::int32_t SideScore[2] = { 0, 0 };
 };
@@ -23,8 +23,8 @@ struct TCell {
 // The board, indexed [x][y]: x is the column (0 = left), y the row (0 = top), both below size.
 // Room is kept for the largest board; the cells beyond size stay empty. The game owns the one
 // board of the program and touches it from the main thread only.
-struct TBoard {
-    using Column = std::array<TCell, MaxBoardSize>;
+struct Board {
+    using Column = std::array<BoardCell, MaxBoardSize>;
 
     std::array<Column, MaxBoardSize> columns {};
     int size = DefaultBoardSize;
@@ -45,20 +45,20 @@ struct Move {
 };
 
 // "-", "x" or "o" for marks 0, 1 and 2; "?" for anything else.
-char MarkChar(TMark mark);
+char MarkChar(StoneMark mark);
 
 // True when (x, y) lies on the board and holds no stone; never throws.
-bool IsFreeCell(const TBoard& board, int x, int y);
+bool IsFreeCell(const Board& board, int x, int y);
 
 // Checked cell access: throws RangeError for coordinates outside the board.
-TCell& CellAt(TBoard& board, int x, int y);
-const TCell& CellAt(const TBoard& board, int x, int y);
+BoardCell& CellAt(Board& board, int x, int y);
+const BoardCell& CellAt(const Board& board, int x, int y);
 
 // Empties every cell; the score fields and the size are left alone.
-void ClearMarks(TBoard& board);
+void ClearMarks(Board& board);
 
 // The move-list line "%3d. %s [%2d,%2d]", such as " 12. x [ 9,10]".
-std::string FormatMoveListLine(int moveCount, TMark mark, int x, int y);
+std::string FormatMoveListLine(int moveCount, StoneMark mark, int x, int y);
 
 // The game-record line "x,y,timeMs".
 std::string FormatRecordLine(int x, int y, int timeMs);

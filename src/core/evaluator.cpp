@@ -10,8 +10,8 @@ namespace korvane {
 
 namespace {
 
-    TPatternClassTable g_patternClass {};
-    TClassWeightTable g_classWeight {};
+    PatternClassTable g_patternClass {};
+    ClassWeightTable g_classWeight {};
     bool g_tablesBuilt = false;
 
     constexpr std::int32_t OccupiedScore = -1000000;
@@ -119,7 +119,7 @@ namespace {
 
     template <int dx, int dy>
     bool scanDirection(
-        const TBoard& board, int x, int y, TMark p, ClassCounts& counts, FiveCells* five)
+        const Board& board, int x, int y, StoneMark p, ClassCounts& counts, FiveCells* five)
     {
         // The stretch of k in -5..5 for which (x + k*dx, y + k*dy) is on the board.
         int kMin = -5;
@@ -135,10 +135,10 @@ namespace {
             kMin = std::max(kMin, -y);
             kMax = std::min(kMax, board.size - 1 - y);
         }
-        const TMark q = static_cast<TMark>(3 - p);
+        const StoneMark q = static_cast<StoneMark>(3 - p);
         unsigned own = 0;
         unsigned opp = 0;
-        const auto take = [&](int k, TMark m) {
+        const auto take = [&](int k, StoneMark m) {
             own |= static_cast<unsigned>(m == p) << (k + Centre);
             opp |= static_cast<unsigned>(m == q) << (k + Centre);
         };
@@ -169,9 +169,9 @@ namespace {
     }
 
     // EvaluateCell after the argument checks.
-    bool evaluate(TBoard& board, int x, int y, TMark p, FiveCells* five)
+    bool evaluate(Board& board, int x, int y, StoneMark p, FiveCells* five)
     {
-        TCell& cell = board[x][y];
+        BoardCell& cell = board[x][y];
         if (cell.Mark != 0) {
             cell.Score = OccupiedScore;
             return false;
@@ -196,13 +196,13 @@ namespace {
 
 } // namespace
 
-const TPatternClassTable& PatternClass = g_patternClass;
-const TClassWeightTable& ClassWeight = g_classWeight;
+const PatternClassTable& PatternClass = g_patternClass;
+const ClassWeightTable& ClassWeight = g_classWeight;
 
 void BuildPatternTables()
 {
     // Rows by pattern (bit 0 = the window's first cell), columns by end state 0..3.
-    static constexpr TPatternClassTable classes { {
+    static constexpr PatternClassTable classes { {
         { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 1, 2, 1, 2 }, // 0-3
         { 0, 0, 0, 0 }, { 1, 2, 1, 2 }, { 1, 2, 2, 2 }, { 3, 3, 3, 3 }, // 4-7
         { 0, 0, 0, 0 }, { 1, 2, 1, 2 }, { 1, 2, 2, 2 }, { 3, 4, 3, 4 }, // 8-11
@@ -212,7 +212,7 @@ void BuildPatternTables()
         { 1, 1, 2, 2 }, { 3, 3, 3, 3 }, { 3, 3, 4, 4 }, { 6, 6, 6, 6 }, // 24-27
         { 3, 3, 3, 3 }, { 6, 6, 6, 6 }, { 6, 6, 7, 7 }, { 8, 8, 8, 8 }, // 28-31
     } };
-    static constexpr TClassWeightTable weights { {
+    static constexpr ClassWeightTable weights { {
         { 0, 1, 10, 11, 100, 101, 102, 10000, 1000000 },
         { 0, 1, 10, 11, 100, 101, 102, 8000, 800000 },
     } };
@@ -221,7 +221,7 @@ void BuildPatternTables()
     g_tablesBuilt = true;
 }
 
-bool EvaluateCell(TBoard& board, int x, int y, TMark p, FiveCells* five)
+bool EvaluateCell(Board& board, int x, int y, StoneMark p, FiveCells* five)
 {
     requireTables();
     if (!board.OnBoard(x, y) || (p != 1 && p != 2))
@@ -229,7 +229,7 @@ bool EvaluateCell(TBoard& board, int x, int y, TMark p, FiveCells* five)
     return evaluate(board, x, y, p, five);
 }
 
-bool NoCellScores(TBoard& board, TMark p)
+bool NoCellScores(Board& board, StoneMark p)
 {
     requireTables();
     if (p != 1 && p != 2)

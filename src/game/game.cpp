@@ -43,9 +43,9 @@ std::int32_t GameSettings::GameLimitMs() const { return gameLimitOn ? gameLimitS
 PipeLimits GameSettings::BrainLimits() const
 {
     PipeLimits limits;
-    limits.p_timeout_turn = moveLimitS * 1000;
-    limits.p_timeout_match = gameLimitS * 1000;
-    limits.p_max_memory = std::int64_t(memoryLimitMB) * 1048576;
+    limits.moveTimeMs = moveLimitS * 1000;
+    limits.gameTimeMs = gameLimitS * 1000;
+    limits.maxMemoryBytes = std::int64_t(memoryLimitMB) * 1048576;
     limits.boardSize = league.boardSize;
     limits.ruleNumber = RuleInfoNumber(league.rule).value_or(0);
     return limits;
@@ -77,17 +77,17 @@ Game::Game(MainThreadInvoker& invoker, MessageLog& log)
     m_moveClock.setInterval(TickMs);
     // A tick at a deadline must not come a few per cent late, as a coarse timer may.
     m_moveClock.setTimerType(Qt::PreciseTimer);
-    connect(&m_moveClock, &QTimer::timeout, this, [this] { tiTOTimer(); });
+    connect(&m_moveClock, &QTimer::timeout, this, [this] { onMoveClockTick(); });
     m_retryCheck.setSingleShot(true);
     m_retryCheck.setInterval(RetryCheckMs);
-    connect(&m_retryCheck, &QTimer::timeout, this, [this] { ChckMove(m_pendingMove.x, m_pendingMove.y); });
+    connect(&m_retryCheck, &QTimer::timeout, this, [this] { checkMove(m_pendingMove.x, m_pendingMove.y); });
     m_memoryWatch.setSingleShot(true);
     m_memoryWatch.setTimerType(Qt::PreciseTimer);
     connect(&m_memoryWatch, &QTimer::timeout, this, [this] { memoryWatchTick(); });
     m_replayStep.setSingleShot(true);
     connect(&m_replayStep, &QTimer::timeout, this, [this] {
         if (m_replay)
-            ChckMove(m_pendingMove.x, m_pendingMove.y);
+            checkMove(m_pendingMove.x, m_pendingMove.y);
     });
 }
 
@@ -110,7 +110,7 @@ void Game::SetSettings(const GameSettings& settings)
     // A board of another size is shown empty at once; a game in progress keeps its own.
     if (resized && !m_running)
         ClearBoard();
-    m_playerMark = settings.swapMarks ? std::array<TMark, 3> { 0, 2, 1 } : std::array<TMark, 3> { 0, 1, 2 };
+    m_playerMark = settings.swapMarks ? std::array<StoneMark, 3> { 0, 2, 1 } : std::array<StoneMark, 3> { 0, 1, 2 };
 }
 
 void Game::AddObserver(GameObserver* observer) { m_observers.Add(observer); }
@@ -124,7 +124,7 @@ void Game::report(const std::string& text)
 
 void Game::queueLog(const std::string& line) { m_log.QueueLog(line); }
 
-TMark Game::MarkOfSide(int side) const { return m_playerMark.at(side); }
+StoneMark Game::MarkOfSide(int side) const { return m_playerMark.at(side); }
 
 Player* Game::movingPlayer() const
 {
@@ -359,7 +359,7 @@ void Game::CreatePlayer(int side, const std::string& name)
     if (m_replay)
         return;
     player->SetMoveLimit(m_settings.moveLimitS * 1000);
-    player->OnMove = [this](int x, int y) { ChckMove(x, y); };
+    player->OnMove = [this](int x, int y) { checkMove(x, y); };
     player->OnTimeout = [this] { OnTimeoutEvent(); };
     player->StartBrain(name);
 }
@@ -407,10 +407,10 @@ void Game::ClearBoard()
     notify([](GameObserver& o) { o.onBoardCleared(); });
 }
 
-void Game::PlaceMove(int x, int y, TMark mark, int timeMs)
+void Game::PlaceMove(int x, int y, StoneMark mark, int timeMs)
 {
     // A cell off the board raises before anything is counted.
-    TCell& cell = CellAt(board, x, y);
+    BoardCell& cell = CellAt(board, x, y);
     ++MoveCount;
     if (CurPlayerIndex >= 1 && CurPlayerIndex <= 2)
         ++m_sideStats[CurPlayerIndex].moves;

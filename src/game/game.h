@@ -62,7 +62,7 @@ public:
     void StartGame(const GameStart& start);
     void StartPlayer();
     // Judges a move delivered for the side to move.
-    void ChckMove(int x, int y);
+    void checkMove(int x, int y);
     // Ends the game in progress without an outcome: players released, clock stopped.
     void Stop();
     bool Running() const { return m_running; }
@@ -91,7 +91,7 @@ public:
 
     // Board and record outside a game: clear, load a record and step through it.
     void ClearBoard();
-    void PlaceMove(int x, int y, TMark mark, int timeMs);
+    void PlaceMove(int x, int y, StoneMark mark, int timeMs);
     void LoadRecord(std::vector<std::string> lines, int sideToMove);
     void StepRecordMove();
     // Protocol files of the file brains for the side to move (also after a step).
@@ -99,12 +99,12 @@ public:
     void WriteSideFile();
 
     // Time control.
-    void tiTOTimer();
+    void onMoveClockTick();
     void OnTimeoutEvent();
     std::int32_t GameTimeLeft() const;
     int MoveClockInterval() const { return m_moveClock.interval(); }
 
-    TMark MarkOfSide(int side) const;
+    StoneMark MarkOfSide(int side) const;
     // After this many stones a game whose sides can no longer win is a tie (with breakOnTie).
     int TieCheckFrom() const;
     // Under renju while black is to move: the points forbidden to black; otherwise none.
@@ -118,11 +118,11 @@ public:
     std::mt19937& Random() { return m_random; }
     MessageLog& Log() { return m_log; }
 
-    TBoard board {};
+    Board board {};
     std::int32_t MoveCount = 0;
     Move LastMove;
     std::int32_t CurPlayerIndex = 1;
-    std::array<TPlayerSlot, 3> PlayerSlots; // [1], [2]
+    std::array<PlayerSlot, 3> PlayerSlots; // [1], [2]
     // The highest peak each side has shown since the program started.
     std::array<std::int32_t, 3> MaxMemoryKB {};
     bool HumanInGame = false;
@@ -153,8 +153,8 @@ private:
     Stone moverColour() const;
     StoneGrid refereeGrid() const;
     Foul foulOf(int x, int y) const;
-    bool completesWinningRow(int x, int y, TMark mark, FiveCells& five);
-    bool neitherSideCanWin(TMark lastMark);
+    bool completesWinningRow(int x, int y, StoneMark mark, FiveCells& five);
+    bool neitherSideCanWin(StoneMark lastMark);
     // Looks at the brain's memory, shows it and stops a brain over its limit; the peak in kB.
     std::uint32_t memoryTick(Player& player, int side);
     // The memory watch (memory_watch.cpp): from each request until the move arrives.
@@ -176,7 +176,7 @@ private:
     std::array<std::shared_ptr<Player>, 3> m_players; // [1], [2]
     std::array<std::string, 3> m_brainNames;
     std::vector<std::shared_ptr<Player>> m_retiredPlayers;
-    std::array<TMark, 3> m_playerMark { 0, 1, 2 };
+    std::array<StoneMark, 3> m_playerMark { 0, 1, 2 };
     std::array<SideStats, 3> m_sideStats {};
     double m_totalThinkTime = 0;
     GameRecord m_record;

@@ -20,9 +20,9 @@ public:
     // A move was judged illegal or late: the error file's line.
     virtual void onMoveRejected(int /*side*/, bool /*timeout*/, const std::string& /*errorText*/) {}
     virtual void onBoardCleared() {}
-    virtual void onGameStarted(const TPlayerSlot& /*first*/, const TPlayerSlot& /*second*/) {}
+    virtual void onGameStarted(const PlayerSlot& /*first*/, const PlayerSlot& /*second*/) {}
     virtual void onStonePlaced(const PlacedStone&) {}
-    virtual void onFive(const FiveCells&, TMark) {}
+    virtual void onFive(const FiveCells&, StoneMark) {}
     // Every tick of the move clock while a side thinks.
     virtual void onThinkTick(int /*side*/, double /*thinkingDays*/, std::int32_t /*gameUsedMs*/) {}
     virtual void onMemoryTick(int /*side*/, std::uint32_t /*peakKB*/, std::uint32_t /*currentKB*/) {}
@@ -35,7 +35,7 @@ public:
     // The second seat was given another brain (random second brain).
     virtual void onSecondBrainChanged(const std::string&) {}
     // The file brains' board was written: the seats and their score.
-    virtual void onBoardFilesWritten(const TPlayerSlot& /*first*/, const TPlayerSlot& /*second*/) {}
+    virtual void onBoardFilesWritten(const PlayerSlot& /*first*/, const PlayerSlot& /*second*/) {}
     virtual void onGameEnded(const GameOutcome&) {}
 };
 

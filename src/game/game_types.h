@@ -17,7 +17,7 @@ namespace korvane {
 constexpr std::size_t MaxSlotNameLength = 200;
 
 // One seat of the current game, with the seat's score in the current match.
-struct TPlayerSlot {
+struct PlayerSlot {
     double GameTime = 0; // days
     bool IsAI = true;
     std::string Name; // at most MaxSlotNameLength bytes
@@ -119,7 +119,7 @@ const char* OutcomeKindText(GameOutcome::Kind kind);
 struct PlacedStone {
     int x = 0;
     int y = 0;
-    TMark mark = 0;
+    StoneMark mark = 0;
     int side = 0;
     int moveNumber = 0;
     int timeMs = 0;

@@ -7,7 +7,7 @@
 
 namespace korvane {
 
-void Game::ChckMove(int x, int y)
+void Game::checkMove(int x, int y)
 {
     try {
         m_pendingMove = Move { x, y };
@@ -133,7 +133,7 @@ void Game::chargeThinkTime(double t)
 
 void Game::acceptMove(int x, int y, double t)
 {
-    const TMark mark = MarkOfSide(CurPlayerIndex);
+    const StoneMark mark = MarkOfSide(CurPlayerIndex);
     FiveCells five;
     const bool completesFive = completesWinningRow(x, y, mark, five);
     PlaceMove(x, y, mark, DaysToMs(t));

@@ -20,7 +20,7 @@ bool MemoryOverLimit(std::uint32_t peakKB, int limitMB) { return peakKB > std::u
 
 } // namespace
 
-void Game::tiTOTimer()
+void Game::onMoveClockTick()
 {
     m_moveClock.setInterval(TickMs);
     Player* player = movingPlayer();

@@ -12,11 +12,11 @@ Stone Game::moverColour() const { return MoveCount % 2 == 0 ? Stone::Black : Sto
 StoneGrid Game::refereeGrid() const
 {
     // Black is the side that made the first stone.
-    const TMark blackMark = MarkOfSide(m_blackSide);
+    const StoneMark blackMark = MarkOfSide(m_blackSide);
     StoneGrid grid(board.size);
     for (int x = 0; x < board.size; ++x)
         for (int y = 0; y < board.size; ++y)
-            if (const TMark mark = board[x][y].Mark; mark != 0)
+            if (const StoneMark mark = board[x][y].Mark; mark != 0)
                 grid.Set(x, y, mark == blackMark ? Stone::Black : Stone::White);
     return grid;
 }
@@ -29,7 +29,7 @@ Foul Game::foulOf(int x, int y) const
     return JudgeMove(grid, GameRule::Renju, x, y, Stone::Black).foul;
 }
 
-bool Game::completesWinningRow(int x, int y, TMark mark, FiveCells& five)
+bool Game::completesWinningRow(int x, int y, StoneMark mark, FiveCells& five)
 {
     if (m_settings.league.rule == GameRule::Freestyle)
         return EvaluateCell(board, x, y, mark, &five);
@@ -40,7 +40,7 @@ bool Game::completesWinningRow(int x, int y, TMark mark, FiveCells& five)
     return verdict.wins;
 }
 
-bool Game::neitherSideCanWin(TMark lastMark)
+bool Game::neitherSideCanWin(StoneMark lastMark)
 {
     if (m_settings.league.rule == GameRule::Freestyle)
         return NoCellScores(board, lastMark);

@@ -140,9 +140,9 @@ NamedFiles CollectMatchFiles(const std::string& folder, int i, int j, const std:
 std::string MatchFilesProblem(
     const MatchReport& report, const std::string& first, const std::string& second, int firstGame)
 {
-    const TPairResult& r = report.result;
+    const PairResult& r = report.result;
     const std::vector<std::string> names
-        = MatchRecordNames(r.P1_idx, r.P2_idx, first, second, r.first.GamesCount, firstGame);
+        = MatchRecordNames(r.firstBrainIndex, r.secondBrainIndex, first, second, r.first.GamesCount, firstGame);
     std::set<std::string> expected(names.begin(), names.end());
     // Records are written in the code page of the brains' names.
     const std::set<std::string> sides { Utf8ToCp1250(SeatName(first)), Utf8ToCp1250(SeatName(second)) };

@@ -17,7 +17,7 @@ namespace korvane {
 using NamedFiles = std::vector<std::pair<std::string, std::string>>;
 
 struct MatchReport {
-    TPairResult result;
+    PairResult result;
     NamedFiles files;
 };
 

@@ -18,10 +18,10 @@ constexpr std::size_t ThinkTimeOffset = 48;
 constexpr std::size_t MaxThinkOffset = 56;
 
 // The counters in their order on the wire, each 4 bytes from offset 0.
-constexpr std::int32_t TPlayerStats::*Counters[] = { &TPlayerStats::WinStart,
-    &TPlayerStats::WinStartSum, &TPlayerStats::WinNotStart, &TPlayerStats::WinNotStartSum,
-    &TPlayerStats::Lose, &TPlayerStats::LoseSum, &TPlayerStats::Tie, &TPlayerStats::MovesCount,
-    &TPlayerStats::ErrCount, &TPlayerStats::TOCOunt, &TPlayerStats::GamesCount };
+constexpr std::int32_t PlayerStats::*Counters[] = { &PlayerStats::WinStart,
+    &PlayerStats::WinStartSum, &PlayerStats::WinNotStart, &PlayerStats::WinNotStartSum,
+    &PlayerStats::Lose, &PlayerStats::LoseSum, &PlayerStats::Tie, &PlayerStats::MovesCount,
+    &PlayerStats::ErrCount, &PlayerStats::TOCOunt, &PlayerStats::GamesCount };
 
 void PutU32(char* at, std::uint32_t value)
 {
@@ -51,7 +51,7 @@ std::uint64_t GetU64(const char* at)
     return value;
 }
 
-void PutStats(char* at, const TPlayerStats& stats)
+void PutStats(char* at, const PlayerStats& stats)
 {
     for (std::size_t k = 0; k < std::size(Counters); ++k)
         PutU32(at + 4 * k, std::uint32_t(stats.*Counters[k]));
@@ -59,9 +59,9 @@ void PutStats(char* at, const TPlayerStats& stats)
     PutU64(at + MaxThinkOffset, std::bit_cast<std::uint64_t>(stats.MaxThink));
 }
 
-TPlayerStats GetStats(const char* at)
+PlayerStats GetStats(const char* at)
 {
-    TPlayerStats stats;
+    PlayerStats stats;
     for (std::size_t k = 0; k < std::size(Counters); ++k)
         stats.*Counters[k] = std::int32_t(GetU32(at + 4 * k));
     stats.ThinkTime = std::bit_cast<double>(GetU64(at + ThinkTimeOffset));
@@ -71,41 +71,41 @@ TPlayerStats GetStats(const char* at)
 
 } // namespace
 
-TPlayerStats StatsOf(const TTournamentPlayer& p) { return p.Stats(); }
+PlayerStats StatsOf(const TournamentPlayer& p) { return p.Stats(); }
 
-TTournamentPlayer PlayerOf(const TPlayerStats& s)
+TournamentPlayer PlayerOf(const PlayerStats& s)
 {
-    TTournamentPlayer p({});
+    TournamentPlayer p({});
     p.Stats() = s;
     return p;
 }
 
-std::string EncodePairResult(const TPairResult& result)
+std::string EncodePairResult(const PairResult& result)
 {
     std::string bytes(PairResultSize, '\0');
-    PutU32(bytes.data(), std::uint32_t(result.P1_idx));
-    PutU32(bytes.data() + 4, std::uint32_t(result.P2_idx));
+    PutU32(bytes.data(), std::uint32_t(result.firstBrainIndex));
+    PutU32(bytes.data() + 4, std::uint32_t(result.secondBrainIndex));
     PutStats(bytes.data() + StatsOffsetFirst, result.first);
     PutStats(bytes.data() + StatsOffsetSecond, result.second);
     return bytes;
 }
 
-TPairResult DecodePairResult(std::string_view bytes)
+PairResult DecodePairResult(std::string_view bytes)
 {
     if (bytes.size() != PairResultSize)
         throw std::invalid_argument(
             StrFormat("A pair result has %zu bytes, not %zu", bytes.size(), PairResultSize));
-    TPairResult result;
-    result.P1_idx = std::int32_t(GetU32(bytes.data()));
-    result.P2_idx = std::int32_t(GetU32(bytes.data() + 4));
+    PairResult result;
+    result.firstBrainIndex = std::int32_t(GetU32(bytes.data()));
+    result.secondBrainIndex = std::int32_t(GetU32(bytes.data() + 4));
     result.first = GetStats(bytes.data() + StatsOffsetFirst);
     result.second = GetStats(bytes.data() + StatsOffsetSecond);
     return result;
 }
 
-void SettleMatch(TPairResult& result)
+void SettleMatch(PairResult& result)
 {
-    for (TPlayerStats* stats : { &result.first, &result.second }) {
+    for (PlayerStats* stats : { &result.first, &result.second }) {
         stats->WinStart = 0;
         stats->WinNotStart = 0;
         stats->Lose = 0;
@@ -161,7 +161,7 @@ std::optional<LinkWork> ParseWorkMessage(std::string_view text)
     return LinkWork { head->first, head->second, int(*k) };
 }
 
-std::string PairResultLine(const char* head, int index, const TPlayerStats& stats)
+std::string PairResultLine(const char* head, int index, const PlayerStats& stats)
 {
     const double seconds = std::round(stats.ThinkTime * 24 * 60 * 60 * 1000) / 1000;
     return StrFormat("%s %2d %2d+%2d:%2d %3d(%.15g)", head, index, stats.WinStartSum,

@@ -15,30 +15,30 @@
 
 namespace korvane {
 
-struct TPairResult {
-    std::int32_t P1_idx = 0;
-    std::int32_t P2_idx = 0;
-    TPlayerStats first; // brain P1_idx
-    TPlayerStats second; // brain P2_idx
+struct PairResult {
+    std::int32_t firstBrainIndex = 0;
+    std::int32_t secondBrainIndex = 0;
+    PlayerStats first; // brain P1_idx
+    PlayerStats second; // brain P2_idx
 
-    bool operator==(const TPairResult&) const = default;
+    bool operator==(const PairResult&) const = default;
 };
 
 constexpr std::size_t PlayerStatsSize = 64;
 constexpr std::size_t PairResultSize = 136;
 
-TPlayerStats StatsOf(const TTournamentPlayer& player);
+PlayerStats StatsOf(const TournamentPlayer& player);
 // A record with the counters of the stats and no name.
-TTournamentPlayer PlayerOf(const TPlayerStats& stats);
+TournamentPlayer PlayerOf(const PlayerStats& stats);
 
 // The 136 bytes of a record; the 4-byte gap after each GamesCount is sent as zeros.
-std::string EncodePairResult(const TPairResult& result);
+std::string EncodePairResult(const PairResult& result);
 // A record from exactly PairResultSize bytes; the gaps are not read.
-TPairResult DecodePairResult(std::string_view bytes);
+PairResult DecodePairResult(std::string_view bytes);
 
 // The server's reading of a received match: the sender's match bookkeeping (WinStart,
 // WinNotStart, Lose, Tie) is replaced by the result that the two LoseSum values give.
-void SettleMatch(TPairResult& result);
+void SettleMatch(PairResult& result);
 
 std::string PairMessage(int first, int second);
 // A piece of work as the link names it: "i,j" a whole match, "i,j,k" its game pair k.
@@ -51,6 +51,6 @@ std::optional<std::pair<int, int>> ParsePairMessage(std::string_view text);
 
 // "Rcv %2d %2d+%2d:%2d %3d(%g)" (or "Snd …"): a brain's index, its game wins as the starting
 // and as the second side, its games lost, its moves and its think time in seconds to the ms.
-std::string PairResultLine(const char* head, int index, const TPlayerStats& stats);
+std::string PairResultLine(const char* head, int index, const PlayerStats& stats);
 
 } // namespace korvane

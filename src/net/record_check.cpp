@@ -50,7 +50,7 @@ public:
         if (!IsFreeCell(m_board, move.x, move.y))
             return StrFormat("[%d,%d] is on a taken point", move.x, move.y);
         const GameRule rule = m_judging.league.rule;
-        const TMark mark = TMark(side);
+        const StoneMark mark = StoneMark(side);
         bool wins = false;
         if (rule == GameRule::Freestyle) {
             wins = EvaluateCell(m_board, move.x, move.y, mark, nullptr);
@@ -76,7 +76,7 @@ public:
 private:
     // Break on tie: from three quarters of the board on, a game neither side can win any more
     // is a tie.
-    bool tieDeclared(int moves, TMark lastMark)
+    bool tieDeclared(int moves, StoneMark lastMark)
     {
         if (!m_judging.breakOnTie || moves <= m_board.CellCount() * 3 / 4)
             return false;
@@ -87,7 +87,7 @@ private:
     }
 
     const GameJudging& m_judging;
-    TBoard m_board;
+    Board m_board;
     StoneGrid m_grid;
     int m_blackSide;
     bool m_over = false;
@@ -103,7 +103,7 @@ struct SideCounts {
     friend bool operator==(const SideCounts&, const SideCounts&) = default;
 };
 
-SideCounts CountsOf(const TPlayerStats& s)
+SideCounts CountsOf(const PlayerStats& s)
 {
     return { s.WinStartSum, s.WinNotStartSum, s.LoseSum, s.MovesCount, s.ErrCount + s.TOCOunt };
 }
@@ -179,12 +179,12 @@ std::optional<RecordedGame> ReplayRecordBytes(
 std::string MatchRecordsProblem(const MatchReport& report, const std::string& first, const std::string& second,
     const GameJudging& judging, const MatchOpenings& openings, int firstGame)
 {
-    const TPairResult& r = report.result;
+    const PairResult& r = report.result;
     std::map<std::string, const std::string*> files;
     for (const auto& [name, content] : report.files)
         files[name] = &content;
     const std::vector<std::string> names
-        = MatchRecordNames(r.P1_idx, r.P2_idx, first, second, r.first.GamesCount, firstGame);
+        = MatchRecordNames(r.firstBrainIndex, r.secondBrainIndex, first, second, r.first.GamesCount, firstGame);
     SideCounts shown[3];
     for (std::size_t k = 0; k < names.size(); ++k) {
         const auto at = files.find(names[k]);
@@ -205,7 +205,7 @@ std::string MatchRecordsProblem(const MatchReport& report, const std::string& fi
     for (int side = 1; side <= 2; ++side) {
         if (shown[side] == claimed[side])
             continue;
-        const int brain = side == 1 ? r.P1_idx : r.P2_idx;
+        const int brain = side == 1 ? r.firstBrainIndex : r.secondBrainIndex;
         return StrFormat("the records show brain %d %s; the result says %s", brain, CountsText(shown[side]).c_str(),
             CountsText(claimed[side]).c_str());
     }

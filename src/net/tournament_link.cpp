@@ -56,7 +56,7 @@ std::string CleanName(std::string_view name)
 }
 
 // Why one brain's counters cannot be those of one match of games games.
-std::string StatsProblem(const TPlayerStats& s, int games)
+std::string StatsProblem(const PlayerStats& s, int games)
 {
     const std::int32_t counters[] = { s.WinStartSum, s.WinNotStartSum, s.LoseSum, s.MovesCount, s.ErrCount,
         s.TOCOunt, s.GamesCount };
@@ -82,7 +82,7 @@ std::string WorkName(const LinkWork& work)
 }
 
 // A game pair's counters carry no match points: the server credits its match once all are in.
-TPlayerStats WithoutMatchPoints(TPlayerStats stats)
+PlayerStats WithoutMatchPoints(PlayerStats stats)
 {
     stats.WinStart = stats.WinNotStart = stats.Lose = stats.Tie = 0;
     return stats;
@@ -480,7 +480,7 @@ std::optional<PairLedger::Work> TournamentLink::bookNextWork(Peer& peer)
     if ((peer.state != PeerState::Ready && peer.state != PeerState::Legacy) || peer.busy || m_ledger.HoldsAny(peer.id))
         return std::nullopt;
     // The organiser's own work is not free for a client.
-    const PairLedger::Work own { m_tournament.P1_idx, m_tournament.P2_idx,
+    const PairLedger::Work own { m_tournament.firstBrainIndex, m_tournament.secondBrainIndex,
         m_tournament.GamePairInProgress().value_or(LinkWork::WholeMatch) };
     if (m_tournament.MatchInProgress() && realPair(own.first, own.second) && !m_ledger.IsDone(own)
         && !m_ledger.MatchDone(own.Pair()) && !m_ledger.Holds(own, PairLedger::OwnHolder))
@@ -490,8 +490,8 @@ std::optional<PairLedger::Work> TournamentLink::bookNextWork(Peer& peer)
         return std::nullopt;
     peer.waiting = false;
     m_ledger.Deal(*work, peer.id, peer.name, HPNow() + pairDeadlineMs() / MsPerDay);
-    m_tournament.DealP1_idx = work->first;
-    m_tournament.DealP2_idx = work->second;
+    m_tournament.dealFirstIndex = work->first;
+    m_tournament.dealSecondIndex = work->second;
     return work;
 }
 
@@ -552,15 +552,15 @@ int TournamentLink::gamesOf(const PairLedger::Work& work) const
     return work.Whole() ? games : GamesOfGamePair(work.gamePair, games);
 }
 
-std::string TournamentLink::countsProblem(const TPairResult& r, const PairLedger::Work& work) const
+std::string TournamentLink::countsProblem(const PairResult& r, const PairLedger::Work& work) const
 {
-    if (!realPair(r.P1_idx, r.P2_idx))
-        return StrFormat("pair %d,%d is no pair of the %zu brains", r.P1_idx, r.P2_idx, m_tournament.Roster.size());
+    if (!realPair(r.firstBrainIndex, r.secondBrainIndex))
+        return StrFormat("pair %d,%d is no pair of the %zu brains", r.firstBrainIndex, r.secondBrainIndex, m_tournament.Roster.size());
     const int games = gamesOf(work);
     if (games <= 0)
         return StrFormat("game pair %d is no game pair of a match of %d games", work.gamePair,
             m_tournament.Settings().gamesPerPair);
-    for (const TPlayerStats* stats : { &r.first, &r.second })
+    for (const PlayerStats* stats : { &r.first, &r.second })
         if (std::string problem = StatsProblem(*stats, games); !problem.empty())
             return problem;
     if (r.first.WinStartSum + r.first.WinNotStartSum != r.second.LoseSum
@@ -571,14 +571,14 @@ std::string TournamentLink::countsProblem(const TPairResult& r, const PairLedger
 
 std::string TournamentLink::recordsProblem(const MatchReport& report, int firstGame) const
 {
-    const std::string& first = m_tournament.Roster[report.result.P1_idx]->Name;
-    const std::string& second = m_tournament.Roster[report.result.P2_idx]->Name;
+    const std::string& first = m_tournament.Roster[report.result.firstBrainIndex]->Name;
+    const std::string& second = m_tournament.Roster[report.result.secondBrainIndex]->Name;
     if (std::string problem = MatchFilesProblem(report, first, second, firstGame); !problem.empty())
         return problem;
     const TournamentSettings& settings = m_tournament.Settings();
     const GameSettings& game = settings.game;
     return MatchRecordsProblem(report, first, second, GameJudging { game.league, game.breakOnTie },
-        matchOpenings(report.result.P1_idx, report.result.P2_idx, firstGame, report.result.first.GamesCount),
+        matchOpenings(report.result.firstBrainIndex, report.result.secondBrainIndex, firstGame, report.result.first.GamesCount),
         firstGame);
 }
 
@@ -605,10 +605,10 @@ void TournamentLink::takeReport(Peer& peer, MatchReport report, int gamePair)
 {
     const int id = peer.id;
     peer.busy = false;
-    const TPairResult& result = report.result;
-    log(PairResultLine("Rcv", result.P1_idx, result.first));
-    log(PairResultLine("Rcv", result.P2_idx, result.second));
-    const PairLedger::Work work { result.P1_idx, result.P2_idx, gamePair };
+    const PairResult& result = report.result;
+    log(PairResultLine("Rcv", result.firstBrainIndex, result.first));
+    log(PairResultLine("Rcv", result.secondBrainIndex, result.second));
+    const PairLedger::Work work { result.firstBrainIndex, result.secondBrainIndex, gamePair };
     std::string problem = countsProblem(result, work);
     if (problem.empty() && peer.state != PeerState::Legacy)
         problem = recordsProblem(report, work.Whole() ? 1 : FirstGameOf(gamePair));
@@ -636,7 +636,7 @@ void TournamentLink::takeReport(Peer& peer, MatchReport report, int gamePair)
 void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, MatchReport& report, bool held)
 {
     const int id = peer.id;
-    TPairResult& result = report.result;
+    PairResult& result = report.result;
     // Work dealt again meanwhile is taken from its new holder: its games are called off.
     std::optional<int> calledOff;
     if (!held) {
@@ -739,8 +739,8 @@ std::optional<LinkWork> TournamentLink::NextOwnWork()
     // This organiser plays game pairs, and a whole match that came back from a client.
     if (const auto work = m_ledger.NextFree(true)) {
         m_ledger.Deal(*work, PairLedger::OwnHolder, "server");
-        m_tournament.DealP1_idx = work->first;
-        m_tournament.DealP2_idx = work->second;
+        m_tournament.dealFirstIndex = work->first;
+        m_tournament.dealSecondIndex = work->second;
         return work;
     }
     dealWaiting();
@@ -787,7 +787,7 @@ void TournamentLink::LoadDeals(const IniFile& state)
 {
     const int n = int(m_tournament.Roster.size());
     const TournamentSettings& s = m_tournament.Settings();
-    const PairLedger::Work own { m_tournament.P1_idx, m_tournament.P2_idx,
+    const PairLedger::Work own { m_tournament.firstBrainIndex, m_tournament.secondBrainIndex,
         m_tournament.GamePairInProgress().value_or(LinkWork::WholeMatch) };
     if (!m_ledger.Load(state, n, s.gauntlet, GamePairsOfMatch(s.gamesPerPair))) {
         // A tournament played alone so far: the pairs before its own are done.
@@ -1011,9 +1011,9 @@ void TournamentLink::takeServerFrame(const Frame& frame)
 
 std::optional<LinkWork> TournamentLink::clientWork() const
 {
-    if (!realPair(m_tournament.P1_idx, m_tournament.P2_idx))
+    if (!realPair(m_tournament.firstBrainIndex, m_tournament.secondBrainIndex))
         return std::nullopt;
-    return LinkWork { m_tournament.P1_idx, m_tournament.P2_idx,
+    return LinkWork { m_tournament.firstBrainIndex, m_tournament.secondBrainIndex,
         m_tournament.GamePairInProgress().value_or(LinkWork::WholeMatch) };
 }
 
@@ -1070,14 +1070,14 @@ void TournamentLink::SendGamePairResult(int gamePair)
 
 void TournamentLink::reportWork(int gamePair)
 {
-    const int p = m_tournament.P1_idx;
-    const int q = m_tournament.P2_idx;
+    const int p = m_tournament.firstBrainIndex;
+    const int q = m_tournament.secondBrainIndex;
     if (!realPair(p, q))
         return;
     m_heartbeat.stop();
     MatchReport report;
-    report.result.P1_idx = p;
-    report.result.P2_idx = q;
+    report.result.firstBrainIndex = p;
+    report.result.secondBrainIndex = q;
     report.result.first = StatsOf(*m_tournament.Roster[p]);
     report.result.second = StatsOf(*m_tournament.Roster[q]);
     log(PairResultLine("Snd", p, report.result.first));

@@ -137,7 +137,7 @@ private:
     // Takes a report whose work the ledger lets in: merged, and the holders told.
     void mergeReport(Peer& peer, const PairLedger::Work& work, MatchReport& report, bool held);
     // Empty when the record's counts can be those of the work's games; else why not.
-    std::string countsProblem(const TPairResult& result, const PairLedger::Work& work) const;
+    std::string countsProblem(const PairResult& result, const PairLedger::Work& work) const;
     // The games of the work: a whole match's or a game pair's.
     int gamesOf(const PairLedger::Work& work) const;
     // Empty when the report's records are those of its games and replay to its result; else why not.

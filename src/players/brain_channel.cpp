@@ -58,7 +58,7 @@ int WaitMs(BrainDeadline deadline)
 }
 
 // Keeps in the channel why its brain gave no answer, and adds it to the game's dialogue.
-void NoteFailure(TBrainChannel& channel, std::string failure)
+void NoteFailure(BrainChannel& channel, std::string failure)
 {
     if (channel.Stopped())
         return;
@@ -67,7 +67,7 @@ void NoteFailure(TBrainChannel& channel, std::string failure)
         channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Event, channel.failure);
 }
 
-void NoteReadFailure(TBrainChannel& channel, ReadStatus status)
+void NoteReadFailure(BrainChannel& channel, ReadStatus status)
 {
     if (status == ReadStatus::EndOfFile)
         NoteFailure(channel, EndOfOutputText(*channel.process));
@@ -77,7 +77,7 @@ void NoteReadFailure(TBrainChannel& channel, ReadStatus status)
         NoteFailure(channel, "its output could not be read");
 }
 
-bool ReadMore(TBrainChannel& channel, BrainDeadline deadline)
+bool ReadMore(BrainChannel& channel, BrainDeadline deadline)
 {
     const int wait = WaitMs(deadline);
     std::size_t got = 0;
@@ -98,7 +98,7 @@ bool ReadMore(TBrainChannel& channel, BrainDeadline deadline)
 
 // Writes each line + CR LF in code page 1250, all in one write; a failed write is reported to
 // the log queue.
-bool WriteLines(TBrainChannel& channel, const std::vector<std::string>& lines)
+bool WriteLines(BrainChannel& channel, const std::vector<std::string>& lines)
 {
     std::string bytes;
     for (const std::string& line : lines) {
@@ -167,7 +167,7 @@ void PrepareWindowsRunner(
 }
 
 // Starts the brain's process; none, with the reason in why, when it cannot be started.
-std::shared_ptr<TBrainChannel> LaunchBrain(
+std::shared_ptr<BrainChannel> LaunchBrain(
     const std::string& commandLine, const BrainStartOptions& options, std::string& why)
 {
     const std::vector<std::string> words = SplitCommandLine(commandLine);
@@ -198,7 +198,7 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
         start();
     if (!process)
         return nullptr;
-    auto channel = std::make_shared<TBrainChannel>();
+    auto channel = std::make_shared<BrainChannel>();
     channel->name = commandLine;
     channel->dialogue = options.dialogue;
     channel->speaker = options.speaker;
@@ -208,13 +208,13 @@ std::shared_ptr<TBrainChannel> LaunchBrain(
     return channel;
 }
 
-bool SendStartSequence(TBrainChannel& channel, const PipeLimits& limits, const std::string& dataFolder)
+bool SendStartSequence(BrainChannel& channel, const PipeLimits& limits, const std::string& dataFolder)
 {
     std::vector<std::string> lines {
         "START " + std::to_string(limits.boardSize),
-        "INFO timeout_match " + std::to_string(limits.p_timeout_match),
-        "INFO timeout_turn " + std::to_string(limits.p_timeout_turn),
-        "INFO max_memory " + std::to_string(limits.p_max_memory),
+        "INFO timeout_match " + std::to_string(limits.gameTimeMs),
+        "INFO timeout_turn " + std::to_string(limits.moveTimeMs),
+        "INFO max_memory " + std::to_string(limits.maxMemoryBytes),
         "INFO game_type 2",
         "INFO folder " + dataFolder,
     };
@@ -259,7 +259,7 @@ std::vector<std::string> RequestLines(
 }
 
 // An answer is two integers around a comma that is not its first character.
-bool ParseMoveAnswer(TBrainChannel& channel, const std::string& answer, int& x, int& y)
+bool ParseMoveAnswer(BrainChannel& channel, const std::string& answer, int& x, int& y)
 {
     const std::size_t comma = answer.find(',');
     if (answer.empty() || comma == std::string::npos || comma == 0)
@@ -279,7 +279,7 @@ bool ParseMoveAnswer(TBrainChannel& channel, const std::string& answer, int& x, 
     return true;
 }
 
-bool AnswerLoop(TBrainChannel& channel, int& x, int& y, bool ok)
+bool AnswerLoop(BrainChannel& channel, int& x, int& y, bool ok)
 {
     for (;;) {
         if (!ok) {
@@ -313,7 +313,7 @@ void BrainStartCancel::Cancel()
     m_cancelled = true;
     // Killing the brain ends the wait for its answer at once.
     if (m_channel)
-        p_stop(*m_channel);
+        StopBrainProcess(*m_channel);
 }
 
 bool BrainStartCancel::Cancelled() const
@@ -322,7 +322,7 @@ bool BrainStartCancel::Cancelled() const
     return m_cancelled;
 }
 
-bool BrainStartCancel::Attach(const std::shared_ptr<TBrainChannel>& channel)
+bool BrainStartCancel::Attach(const std::shared_ptr<BrainChannel>& channel)
 {
     std::lock_guard guard(m_mutex);
     if (m_cancelled)
@@ -331,13 +331,13 @@ bool BrainStartCancel::Attach(const std::shared_ptr<TBrainChannel>& channel)
     return true;
 }
 
-std::shared_ptr<TBrainChannel> BrainStartCancel::Channel() const
+std::shared_ptr<BrainChannel> BrainStartCancel::Channel() const
 {
     std::lock_guard guard(m_mutex);
     return m_channel;
 }
 
-std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
+std::shared_ptr<BrainChannel> StartBrainProcess(const std::string& commandLine,
     const BrainStartOptions& options, std::string& lastError, BrainStartCancel* cancel)
 {
     const BrainLog log { options.log, options.homeDir, nullptr };
@@ -349,7 +349,7 @@ std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
     // The deadline is fixed before the process exists, so a slow start counts against it too.
     const auto deadline = std::chrono::steady_clock::now()
         + std::chrono::milliseconds(
-            std::int64_t(options.limits.p_timeout_turn) + std::max(options.tolerance, 0));
+            std::int64_t(options.limits.moveTimeMs) + std::max(options.tolerance, 0));
     if (cancel && cancel->Cancelled())
         return nullptr;
     std::string why;
@@ -361,12 +361,12 @@ std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
         return nullptr;
     }
     if (cancel && !cancel->Attach(channel)) {
-        p_stop(*channel);
+        StopBrainProcess(*channel);
         return nullptr;
     }
     if (!SendStartSequence(*channel, options.limits, options.dataFolder.empty() ? options.homeDir : options.dataFolder)) {
         lastError = StartErrorPrefix + channel->failure;
-        p_stop(*channel);
+        StopBrainProcess(*channel);
         return nullptr;
     }
     const std::string answer = pread_answer(*channel, deadline);
@@ -376,17 +376,17 @@ std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
         else if (channel->failure == NoAnswerInTime)
             lastError = StartErrorPrefix
                 + StrFormat("no answer within %lld ms",
-                    static_cast<long long>(options.limits.p_timeout_turn) + std::max(options.tolerance, 0));
+                    static_cast<long long>(options.limits.moveTimeMs) + std::max(options.tolerance, 0));
         else
             lastError = StartErrorPrefix + channel->failure;
-        p_stop(*channel);
+        StopBrainProcess(*channel);
         return nullptr;
     }
     plog(log, "> brain started: " + std::to_string(channel->Pid()), NoName);
     return channel;
 }
 
-RestartResult p_restart(TBrainChannel& channel, const BrainStartOptions& options, std::string& why)
+RestartResult RestartBrainProcess(BrainChannel& channel, const BrainStartOptions& options, std::string& why)
 {
     channel.dialogue = options.dialogue;
     channel.speaker = options.speaker;
@@ -397,7 +397,7 @@ RestartResult p_restart(TBrainChannel& channel, const BrainStartOptions& options
     if (channel.process)
         ResetTreePeakMemory(channel.Pid(), channel.process->Tag());
     plog(channel.log, "p_restart: " + channel.name, NoName);
-    const std::int64_t limitMs = std::int64_t(options.limits.p_timeout_turn) + std::max(options.tolerance, 0);
+    const std::int64_t limitMs = std::int64_t(options.limits.moveTimeMs) + std::max(options.tolerance, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     if (channel.Stopped() || !pwrite(channel, "RESTART")) {
         why = "ended between games" + (channel.failure.empty() ? std::string() : ": " + channel.failure);
@@ -418,7 +418,7 @@ RestartResult p_restart(TBrainChannel& channel, const BrainStartOptions& options
     return RestartResult::Crashed;
 }
 
-bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
+bool AskBrainForMove(BrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
     const std::vector<std::string>* boardLines)
 {
     if (!channel || channel->Stopped())
@@ -437,13 +437,13 @@ bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bo
     return AnswerLoop(*channel, x, y, true);
 }
 
-void TakeOutReader(TBrainChannel& channel)
+void TakeOutReader(BrainChannel& channel)
 {
     if (channel.process)
         channel.process->CancelRead();
 }
 
-bool p_stop(TBrainChannel& channel)
+bool StopBrainProcess(BrainChannel& channel)
 {
     if (!channel.stopflag.exchange(true) && channel.dialogue)
         channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Event, "stopped by the organiser");
@@ -456,12 +456,12 @@ bool p_stop(TBrainChannel& channel)
     return true;
 }
 
-bool pwrite(TBrainChannel& channel, std::string_view text)
+bool pwrite(BrainChannel& channel, std::string_view text)
 {
     return WriteLines(channel, { std::string(text) });
 }
 
-std::string pread(TBrainChannel& channel, BrainDeadline deadline)
+std::string pread(BrainChannel& channel, BrainDeadline deadline)
 {
     plog(channel.log, "pread, buf=" + std::to_string(channel.count - channel.head), channel.name);
     std::string line;
@@ -492,7 +492,7 @@ std::string pread(TBrainChannel& channel, BrainDeadline deadline)
     }
 }
 
-std::string pread_answer(TBrainChannel& channel, BrainDeadline deadline)
+std::string pread_answer(BrainChannel& channel, BrainDeadline deadline)
 {
     for (;;) {
         std::string line = pread(channel, deadline);
@@ -508,7 +508,7 @@ void WriteLogLine(const BrainLog& log, const std::string& line)
     AppendTextLine(JoinPath(log.folder, MessageFileName), line, true);
 }
 
-void LogDroppedMessages(const TBrainChannel& channel)
+void LogDroppedMessages(const BrainChannel& channel)
 {
     if (!channel.log.budget)
         return;

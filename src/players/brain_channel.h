@@ -45,7 +45,7 @@ struct BrainLog {
 // How much message text of a brain the log takes in one game.
 constexpr std::size_t MaxLoggedMessageBytes = 32 * 1024;
 
-// What p_start needs beyond the command line.
+// What StartBrainProcess needs beyond the command line.
 struct BrainStartOptions {
     // The brain is looked up here first (then in PATH), runs here, and its messages are
     // appended to the message file here.
@@ -59,7 +59,7 @@ struct BrainStartOptions {
     std::shared_ptr<BrainDialogue> dialogue;
     std::string speaker;
     PipeLimits limits;
-    // Added to p_timeout_turn for the wait for the start answer, ms.
+    // Added to moveTimeMs for the wait for the start answer, ms.
     std::int32_t tolerance = 0;
     bool idlePriority = false;
     MessageLog* log = nullptr;
@@ -73,10 +73,10 @@ struct BrainStartOptions {
 };
 
 // One running brain: its process, the bytes received and not yet consumed, and its stop flag.
-// Created by p_start on the player's thread and read from by that thread only. p_stop may come
+// Created by StartBrainProcess on the player's thread and read from by that thread only. StopBrainProcess may come
 // from the main thread while a read is blocked, so the channel is shared: whoever holds it last
 // frees it and its pipes.
-struct TBrainChannel {
+struct BrainChannel {
     // The command line the brain was started with; the source column of its logged messages.
     std::string name;
     std::unique_ptr<ChildProcess> process;
@@ -85,7 +85,7 @@ struct TBrainChannel {
     // Valid bytes are buffer[head, count).
     std::size_t head = 0;
     std::size_t count = 0;
-    // Set by p_stop; every step of p_getmove that may block is followed by a look at it.
+    // Set by StopBrainProcess; every step of AskBrainForMove that may block is followed by a look at it.
     std::atomic<bool> stopflag { false };
     // The game's dialogue (may be null) and the name this brain goes by there.
     std::shared_ptr<BrainDialogue> dialogue;
@@ -101,29 +101,29 @@ struct TBrainChannel {
 };
 
 // Lets another thread give up a start that waits for its brain: Cancel stops the brain being
-// started, or, before it exists, makes p_start stop it as soon as it does. Either way p_start
+// started, or, before it exists, makes StartBrainProcess stop it as soon as it does. Either way StartBrainProcess
 // then returns none soon. Any thread.
 class BrainStartCancel {
 public:
     void Cancel();
     bool Cancelled() const;
-    // p_start: the brain of this start now exists. False once cancelled; the caller stops it.
-    bool Attach(const std::shared_ptr<TBrainChannel>& channel);
+    // StartBrainProcess: the brain of this start now exists. False once cancelled; the caller stops it.
+    bool Attach(const std::shared_ptr<BrainChannel>& channel);
     // The brain being started, once it exists; none before.
-    std::shared_ptr<TBrainChannel> Channel() const;
+    std::shared_ptr<BrainChannel> Channel() const;
 
 private:
     mutable std::mutex m_mutex;
     bool m_cancelled = false;
-    std::shared_ptr<TBrainChannel> m_channel;
+    std::shared_ptr<BrainChannel> m_channel;
 };
 
 // Starts the brain and sends the start sequence; returns the channel once the brain answered
-// "ok" (any letter case) within p_timeout_turn + tolerance, else none with the failed stage in
+// "ok" (any letter case) within moveTimeMs + tolerance, else none with the failed stage in
 // lastError ("createprocess", "Brain info write error (start)", "Brain error at start: " + the
 // answer). A command line that does not begin with "pbrain-" gives none and no error text.
 // A cancelled start gives none (its error text means nothing then). Player's thread.
-std::shared_ptr<TBrainChannel> p_start(const std::string& commandLine,
+std::shared_ptr<BrainChannel> StartBrainProcess(const std::string& commandLine,
     const BrainStartOptions& options, std::string& lastError, BrainStartCancel* cancel = nullptr);
 
 // How a brain kept from the last game took "RESTART".
@@ -135,32 +135,32 @@ enum class RestartResult {
 
 // Readies a brain kept from the match's last game for the next one: the channel goes to the new
 // game's dialogue, log budget and standard-error sink, the kernel's memory peaks of its processes
-// start afresh, and it is sent "RESTART" and given the start limit (p_timeout_turn + tolerance)
+// start afresh, and it is sent "RESTART" and given the start limit (moveTimeMs + tolerance)
 // to answer "OK". On anything but Restarted, why says what happened; the caller stops it.
 // Player's thread.
-RestartResult p_restart(TBrainChannel& channel, const BrainStartOptions& options, std::string& why);
+RestartResult RestartBrainProcess(BrainChannel& channel, const BrainStartOptions& options, std::string& why);
 
 // Asks for one move: (x, y) holds the opponent's last move, or (-1, -1) when the brain opens;
 // on success it holds the brain's answer. On a failed dialogue (x, y) is (-1, -1); after the
 // channel was stopped it is left as it was. No channel fails at once. Player's thread.
-bool p_getmove(TBrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
+bool AskBrainForMove(BrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
     const std::vector<std::string>* boardLines);
 
-// Wakes a read blocked on the channel, so that p_stop may kill the process under it. Any thread.
-void TakeOutReader(TBrainChannel& channel);
+// Wakes a read blocked on the channel, so that StopBrainProcess may kill the process under it. Any thread.
+void TakeOutReader(BrainChannel& channel);
 
 // Sets the stop flag and kills the brain's whole process group; always true. Any thread.
-bool p_stop(TBrainChannel& channel);
+bool StopBrainProcess(BrainChannel& channel);
 
 // Writes text + CR LF in code page 1250; a failed write is reported to the log queue.
-bool pwrite(TBrainChannel& channel, std::string_view text);
+bool pwrite(BrainChannel& channel, std::string_view text);
 
 // The next non-empty line (UTF-8); empty when the pipe fails, the channel is stopped, the
 // deadline passes or the line grows beyond MaxBrainLine.
-std::string pread(TBrainChannel& channel, BrainDeadline deadline = NoDeadline);
+std::string pread(BrainChannel& channel, BrainDeadline deadline = NoDeadline);
 
 // The next line that is not a MESSAGE or DEBUG line.
-std::string pread_answer(TBrainChannel& channel, BrainDeadline deadline = NoDeadline);
+std::string pread_answer(BrainChannel& channel, BrainDeadline deadline = NoDeadline);
 
 // Logs the part of text after "message" (any case), headed by the source name; texts without
 // the word are not logged. Any thread.
@@ -170,6 +170,6 @@ void plog(const BrainLog& log, std::string_view text, std::string_view source);
 void WriteLogLine(const BrainLog& log, const std::string& line);
 
 // Once a brain's messages went beyond its share of the game's log: how much was dropped.
-void LogDroppedMessages(const TBrainChannel& channel);
+void LogDroppedMessages(const BrainChannel& channel);
 
 } // namespace korvane

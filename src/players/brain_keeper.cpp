@@ -8,11 +8,11 @@ namespace korvane {
 
 namespace {
 
-void StopAll(std::vector<std::shared_ptr<TBrainChannel>>& channels)
+void StopAll(std::vector<std::shared_ptr<BrainChannel>>& channels)
 {
     for (const auto& channel : channels)
         if (channel)
-            p_stop(*channel);
+            StopBrainProcess(*channel);
 }
 
 } // namespace
@@ -22,9 +22,9 @@ BrainKeeper::~BrainKeeper()
     StopAll();
 }
 
-void BrainKeeper::Keep(int side, const std::string& name, std::shared_ptr<TBrainChannel> channel)
+void BrainKeeper::Keep(int side, const std::string& name, std::shared_ptr<BrainChannel> channel)
 {
-    std::vector<std::shared_ptr<TBrainChannel>> stopped;
+    std::vector<std::shared_ptr<BrainChannel>> stopped;
     {
         std::lock_guard guard(m_mutex);
         auto& seat = m_kept[side];
@@ -40,10 +40,10 @@ void BrainKeeper::Keep(int side, const std::string& name, std::shared_ptr<TBrain
     korvane::StopAll(stopped);
 }
 
-std::shared_ptr<TBrainChannel> BrainKeeper::Take(int side, const std::string& name)
+std::shared_ptr<BrainChannel> BrainKeeper::Take(int side, const std::string& name)
 {
-    std::vector<std::shared_ptr<TBrainChannel>> stopped;
-    std::shared_ptr<TBrainChannel> taken;
+    std::vector<std::shared_ptr<BrainChannel>> stopped;
+    std::shared_ptr<BrainChannel> taken;
     {
         std::lock_guard guard(m_mutex);
         const auto found = m_kept.find(side);
@@ -71,7 +71,7 @@ bool BrainKeeper::Refused(int side, const std::string& name) const
 
 void BrainKeeper::StopAll()
 {
-    std::vector<std::shared_ptr<TBrainChannel>> stopped;
+    std::vector<std::shared_ptr<BrainChannel>> stopped;
     {
         std::lock_guard guard(m_mutex);
         for (auto& [side, seat] : m_kept)

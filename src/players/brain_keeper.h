@@ -14,7 +14,7 @@
 
 namespace korvane {
 
-struct TBrainChannel;
+struct BrainChannel;
 
 class BrainKeeper {
 public:
@@ -25,9 +25,9 @@ public:
 
     // Keeps the running brain of a seat; a brain kept there before is stopped. A brain that
     // refused RESTART is stopped at once.
-    void Keep(int side, const std::string& name, std::shared_ptr<TBrainChannel> channel);
+    void Keep(int side, const std::string& name, std::shared_ptr<BrainChannel> channel);
     // The seat's kept brain when it has this name; none otherwise (another name's is stopped).
-    std::shared_ptr<TBrainChannel> Take(int side, const std::string& name);
+    std::shared_ptr<BrainChannel> Take(int side, const std::string& name);
     void Refuse(int side, const std::string& name);
     bool Refused(int side, const std::string& name) const;
     // The match is over: every kept brain is stopped and the refusals are forgotten.
@@ -36,7 +36,7 @@ public:
 private:
     using Seat = std::pair<int, std::string>;
     mutable std::mutex m_mutex;
-    std::map<int, std::pair<std::string, std::shared_ptr<TBrainChannel>>> m_kept;
+    std::map<int, std::pair<std::string, std::shared_ptr<BrainChannel>>> m_kept;
     std::set<Seat> m_refused;
 };
 

@@ -9,9 +9,9 @@
 namespace korvane {
 
 struct PipeLimits {
-    std::int32_t p_timeout_match = 300000; // ms
-    std::int32_t p_timeout_turn = 10000; // ms
-    std::int64_t p_max_memory = 83886080; // bytes
+    std::int32_t gameTimeMs = 300000; // ms
+    std::int32_t moveTimeMs = 10000; // ms
+    std::int64_t maxMemoryBytes = 83886080; // bytes
     int boardSize = 20; // "START 20"
     int ruleNumber = 0; // "INFO rule N" after the other INFO lines; 0: not told (freestyle)
 };

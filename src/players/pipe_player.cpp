@@ -74,15 +74,15 @@ void PipePlayer::RunStart()
     if (!cancel)
         return;
     std::string error;
-    std::shared_ptr<TBrainChannel> channel = RestartKeptBrain(name, options);
+    std::shared_ptr<BrainChannel> channel = RestartKeptBrain(name, options);
     if (!channel)
-        channel = p_start(name, options, error, cancel.get());
+        channel = StartBrainProcess(name, options, error, cancel.get());
     std::lock_guard guard(m_lock);
     // A start given up meanwhile leaves no brain and no error: the brain did not fail, it was
     // stopped. The cancel is tested under the lock, where KillBrain gives the start up.
     if (cancel->Cancelled() || m_startCancel != cancel) {
         if (channel)
-            p_stop(*channel);
+            StopBrainProcess(*channel);
         if (m_startCancel == cancel)
             m_startCancel.reset();
         return;
@@ -92,18 +92,18 @@ void PipePlayer::RunStart()
     m_lastError = std::move(error);
 }
 
-std::shared_ptr<TBrainChannel> PipePlayer::RestartKeptBrain(
+std::shared_ptr<BrainChannel> PipePlayer::RestartKeptBrain(
     const std::string& name, const BrainStartOptions& options)
 {
     const std::shared_ptr<BrainKeeper> keeper = Environment().keeper;
     const int side = Environment().side;
     if (!keeper)
         return nullptr;
-    std::shared_ptr<TBrainChannel> kept = keeper->Take(side, name);
+    std::shared_ptr<BrainChannel> kept = keeper->Take(side, name);
     if (!kept)
         return nullptr;
     std::string why;
-    const RestartResult result = p_restart(*kept, options, why);
+    const RestartResult result = RestartBrainProcess(*kept, options, why);
     if (result == RestartResult::Restarted)
         return kept;
     if (result == RestartResult::Refused)
@@ -114,13 +114,13 @@ std::shared_ptr<TBrainChannel> PipePlayer::RestartKeptBrain(
         options.dialogue->Add(options.speaker, BrainDialogue::Kind::Event, event);
     if (options.log)
         options.log->QueueLog(name + ": " + event);
-    p_stop(*kept);
+    StopBrainProcess(*kept);
     return nullptr;
 }
 
 bool PipePlayer::KeepBrain()
 {
-    std::shared_ptr<TBrainChannel> channel;
+    std::shared_ptr<BrainChannel> channel;
     {
         std::lock_guard guard(m_lock);
         const std::shared_ptr<BrainKeeper> keeper = Environment().keeper;
@@ -143,7 +143,7 @@ void PipePlayer::ComputeMove()
 {
     int x, y;
     bool sendBoard;
-    std::shared_ptr<TBrainChannel> channel;
+    std::shared_ptr<BrainChannel> channel;
     std::vector<std::string> boardLines;
     {
         std::lock_guard guard(m_lock);
@@ -158,7 +158,7 @@ void PipePlayer::ComputeMove()
     const std::int64_t left = std::int64_t(GetGameLimit()) - GetTimeUsed();
     const auto timeLeft = std::int32_t(std::clamp<std::int64_t>(left, 1, NoGameLimit));
     const bool ok
-        = p_getmove(channel.get(), x, y, timeLeft, sendBoard, sendBoard ? &boardLines : nullptr);
+        = AskBrainForMove(channel.get(), x, y, timeLeft, sendBoard, sendBoard ? &boardLines : nullptr);
     if (!ok) {
         {
             std::lock_guard guard(m_lock);
@@ -182,7 +182,7 @@ void PipePlayer::ComputeMove()
 // error with its reason. When the time check has stopped the brain meanwhile, it has called
 // OnTimeout already; the test runs on the main thread, where the time check runs, so the two
 // cannot both call it.
-void PipePlayer::ReportFailure(const std::shared_ptr<TBrainChannel>& channel)
+void PipePlayer::ReportFailure(const std::shared_ptr<BrainChannel>& channel)
 {
     {
         std::lock_guard guard(m_lock);
@@ -210,7 +210,7 @@ void PipePlayer::StopChannelLocked(bool takeOutReader)
         return;
     if (takeOutReader)
         TakeOutReader(*m_channel);
-    p_stop(*m_channel);
+    StopBrainProcess(*m_channel);
     m_channel.reset();
 }
 
@@ -244,7 +244,7 @@ std::uint32_t PipePlayer::QueryMemory()
 {
     std::lock_guard guard(m_lock);
     // A brain still starting counts as well: its memory at START is the brain's.
-    const std::shared_ptr<TBrainChannel> channel
+    const std::shared_ptr<BrainChannel> channel
         = m_channel ? m_channel : m_startCancel ? m_startCancel->Channel() : nullptr;
     ProcessMemory memory;
     if (!channel || !channel->process

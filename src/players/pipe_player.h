@@ -50,12 +50,12 @@ protected:
 
 private:
     void StopChannelLocked(bool takeOutReader);
-    void ReportFailure(const std::shared_ptr<TBrainChannel>& channel);
+    void ReportFailure(const std::shared_ptr<BrainChannel>& channel);
     // The seat's kept brain sent "RESTART"; none when there is none or it did not answer "OK"
     // (then it is stopped, and one that refused is never kept again in this match).
-    std::shared_ptr<TBrainChannel> RestartKeptBrain(const std::string& name, const BrainStartOptions& options);
+    std::shared_ptr<BrainChannel> RestartKeptBrain(const std::string& name, const BrainStartOptions& options);
 
-    std::shared_ptr<TBrainChannel> m_channel; // Channel: none before the start and once stopped
+    std::shared_ptr<BrainChannel> m_channel; // Channel: none before the start and once stopped
     std::optional<std::vector<std::string>> m_boardLines;
     bool m_sendBoard = true;
     // The start under way: what to start, and how to give it up.

@@ -31,7 +31,7 @@ bool ContainsNoCase(std::string_view text, std::string_view lowerPart)
 
 } // namespace
 
-std::string BoardFileText(const TBoard& board)
+std::string BoardFileText(const Board& board)
 {
     std::string text;
     text.reserve(board.size * (board.size + CrLf.size()));
@@ -52,7 +52,7 @@ std::string TimeoutsFileText(int moveTimeoutSeconds, int gameTimeLeftMs)
     return text;
 }
 
-std::string SideFileText(TMark mark)
+std::string SideFileText(StoneMark mark)
 {
     std::string text(1, MarkChar(mark));
     text += CrLf;

@@ -31,13 +31,13 @@ inline constexpr const char* BrainMessageFileName = "msg.dat";
 constexpr std::size_t MaxFileBrainCommandLine = 179;
 
 // 20 lines y = 0..19 of 20 cells x = 0..19 ("-", "x", "o"), each ended by CR LF.
-std::string BoardFileText(const TBoard& board);
+std::string BoardFileText(const Board& board);
 
 // Line 1: the move timeout in whole seconds; line 2: the game time left in milliseconds.
 std::string TimeoutsFileText(int moveTimeoutSeconds, int gameTimeLeftMs);
 
 // "x" for mark 1, "o" for mark 2, ended by CR LF.
-std::string SideFileText(TMark mark);
+std::string SideFileText(StoneMark mark);
 
 // Rewrites dir/name in place with bytes. Nothing is forced to disk (the files are rewritten
 // before every move), and failures are ignored: the file is simply not up to date.

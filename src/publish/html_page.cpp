@@ -366,12 +366,12 @@ HtmlPageData HtmlPageDataOf(const Tournament& tournament, double now,
         return index >= 0 && index < int(roster.size()) ? roster[index]->Name : std::string();
     };
     if (data.firstName.empty() && data.secondName.empty()) {
-        data.firstName = nameOf(tournament.P1_idx);
-        data.secondName = nameOf(tournament.P2_idx);
+        data.firstName = nameOf(tournament.firstBrainIndex);
+        data.secondName = nameOf(tournament.secondBrainIndex);
     }
     if (tournament.Roster.empty())
         data.ranking.push_back({});
-    for (const TTournamentPlayer* player : tournament.Ranking())
+    for (const TournamentPlayer* player : tournament.Ranking())
         data.ranking.push_back(
             { player->Name, std::to_string(GetPoints(*player)), RankingScoreText(*player) });
     const TableCells cells = tournament.CrossTableCells();

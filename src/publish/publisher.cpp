@@ -312,7 +312,7 @@ void Publisher::resumePending()
 std::string Publisher::lastRecordFileName() const
 {
     const auto& seats = m_tournament.game().PlayerSlots;
-    return RecordFileName(m_tournament.P1_idx, m_tournament.P2_idx, seats[1].Name, seats[2].Name,
+    return RecordFileName(m_tournament.firstBrainIndex, m_tournament.secondBrainIndex, seats[1].Name, seats[2].Name,
         m_tournament.GamesPlayed);
 }
 

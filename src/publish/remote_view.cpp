@@ -238,8 +238,8 @@ void RemoteView::tryLoad(const std::string& path, std::function<void()> start)
         return;
     }
     const auto& roster = m_tournament.Roster;
-    const int p = m_tournament.P1_idx;
-    const int q = m_tournament.P2_idx;
+    const int p = m_tournament.firstBrainIndex;
+    const int q = m_tournament.secondBrainIndex;
     if (onGameStarting && p < int(roster.size()) && q < int(roster.size()))
         onGameStarting(roster[p]->Name, roster[q]->Name);
     start();

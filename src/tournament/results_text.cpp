@@ -15,12 +15,12 @@ constexpr double MicrosecondsPerDay = MsPerDay * 1000.0;
 // Beyond this a day count is not a think time but damage; it reads as zero, as the clock does.
 constexpr double LargestDays = 1e8;
 
-int GamesWon(const TTournamentPlayer& player)
+int GamesWon(const TournamentPlayer& player)
 {
     return player.WinStartSum + player.WinNotStartSum;
 }
 
-int GameBalance(const TTournamentPlayer& player)
+int GameBalance(const TournamentPlayer& player)
 {
     return GamesWon(player) - player.LoseSum;
 }
@@ -36,7 +36,7 @@ std::int64_t DaysToMicroseconds(double days)
 
 } // namespace
 
-int GetPoints(const TTournamentPlayer& player)
+int GetPoints(const TournamentPlayer& player)
 {
     return (player.WinStart + player.WinNotStart) * 3 + player.Tie;
 }
@@ -63,17 +63,17 @@ std::string ScorePanelText(int p1Win, int p2Win)
     return StrFormat("%d(%d+%d)", p1Win + p2Win, p1Win, p2Win);
 }
 
-std::string GetSumStr(const TTournamentPlayer& player)
+std::string GetSumStr(const TournamentPlayer& player)
 {
     return StrFormat("%02d %02d %02d", GamesWon(player), player.LoseSum, GetPoints(player));
 }
 
-std::string ErrorsCellText(const TTournamentPlayer& player)
+std::string ErrorsCellText(const TournamentPlayer& player)
 {
     return StrFormat("%02d %02d", player.ErrCount, player.TOCOunt);
 }
 
-std::string MovesCellText(const TTournamentPlayer& player)
+std::string MovesCellText(const TournamentPlayer& player)
 {
     if (player.GamesCount <= 0)
         return StrFormat("%4d", player.MovesCount);
@@ -82,13 +82,13 @@ std::string MovesCellText(const TTournamentPlayer& player)
     return StrFormat("%4d/%g", player.MovesCount, tenths / 10);
 }
 
-std::string GetThinkTimeStr(const TTournamentPlayer& player)
+std::string GetThinkTimeStr(const TournamentPlayer& player)
 {
     const TimeOfDay t = DecodeTimeOfDay(player.ThinkTime);
     return StrFormat("%02d:%02d:%02d.%d", t.hours, t.minutes, t.seconds, t.ms / 100);
 }
 
-std::string GetAvgThinkTimeStr(const TTournamentPlayer& player)
+std::string GetAvgThinkTimeStr(const TournamentPlayer& player)
 {
     if (player.MovesCount <= 0)
         return {};
@@ -98,7 +98,7 @@ std::string GetAvgThinkTimeStr(const TTournamentPlayer& player)
     return StrFormat(" %02d.%06d", seconds, microseconds);
 }
 
-std::string GetMaxThinkTimeStr(const TTournamentPlayer& player)
+std::string GetMaxThinkTimeStr(const TournamentPlayer& player)
 {
     if (player.MovesCount <= 0)
         return {};
@@ -106,7 +106,7 @@ std::string GetMaxThinkTimeStr(const TTournamentPlayer& player)
     return StrFormat("%02d:%02d.%03d", t.hours * 60 + t.minutes, t.seconds, t.ms);
 }
 
-int CompareResults(const TTournamentPlayer& p, const TTournamentPlayer& q)
+int CompareResults(const TournamentPlayer& p, const TournamentPlayer& q)
 {
     int d = GetPoints(p) - GetPoints(q);
     if (d == 0)
@@ -116,21 +116,21 @@ int CompareResults(const TTournamentPlayer& p, const TTournamentPlayer& q)
     return -d;
 }
 
-std::string RankingScoreText(const TTournamentPlayer& player)
+std::string RankingScoreText(const TournamentPlayer& player)
 {
     return StrFormat("%3d %3d", GamesWon(player), player.LoseSum);
 }
 
-std::string WinLoseRatioText(const TTournamentPlayer& player)
+std::string WinLoseRatioText(const TournamentPlayer& player)
 {
     if (player.LoseSum <= 0)
         return GamesWon(player) <= 0 ? "Undefined" : "+Infinity";
     return StrFormat("%2.2g", double(GamesWon(player)) / player.LoseSum);
 }
 
-std::string RankingHintText(const TTournamentPlayer& player)
+std::string RankingHintText(const TournamentPlayer& player)
 {
-    const TTournamentPlayer& p = player;
+    const TournamentPlayer& p = player;
     return StrFormat("%s %s\r", "AI", p.Name.c_str()) + StrFormat("%s %d\r", "Rank", GetPoints(p))
         + StrFormat(
             "%s (%d+%d)/%d/%d\r", "Win/Lose/Tie", p.WinStartSum, p.WinNotStartSum, p.LoseSum, p.Tie)

@@ -12,7 +12,7 @@
 namespace korvane {
 
 // Three per match won, one per match drawn.
-int GetPoints(const TTournamentPlayer& player);
+int GetPoints(const TournamentPlayer& player);
 // Points of a match score seen from the side with `a` game wins.
 int MatchPoints(int a, int b);
 
@@ -24,25 +24,25 @@ std::string StartSideCellText(int p1Win, int p2Win, int drawnGames);
 std::string ScorePanelText(int p1Win, int p2Win);
 
 // The six summary rows of a brain's column, top to bottom.
-std::string GetSumStr(const TTournamentPlayer& player);
-std::string ErrorsCellText(const TTournamentPlayer& player);
-std::string MovesCellText(const TTournamentPlayer& player);
-std::string GetThinkTimeStr(const TTournamentPlayer& player);
-std::string GetAvgThinkTimeStr(const TTournamentPlayer& player);
-std::string GetMaxThinkTimeStr(const TTournamentPlayer& player);
+std::string GetSumStr(const TournamentPlayer& player);
+std::string ErrorsCellText(const TournamentPlayer& player);
+std::string MovesCellText(const TournamentPlayer& player);
+std::string GetThinkTimeStr(const TournamentPlayer& player);
+std::string GetAvgThinkTimeStr(const TournamentPlayer& player);
+std::string GetMaxThinkTimeStr(const TournamentPlayer& player);
 
 // Labels of the summary rows in column 0 of the cross table.
 inline constexpr const char* SummaryRowLabels[6]
     = { "Sum", "Errors+TO", "Tahy", "time", "time/move", "time-max" };
 
 // Negative when p ranks before q: more points, then a better game balance, then fewer moves.
-int CompareResults(const TTournamentPlayer& p, const TTournamentPlayer& q);
+int CompareResults(const TournamentPlayer& p, const TournamentPlayer& q);
 
 // "Skóre" column of the ranking grid: games won and lost.
-std::string RankingScoreText(const TTournamentPlayer& player);
+std::string RankingScoreText(const TournamentPlayer& player);
 // Games won per game lost: "2.5", "+Infinity" or "Undefined".
-std::string WinLoseRatioText(const TTournamentPlayer& player);
+std::string WinLoseRatioText(const TournamentPlayer& player);
 // The tooltip of a ranking row, its lines ended by a carriage return.
-std::string RankingHintText(const TTournamentPlayer& player);
+std::string RankingHintText(const TournamentPlayer& player);
 
 } // namespace korvane

@@ -108,7 +108,7 @@ std::optional<PentanomialCounts> ParseCounts(const std::string& text)
 
 // One player section: the name only, or the name and every counter in their fixed order.
 void SavePlayerSection(
-    IniFile& ini, const std::string& section, const TTournamentPlayer& p, bool full)
+    IniFile& ini, const std::string& section, const TournamentPlayer& p, bool full)
 {
     ini.WriteString(section, "Name", p.Name);
     if (!full)
@@ -128,7 +128,7 @@ void SavePlayerSection(
 }
 
 // Every field of the record from its section; a missing name leaves the section's own name.
-void LoadPlayerSection(const IniFile& ini, const std::string& section, TTournamentPlayer& p)
+void LoadPlayerSection(const IniFile& ini, const std::string& section, TournamentPlayer& p)
 {
     p.Name = ini.ReadString(section, "Name", section);
     p.WinStart = ini.ReadInteger(section, "WinStart", 0);
@@ -176,10 +176,10 @@ void AddStateFiles(AtomicFileBatch& batch, const IniFile& state, const std::stri
 }
 
 // The seats' names and match counters, side 1 then side 2.
-void SaveSlots(IniFile& state, const std::array<TPlayerSlot, 3>& seats)
+void SaveSlots(IniFile& state, const std::array<PlayerSlot, 3>& seats)
 {
     for (int side = 1; side <= 2; ++side) {
-        const TPlayerSlot& slot = seats[side];
+        const PlayerSlot& slot = seats[side];
         // One key for both sides: the second write wins.
         state.WriteBool(GeneralSection, "AI", slot.IsAI);
         state.WriteString(GeneralSection, SideKey(side, "Name"), slot.Name);
@@ -192,10 +192,10 @@ void SaveSlots(IniFile& state, const std::array<TPlayerSlot, 3>& seats)
 }
 
 // The seats' names and match counters of the saved pair.
-void LoadSlots(std::array<TPlayerSlot, 3>& seats, const IniFile& state)
+void LoadSlots(std::array<PlayerSlot, 3>& seats, const IniFile& state)
 {
     for (int side = 1; side <= 2; ++side) {
-        TPlayerSlot& slot = seats[side];
+        PlayerSlot& slot = seats[side];
         slot.IsAI = state.ReadBool(GeneralSection, "AI", true);
         slot.Name = Utf8Prefix(
             state.ReadString(GeneralSection, SideKey(side, "Name"), "???"), MaxSlotNameLength);
@@ -278,19 +278,19 @@ void Tournament::loadState(const IniFile& state)
     m_resultsBytes = -1;
     TournamentFinished = finished;
     LoadSlots(m_game.PlayerSlots, state);
-    std::vector<std::unique_ptr<TTournamentPlayer>> roster;
+    std::vector<std::unique_ptr<TournamentPlayer>> roster;
     for (int i = 1; i <= n; ++i) {
-        auto player = std::make_unique<TTournamentPlayer>(PlayerSection(i));
+        auto player = std::make_unique<TournamentPlayer>(PlayerSection(i));
         LoadPlayerSection(state, PlayerSection(i), *player);
         roster.push_back(std::move(player));
     }
     Roster = std::move(roster);
     publishRoster();
     SetupResultTables();
-    P1_idx = p;
-    P2_idx = q;
-    DealP1_idx = 0;
-    DealP2_idx = 0;
+    firstBrainIndex = p;
+    secondBrainIndex = q;
+    dealFirstIndex = 0;
+    dealSecondIndex = 0;
     loadCrossCells(state, n);
     // A game pair's games are in the match's count already.
     if (!finished && !MatchCredited && !m_gamePair && m_cross[p][q])

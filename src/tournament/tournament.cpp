@@ -17,7 +17,7 @@ Tournament::Tournament(Game& game)
     // The pause timer keeps ticking while the game is paused, and plays on once it is not.
     connect(&m_pauseBetweenGames, &QTimer::timeout, this, [this] {
         if (!m_game.Paused())
-            ContinueGamesReal();
+            goOnAfterGame();
     });
 }
 
@@ -86,7 +86,7 @@ void Tournament::buildRoster(std::vector<std::string> names)
 {
     Roster.clear();
     for (const std::string& name : names)
-        Roster.push_back(std::make_unique<TTournamentPlayer>(name));
+        Roster.push_back(std::make_unique<TournamentPlayer>(name));
     publishRoster();
 }
 
@@ -150,10 +150,10 @@ void Tournament::beginRoundRobin()
     std::vector<std::string> names = m_settings.brains;
     shuffleRoster(names);
     std::erase_if(names, IsBlankListLine);
-    P1_idx = 0;
-    P2_idx = 1;
-    DealP1_idx = 0;
-    DealP2_idx = 0;
+    firstBrainIndex = 0;
+    secondBrainIndex = 1;
+    dealFirstIndex = 0;
+    dealSecondIndex = 0;
     setStartSide(1);
     buildRoster(std::move(names));
     if (!m_replay)
@@ -189,7 +189,7 @@ void Tournament::StartMatch(const std::string& first, const std::string& second)
     m_replay = false;
     m_game.Log().SetReplayMode(false);
     TournamentMode = false;
-    P1_idx = 0;
+    firstBrainIndex = 0;
     m_gamePair.reset();
     m_matchNames[1] = first;
     m_matchNames[2] = second;
@@ -200,7 +200,7 @@ std::string Tournament::pairName(int side) const
 {
     if (!TournamentMode)
         return m_matchNames[side];
-    const int index = side == 1 ? P1_idx : P2_idx;
+    const int index = side == 1 ? firstBrainIndex : secondBrainIndex;
     return Roster.at(index)->Name;
 }
 
@@ -218,14 +218,14 @@ void Tournament::StartGames()
             }
             // A client reports each pair's own counters to the server.
             if (!m_settings.server) {
-                Roster.at(P1_idx)->Reset();
-                Roster.at(P2_idx)->Reset();
+                Roster.at(firstBrainIndex)->Reset();
+                Roster.at(secondBrainIndex)->Reset();
             }
             m_matchInProgress = true;
             m_waitingForPair = false;
         }
         for (int side = 1; side <= 2; ++side) {
-            TPlayerSlot& slot = m_game.PlayerSlots[side];
+            PlayerSlot& slot = m_game.PlayerSlots[side];
             slot.GameTime = 0;
             slot.P1Win = 0;
             slot.P2Win = 0;
@@ -269,11 +269,11 @@ void Tournament::StartGame()
         for (int side = 1; side <= 2; ++side)
             m_game.PlayerSlots[side].Name = Utf8Prefix(pairName(side), MaxSlotNameLength);
         m_game.CurPlayerIndex = StartSide;
-        SaveTournament(P1_idx, P2_idx);
+        SaveTournament(firstBrainIndex, secondBrainIndex);
         start.firstBrain = pairName(1);
         start.secondBrain = pairName(2);
         start.startingSide = StartSide;
-        start.labels = GameLabels { P1_idx, P2_idx, GamesPlayed };
+        start.labels = GameLabels { firstBrainIndex, secondBrainIndex, GamesPlayed };
         start.replay = m_replay && TournamentMode;
         if (start.replay)
             start.replayLines = replayRecordLines();
@@ -285,7 +285,7 @@ void Tournament::StartGame()
 
 std::string Tournament::replayRecordPath()
 {
-    return TournamentFilePath(RecordFileName(P1_idx, P2_idx, pairName(1), pairName(2), GamesPlayed + 1));
+    return TournamentFilePath(RecordFileName(firstBrainIndex, secondBrainIndex, pairName(1), pairName(2), GamesPlayed + 1));
 }
 
 std::vector<std::string> Tournament::replayRecordLines()
@@ -317,7 +317,7 @@ void Tournament::creditGame(const GameOutcome& outcome)
     TotalThinkTime += outcome.totalThinkTime;
     if (!TournamentMode)
         return;
-    TTournamentPlayer* players[3] = { nullptr, Roster.at(P1_idx).get(), Roster.at(P2_idx).get() };
+    TournamentPlayer* players[3] = { nullptr, Roster.at(firstBrainIndex).get(), Roster.at(secondBrainIndex).get() };
     for (int side = 1; side <= 2; ++side) {
         const SideStats& stats = outcome.sides[side];
         players[side]->MovesCount += stats.moves;
@@ -334,7 +334,7 @@ void Tournament::creditGame(const GameOutcome& outcome)
         ++players[outcome.mover]->TOCOunt;
     if (!outcome.winner)
         return;
-    TTournamentPlayer* won = players[outcome.winner];
+    TournamentPlayer* won = players[outcome.winner];
     ++(outcome.moves % 2 == 1 ? won->WinStartSum : won->WinNotStartSum);
     ++players[3 - outcome.winner]->LoseSum;
 }
@@ -355,12 +355,12 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
         WriteGameRecord();
         ShowGameResult();
         GameFinished = true;
-        SaveTournament(P1_idx, P2_idx);
+        SaveTournament(firstBrainIndex, secondBrainIndex);
         checkBrainFolder();
         const int played = TournamentMode ? GamesDone() : GamesPlayed;
         const int total = TournamentMode ? TotalGames() : m_settings.gamesPerPair;
         notify([&](TournamentObserver& o) { o.onGameFinished(outcome, played, total); });
-        ContinueGamesReal();
+        goOnAfterGame();
     } catch (const std::exception& error) {
         reportFailure(error, "ContinueGames");
     }
@@ -390,8 +390,8 @@ void Tournament::checkBrainFolder()
 
 void Tournament::creditMatch()
 {
-    TTournamentPlayer* first = Roster.at(P1_idx).get();
-    TTournamentPlayer* second = Roster.at(P2_idx).get();
+    TournamentPlayer* first = Roster.at(firstBrainIndex).get();
+    TournamentPlayer* second = Roster.at(secondBrainIndex).get();
     const auto& seats = m_game.PlayerSlots;
     const int w1 = seats[1].P1Win + seats[1].P2Win;
     const int w2 = seats[2].P1Win + seats[2].P2Win;
@@ -407,14 +407,14 @@ void Tournament::creditMatch()
     }
 }
 
-void Tournament::ContinueGamesReal()
+void Tournament::goOnAfterGame()
 {
     try {
         m_pauseBetweenGames.stop();
         if (m_stopped)
             return;
         if (TournamentMode && TournamentFinished) {
-            SaveTournament(P1_idx, P2_idx);
+            SaveTournament(firstBrainIndex, secondBrainIndex);
             return;
         }
         if (TournamentMode && m_gamePair) {
@@ -443,9 +443,9 @@ void Tournament::ContinueGamesReal()
         }
         MatchCredited = true;
         m_matchInProgress = false;
-        SaveTournament(P1_idx, P2_idx);
+        SaveTournament(firstBrainIndex, secondBrainIndex);
         ShowGameResult();
-        notify([&](TournamentObserver& o) { o.onMatchFinished(P1_idx, P2_idx); });
+        notify([&](TournamentObserver& o) { o.onMatchFinished(firstBrainIndex, secondBrainIndex); });
         if (m_settings.alternateStart)
             setStartSide(1);
         if (m_dealer && m_settings.server) {
@@ -453,15 +453,15 @@ void Tournament::ContinueGamesReal()
             return;
         }
         DealNextPair();
-        P1_idx = DealP1_idx;
-        P2_idx = DealP2_idx;
+        firstBrainIndex = dealFirstIndex;
+        secondBrainIndex = dealSecondIndex;
         const int n = int(Roster.size());
-        if (P2_idx > n - 1) {
-            if (P1_idx > n - 2) {
+        if (secondBrainIndex > n - 1) {
+            if (firstBrainIndex > n - 2) {
                 endTournament();
                 return;
             }
-            P2_idx = P1_idx + 1;
+            secondBrainIndex = firstBrainIndex + 1;
         }
         if (m_settings.server && !TournamentFinished)
             StartGames();
@@ -473,20 +473,20 @@ void Tournament::ContinueGamesReal()
 void Tournament::DealNextPair()
 {
     const int n = int(Roster.size());
-    const int k = std::max(P1_idx * 10000 + P2_idx, DealP1_idx * 10000 + DealP2_idx);
-    DealP1_idx = k / 10000;
-    DealP2_idx = k % 10000 + 1;
-    if (DealP2_idx <= n - 1)
+    const int k = std::max(firstBrainIndex * 10000 + secondBrainIndex, dealFirstIndex * 10000 + dealSecondIndex);
+    dealFirstIndex = k / 10000;
+    dealSecondIndex = k % 10000 + 1;
+    if (dealSecondIndex <= n - 1)
         return;
     // A gauntlet's first brain has met the last of the others: a pair past the roster's last
     // ends it, as it ends a round robin.
     if (m_settings.gauntlet) {
-        DealP1_idx = std::max(n - 1, 0);
+        dealFirstIndex = std::max(n - 1, 0);
         return;
     }
-    ++DealP1_idx;
-    if (DealP1_idx <= n - 2)
-        DealP2_idx = DealP1_idx + 1;
+    ++dealFirstIndex;
+    if (dealFirstIndex <= n - 2)
+        dealSecondIndex = dealFirstIndex + 1;
 }
 
 void Tournament::beginRun()
@@ -516,7 +516,7 @@ void Tournament::endTournament()
     endRun();
     TournamentFinished = true;
     m_game.Stop();
-    SaveTournament(P1_idx, P2_idx);
+    SaveTournament(firstBrainIndex, secondBrainIndex);
     WaitForSavesOnDisk();
     AppendErrorFile(StrFormat("KONEC TURNAJE %s", FormatDateTime(HPNow()).c_str()), false);
     notify([](TournamentObserver& o) { o.onResultsChanged(); });

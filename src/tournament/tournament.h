@@ -53,7 +53,7 @@ public:
     void StartGame();
     // A game has ended: count it, credit it, save, and go on.
     void ContinueGames(const GameOutcome& outcome);
-    void ContinueGamesReal();
+    void goOnAfterGame();
     void DealNextPair();
     std::string ChooseOpening();
     // "opening 3 symmetry 5": the openings file's opening of the game in progress; empty
@@ -87,13 +87,13 @@ public:
     // records, shown in the tables and saved.
     // Its files (records and dialogues by file name) reach the tournament folder with that save.
     using NamedFiles = std::vector<std::pair<std::string, std::string>>;
-    void MergePairResult(int i, int j, const TTournamentPlayer& first, const TTournamentPlayer& second,
+    void MergePairResult(int i, int j, const TournamentPlayer& first, const TournamentPlayer& second,
         const NamedFiles& files = {});
     // Another organiser's game pair k of the match of brains i < j, its records settled: its
     // counters and cells added to the match's, its files written with the save. With
     // completesMatch (every game pair of the match is in), or once the match's sequential test
     // decides, the match is credited in the same save.
-    void MergeGamePairResult(int i, int j, int k, const TTournamentPlayer& first, const TTournamentPlayer& second,
+    void MergeGamePairResult(int i, int j, int k, const TournamentPlayer& first, const TournamentPlayer& second,
         const NamedFiles& files, bool completesMatch);
     // The folders where clients of this machine write their game records: the books learn a
     // merged pair's games from there.
@@ -149,7 +149,7 @@ public:
     bool ClaimErrorPicture();
 
     // Results.
-    std::vector<const TTournamentPlayer*> Ranking() const;
+    std::vector<const TournamentPlayer*> Ranking() const;
     TableCells CrossTableCells() const;
     TableCells StartSideTableCells() const;
     TableCells RankingTableCells() const;
@@ -160,7 +160,7 @@ public:
     // The likelihood that the brain of the row is stronger than the brain of the column.
     TableCells SuperiorityTableCells() const;
     // The Elo and likelihood lines of one brain's ranking hint.
-    std::string RatingHintText(const TTournamentPlayer& player) const;
+    std::string RatingHintText(const TournamentPlayer& player) const;
     // The matches of the whole tournament: every pair of a round robin, the first brain's of a
     // gauntlet.
     int PairCount() const;
@@ -177,11 +177,11 @@ public:
     // The first brain's opening books, made and loaded at every START; null before the first.
     OpeningBooks* Books() { return m_books.get(); }
 
-    std::vector<std::unique_ptr<TTournamentPlayer>> Roster;
-    std::int32_t P1_idx = 0;
-    std::int32_t P2_idx = 1;
-    std::int32_t DealP1_idx = 0;
-    std::int32_t DealP2_idx = 0;
+    std::vector<std::unique_ptr<TournamentPlayer>> Roster;
+    std::int32_t firstBrainIndex = 0;
+    std::int32_t secondBrainIndex = 1;
+    std::int32_t dealFirstIndex = 0;
+    std::int32_t dealSecondIndex = 0;
     std::int32_t GamesPlayed = 0;
     bool GameFinished = true;
     bool TournamentFinished = false;
@@ -257,7 +257,7 @@ private:
     // or by one game played here; the credit of a match played in game pairs, from its cells;
     // the end of this organiser's game pair; a match whose sequential test has decided.
     int gamePairEnd() const;
-    void addToCells(int i, int j, const TPlayerStats& first, const TPlayerStats& second);
+    void addToCells(int i, int j, const PlayerStats& first, const PlayerStats& second);
     void addGameToCells(const GameOutcome& outcome);
     void creditSplitMatch(int p, int q);
     // This organiser's game pair has played its last game: done in the dealer's book, its
@@ -267,7 +267,7 @@ private:
     bool matchDecided(int p, int q) const;
     // The own game pair of a match decided meanwhile is left; what it played stays counted.
     void leaveOwnGamePair(int p, int q);
-    void countMergedGamePair(int i, int j, const TPlayerStats& first);
+    void countMergedGamePair(int i, int j, const PlayerStats& first);
     bool countsPairs() const { return m_dealer || !m_settings.server; }
     // Every brain's games from the loaded cross table: a played match had the games count, the
     // saved pair its games played so far.

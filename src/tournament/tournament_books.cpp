@@ -87,7 +87,7 @@ std::optional<RecordedGame> ParseRecordedGame(std::vector<std::string> lines, in
 {
     RecordedGame game;
     game.lines = std::move(lines);
-    TBoard board {};
+    Board board {};
     board.size = boardSize;
     bool five = false;
     for (std::size_t i = 2; i < game.lines.size(); ++i) {
@@ -101,7 +101,7 @@ std::optional<RecordedGame> ParseRecordedGame(std::vector<std::string> lines, in
         }
         if (!board.OnBoard(x, y) || board[x][y].Mark != 0)
             return std::nullopt;
-        const TMark mark = TMark(game.moves % 2 + 1);
+        const StoneMark mark = StoneMark(game.moves % 2 + 1);
         try {
             five = EvaluateCell(board, x, y, mark, nullptr);
         } catch (const std::exception&) {

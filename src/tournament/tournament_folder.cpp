@@ -59,7 +59,7 @@ void Tournament::WriteGameRecord()
         return;
     try {
         const auto& seats = m_game.PlayerSlots;
-        const std::string name = RecordFileName(P1_idx, P2_idx, seats[1].Name, seats[2].Name, GamesPlayed);
+        const std::string name = RecordFileName(firstBrainIndex, secondBrainIndex, seats[1].Name, seats[2].Name, GamesPlayed);
         // Replaced on disk with the state saved at the game's end (SaveTournament), in one wait.
         m_pendingWrites.Add(TournamentFilePath(name), JoinLinesCrLf(m_game.Record().Lines()), true);
         // Beside the record of a game lost by a fault, the dialogue that shows the fault.
@@ -77,7 +77,7 @@ void Tournament::WriteGameRecord()
 std::string Tournament::ErrorPictureName() const
 {
     const auto& seats = m_game.PlayerSlots;
-    return StrFormat("ERR%02d%02d%s%s%02d.png", P1_idx + 1, P2_idx + 1, FileNamePrefix(seats[1].Name).c_str(),
+    return StrFormat("ERR%02d%02d%s%s%02d.png", firstBrainIndex + 1, secondBrainIndex + 1, FileNamePrefix(seats[1].Name).c_str(),
         FileNamePrefix(seats[2].Name).c_str(), GamesPlayed);
 }
 
@@ -87,8 +87,8 @@ bool Tournament::ClaimErrorPicture()
     const std::string name = ErrorPictureName();
     if (name == m_lastErrorPicture)
         return true;
-    int& first = m_errorPictures[P1_idx];
-    int& second = m_errorPictures[P2_idx];
+    int& first = m_errorPictures[firstBrainIndex];
+    int& second = m_errorPictures[secondBrainIndex];
     if (first >= MaxErrorPicturesPerBrain || second >= MaxErrorPicturesPerBrain)
         return false;
     ++first;

@@ -81,8 +81,8 @@ void Tournament::loadOpenings(const IniFile& state, const League& league, int ro
 
 std::string Tournament::scheduledOpening()
 {
-    const std::vector<Move> stones = m_schedule.StonesFor(P1_idx, P2_idx, GamesPlayed + 1);
-    const int use = m_schedule.UseOf(P1_idx, P2_idx, GamesPlayed + 1);
+    const std::vector<Move> stones = m_schedule.StonesFor(firstBrainIndex, secondBrainIndex, GamesPlayed + 1);
+    const int use = m_schedule.UseOf(firstBrainIndex, secondBrainIndex, GamesPlayed + 1);
     m_openingText = StrFormat("opening %d", m_schedule.OpeningIndexOf(use) + 1);
     if (m_settings.openingsFile.symmetry)
         m_openingText += StrFormat(" symmetry %d", m_schedule.SymmetryOf(use));

@@ -13,8 +13,8 @@ bool Tournament::PlayPair(int p, int q)
     const int n = int(Roster.size());
     if (p < 0 || q <= p || q >= n || m_matchInProgress || m_stopped)
         return false;
-    P1_idx = p;
-    P2_idx = q;
+    firstBrainIndex = p;
+    secondBrainIndex = q;
     TournamentMode = true;
     // A client whose own cursor ran out may still be dealt a pair another client left unplayed.
     TournamentFinished = false;
@@ -48,8 +48,8 @@ void Tournament::AbandonMatch()
 void Tournament::playDealtPair()
 {
     if (const auto work = m_dealer->NextOwnWork()) {
-        P1_idx = work->first;
-        P2_idx = work->second;
+        firstBrainIndex = work->first;
+        secondBrainIndex = work->second;
         m_gamePair = work->Whole() ? std::nullopt : std::optional<int>(work->gamePair);
         m_waitingForPair = false;
         StartGames();
@@ -68,8 +68,8 @@ void Tournament::ResumeDealtPairs()
         playDealtPair();
 }
 
-void Tournament::MergePairResult(int i, int j, const TTournamentPlayer& first,
-    const TTournamentPlayer& second, const NamedFiles& files)
+void Tournament::MergePairResult(int i, int j, const TournamentPlayer& first,
+    const TournamentPlayer& second, const NamedFiles& files)
 {
     const int n = int(Roster.size());
     if (i < 0 || j <= i || j >= n)
@@ -98,7 +98,7 @@ void Tournament::MergePairResult(int i, int j, const TTournamentPlayer& first,
     learnMergedPair(i, j, files, 1, m_settings.gamesPerPair);
     for (const auto& [name, bytes] : files)
         m_pendingWrites.Add(TournamentFilePath(name), bytes);
-    SaveTournament(P1_idx, P2_idx, std::make_pair(i, j));
+    SaveTournament(firstBrainIndex, secondBrainIndex, std::make_pair(i, j));
     const int played = GamesDone();
     const int total = TotalGames();
     notify([&](TournamentObserver& o) { o.onPairMerged(i, j, played, total); });
@@ -110,7 +110,7 @@ int Tournament::gamePairEnd() const
     return FirstGameOf(k) - 1 + GamesOfGamePair(k, m_settings.gamesPerPair);
 }
 
-void Tournament::addToCells(int i, int j, const TPlayerStats& first, const TPlayerStats& second)
+void Tournament::addToCells(int i, int j, const PlayerStats& first, const PlayerStats& second)
 {
     // LoseSum of one brain is the other's game wins.
     const int drawn = first.GamesCount - (first.LoseSum + second.LoseSum);
@@ -131,21 +131,21 @@ void Tournament::addToCells(int i, int j, const TPlayerStats& first, const TPlay
 
 void Tournament::addGameToCells(const GameOutcome& outcome)
 {
-    TPlayerStats sides[3];
+    PlayerStats sides[3];
     for (int side = 1; side <= 2; ++side)
         sides[side].GamesCount = 1;
     if (outcome.winner == 1 || outcome.winner == 2) {
         ++(outcome.moves % 2 == 1 ? sides[outcome.winner].WinStartSum : sides[outcome.winner].WinNotStartSum);
         ++sides[3 - outcome.winner].LoseSum;
     }
-    addToCells(P1_idx, P2_idx, sides[1], sides[2]);
+    addToCells(firstBrainIndex, secondBrainIndex, sides[1], sides[2]);
 }
 
 void Tournament::creditSplitMatch(int p, int q)
 {
     const MatchScore score = m_cross.at(p).at(q).value_or(MatchScore {});
-    TTournamentPlayer& first = *Roster.at(p);
-    TTournamentPlayer& second = *Roster.at(q);
+    TournamentPlayer& first = *Roster.at(p);
+    TournamentPlayer& second = *Roster.at(q);
     if (score.wins > score.losses) {
         ++first.WinStart;
         ++second.Lose;
@@ -163,8 +163,8 @@ void Tournament::settleOwnGamePair()
 {
     if (!m_dealer || !m_gamePair || MatchCredited || GamesPlayed < gamePairEnd())
         return;
-    const int p = P1_idx;
-    const int q = P2_idx;
+    const int p = firstBrainIndex;
+    const int q = secondBrainIndex;
     bool complete = m_dealer->OwnGamePairDone(LinkWork { p, q, *m_gamePair });
     if (!complete && matchDecided(p, q)) {
         m_dealer->CloseMatch(p, q);
@@ -179,8 +179,8 @@ void Tournament::settleOwnGamePair()
 
 void Tournament::finishOwnGamePair()
 {
-    const int p = P1_idx;
-    const int q = P2_idx;
+    const int p = firstBrainIndex;
+    const int q = secondBrainIndex;
     m_matchInProgress = false;
     // A client reports its game pair; the server deals it.
     if (!m_dealer) {
@@ -190,7 +190,7 @@ void Tournament::finishOwnGamePair()
     // A continue after a fall between the game pair's last save and its settling.
     if (!MatchCredited) {
         settleOwnGamePair();
-        SaveTournament(P1_idx, P2_idx);
+        SaveTournament(firstBrainIndex, secondBrainIndex);
     }
     if (std::exchange(m_ownMatchCompleted, false)) {
         ShowGameResult();
@@ -202,7 +202,7 @@ void Tournament::finishOwnGamePair()
 
 void Tournament::leaveOwnGamePair(int p, int q)
 {
-    if (!m_matchInProgress || !m_gamePair || P1_idx != p || P2_idx != q)
+    if (!m_matchInProgress || !m_gamePair || firstBrainIndex != p || secondBrainIndex != q)
         return;
     m_pauseBetweenGames.stop();
     m_game.Stop();
@@ -213,8 +213,8 @@ void Tournament::leaveOwnGamePair(int p, int q)
     m_waitingForPair = true;
 }
 
-void Tournament::MergeGamePairResult(int i, int j, int k, const TTournamentPlayer& first,
-    const TTournamentPlayer& second, const NamedFiles& files, bool completesMatch)
+void Tournament::MergeGamePairResult(int i, int j, int k, const TournamentPlayer& first,
+    const TournamentPlayer& second, const NamedFiles& files, bool completesMatch)
 {
     const int n = int(Roster.size());
     if (i < 0 || j <= i || j >= n)
@@ -236,7 +236,7 @@ void Tournament::MergeGamePairResult(int i, int j, int k, const TTournamentPlaye
     learnMergedPair(i, j, files, firstGame, firstGame + first.GamesCount - 1);
     for (const auto& [name, bytes] : files)
         m_pendingWrites.Add(TournamentFilePath(name), bytes);
-    SaveTournament(P1_idx, P2_idx, std::make_pair(i, j));
+    SaveTournament(firstBrainIndex, secondBrainIndex, std::make_pair(i, j));
     notify([](TournamentObserver& o) { o.onResultsChanged(); });
     const int played = GamesDone();
     const int total = TotalGames();
@@ -248,7 +248,7 @@ void Tournament::MergeGamePairResult(int i, int j, int k, const TTournamentPlaye
 bool Tournament::SaveState()
 {
     try {
-        SaveTournament(P1_idx, P2_idx);
+        SaveTournament(firstBrainIndex, secondBrainIndex);
         return true;
     } catch (const std::exception& error) {
         reportFailure(error, "SaveState");

@@ -10,7 +10,7 @@ namespace korvane {
 
 // The counters of one brain: over the tournament in the roster, or over one match in a result
 // another organiser of the link reports.
-struct TPlayerStats {
+struct PlayerStats {
     std::int32_t WinStart = 0;
     std::int32_t WinStartSum = 0;
     std::int32_t WinNotStart = 0;
@@ -25,25 +25,25 @@ struct TPlayerStats {
     double ThinkTime = 0; // days
     double MaxThink = 0; // days
 
-    bool operator==(const TPlayerStats&) const = default;
+    bool operator==(const PlayerStats&) const = default;
 };
 
-class TTournamentPlayer : public TPlayerStats {
+class TournamentPlayer : public PlayerStats {
 public:
-    explicit TTournamentPlayer(std::string name) : Name(std::move(name)) {}
+    explicit TournamentPlayer(std::string name) : Name(std::move(name)) {}
 
     // Every counter and both times back to zero; the name stays.
-    void Reset() { Stats() = TPlayerStats {}; }
+    void Reset() { Stats() = PlayerStats {}; }
 
-    TPlayerStats& Stats() { return *this; }
-    const TPlayerStats& Stats() const { return *this; }
+    PlayerStats& Stats() { return *this; }
+    const PlayerStats& Stats() const { return *this; }
 
     std::string Name;
 };
 
 // Adds the counters of one match (another organiser's record of it) to a brain's record: the
 // counters and the think time add up, the longest think is the larger one.
-inline void AddPairStats(TPlayerStats& into, const TPlayerStats& match)
+inline void AddPairStats(PlayerStats& into, const PlayerStats& match)
 {
     into.WinStart += match.WinStart;
     into.WinStartSum += match.WinStartSum;

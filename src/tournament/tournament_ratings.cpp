@@ -30,7 +30,7 @@ GameResults Tournament::PairGameResults() const
 
 TableCells Tournament::EloTableCells() const
 {
-    const std::vector<const TTournamentPlayer*> ranking = Ranking();
+    const std::vector<const TournamentPlayer*> ranking = Ranking();
     const GameResults games = PairGameResults();
     TableCells cells = BlankTable(4, int(ranking.size()) + 1);
     const char* headers[] = { "AI", "games", "score", "Elo (95 %)" };
@@ -66,7 +66,7 @@ TableCells Tournament::SuperiorityTableCells() const
     return cells;
 }
 
-std::string Tournament::RatingHintText(const TTournamentPlayer& player) const
+std::string Tournament::RatingHintText(const TournamentPlayer& player) const
 {
     const auto at = std::find_if(Roster.begin(), Roster.end(), [&](const auto& p) { return p.get() == &player; });
     if (at == Roster.end())

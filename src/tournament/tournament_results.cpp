@@ -14,7 +14,7 @@ constexpr std::array<const char*, 5> RankingHeaders { "", "AI", "Body", "Skóre"
 TableCells EmptyTable(int cols, int rows) { return TableCells(cols, std::vector<std::string>(rows)); }
 
 // The six summary rows of one brain's column, below its cross cells.
-void FillSummaryColumn(std::vector<std::string>& column, const TTournamentPlayer& player)
+void FillSummaryColumn(std::vector<std::string>& column, const TournamentPlayer& player)
 {
     const int first = int(column.size()) - SummaryRows;
     column[first] = GetSumStr(player);
@@ -46,10 +46,10 @@ void Tournament::ShowGameResult()
         // A match shows in the tables from its first game on; a game pair's games were added to
         // them one by one.
         if (TournamentMode && GamesPlayed > 0 && !m_gamePair) {
-            const int p = P1_idx;
-            const int q = P2_idx;
-            const TPlayerSlot& s1 = m_game.PlayerSlots[1];
-            const TPlayerSlot& s2 = m_game.PlayerSlots[2];
+            const int p = firstBrainIndex;
+            const int q = secondBrainIndex;
+            const PlayerSlot& s1 = m_game.PlayerSlots[1];
+            const PlayerSlot& s2 = m_game.PlayerSlots[2];
             const int w1 = s1.P1Win + s1.P2Win;
             const int w2 = s2.P1Win + s2.P2Win;
             const int drawn = GamesPlayed - (w1 + w2);
@@ -67,13 +67,13 @@ void Tournament::ShowGameResult()
     }
 }
 
-std::vector<const TTournamentPlayer*> Tournament::Ranking() const
+std::vector<const TournamentPlayer*> Tournament::Ranking() const
 {
-    std::vector<const TTournamentPlayer*> ranking;
+    std::vector<const TournamentPlayer*> ranking;
     for (const auto& player : Roster)
         ranking.push_back(player.get());
     std::stable_sort(ranking.begin(), ranking.end(),
-        [](const TTournamentPlayer* p, const TTournamentPlayer* q) { return CompareResults(*p, *q) < 0; });
+        [](const TournamentPlayer* p, const TournamentPlayer* q) { return CompareResults(*p, *q) < 0; });
     return ranking;
 }
 
@@ -111,12 +111,12 @@ TableCells Tournament::StartSideTableCells() const
 
 TableCells Tournament::RankingTableCells() const
 {
-    const std::vector<const TTournamentPlayer*> ranking = Ranking();
+    const std::vector<const TournamentPlayer*> ranking = Ranking();
     TableCells cells = EmptyTable(int(RankingHeaders.size()), int(ranking.size()) + 1);
     for (int col = 0; col < int(RankingHeaders.size()); ++col)
         cells[col][0] = RankingHeaders[col];
     for (int i = 0; i < int(ranking.size()); ++i) {
-        const TTournamentPlayer& player = *ranking[i];
+        const TournamentPlayer& player = *ranking[i];
         const int row = i + 1;
         cells[0][row] = std::to_string(row);
         cells[1][row] = player.Name;
@@ -167,8 +167,8 @@ int Tournament::GamesDone() const
         return m_pairsFinished * m_settings.gamesPerPair + (MatchCredited ? 0 : GamesPlayed);
     // Games of the pairs before the current one, then the current match's.
     const int n = int(Roster.size());
-    const int r = n - P1_idx;
-    return TotalGames() - m_settings.gamesPerPair * (r * (r - 1) / 2 - (P2_idx - P1_idx - 1)) + GamesPlayed;
+    const int r = n - firstBrainIndex;
+    return TotalGames() - m_settings.gamesPerPair * (r * (r - 1) / 2 - (secondBrainIndex - firstBrainIndex - 1)) + GamesPlayed;
 }
 
 } // namespace korvane

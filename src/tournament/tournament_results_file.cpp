@@ -57,8 +57,8 @@ void Tournament::appendResultsLine(const GameOutcome& outcome)
         m_resultsBytes = LengthOfLines(path, 1 + counted);
     }
     ResultsLine line;
-    line.first = P1_idx + 1;
-    line.second = P2_idx + 1;
+    line.first = firstBrainIndex + 1;
+    line.second = secondBrainIndex + 1;
     line.game = GamesPlayed;
     line.opening = m_currentOpening;
     line.brains[1] = pairName(1);

@@ -58,7 +58,7 @@ bool Tournament::sprtDecided() const
     // The test looks at whole game pairs: both brains have started as often.
     if (!TournamentMode || GamesPlayed % 2 != 0)
         return false;
-    return matchDecided(P1_idx, P2_idx);
+    return matchDecided(firstBrainIndex, secondBrainIndex);
 }
 
 bool Tournament::matchDecided(int p, int q) const
@@ -69,7 +69,7 @@ bool Tournament::matchDecided(int p, int q) const
     return JudgeSprt(StatusLlr(status), status.bounds) != SprtVerdict::Continue;
 }
 
-void Tournament::countMergedGamePair(int i, int j, const TPlayerStats& first)
+void Tournament::countMergedGamePair(int i, int j, const PlayerStats& first)
 {
     // A game pair's count is the first brain's half points in it: two per win, one per draw.
     if (!playsOpeningsInPairs() || first.GamesCount != 2 || j >= int(m_gamePairs.size()))
@@ -91,11 +91,11 @@ void Tournament::countGamePair(const GameOutcome& outcome)
         m_pairFirstHalf = half;
         return;
     }
-    const int lower = std::min(P1_idx, P2_idx);
-    const int upper = std::max(P1_idx, P2_idx);
+    const int lower = std::min(firstBrainIndex, secondBrainIndex);
+    const int upper = std::max(firstBrainIndex, secondBrainIndex);
     if (m_pairFirstHalf >= 0 && upper < int(m_gamePairs.size())) {
         const int points = m_pairFirstHalf + half;
-        ++m_gamePairs[lower][upper].counts[P1_idx == lower ? points : 4 - points];
+        ++m_gamePairs[lower][upper].counts[firstBrainIndex == lower ? points : 4 - points];
     }
     m_pairFirstHalf = -1;
 }

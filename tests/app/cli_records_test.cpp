@@ -27,7 +27,7 @@ void ExpectWholeRecord(const std::string& path, const std::string& first, const 
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], first);
     EXPECT_EQ(lines[1], second);
-    TBoard board {};
+    Board board {};
     bool ended = false;
     for (std::size_t i = 2; i < lines.size(); ++i) {
         std::int8_t x = -1, y = -1;
@@ -37,7 +37,7 @@ void ExpectWholeRecord(const std::string& path, const std::string& first, const 
         ASSERT_FALSE(ended) << "a stone after the game's end: " << lines[i];
         ASSERT_TRUE(IsFreeCell(board, x, y)) << lines[i];
         EXPECT_GE(t, 0);
-        const TMark mark = TMark(1 + i % 2);
+        const StoneMark mark = StoneMark(1 + i % 2);
         ended = EvaluateCell(board, x, y, mark, nullptr);
         board[x][y].Mark = mark;
     }

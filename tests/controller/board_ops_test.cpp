@@ -53,7 +53,7 @@ TEST_F(BoardOpsTest, FullBoardCountsFourHundredAndAStoneOffTheBoardIsNeitherPlac
 {
     for (int x = 0; x < DefaultBoardSize; ++x)
         for (int y = 0; y < DefaultBoardSize; ++y)
-            game().PlaceMove(x, y, TMark(1 + (x + y) % 2), 0);
+            game().PlaceMove(x, y, StoneMark(1 + (x + y) % 2), 0);
     EXPECT_EQ(game().MoveCount, 400);
     const std::size_t drawn = view.cells.size();
     EXPECT_THROW(game().PlaceMove(20, 0, 1, 0), std::exception);

@@ -19,7 +19,7 @@ protected:
         return lines.size() == 4 ? lines[2] : "<" + std::to_string(lines.size()) + " lines>";
     }
 
-    TTournamentPlayer& Player(int index) { return *form->tournament().Roster.at(index); }
+    TournamentPlayer& Player(int index) { return *form->tournament().Roster.at(index); }
 };
 
 TEST_F(FormGameTest, FiveIsHighlightedListedAndCredited)
@@ -135,7 +135,7 @@ TEST_F(FormGameTest, KorvaneBeatsTheRandomBrainWithinItsMoveTime)
     form->controls.moveLimitEdit.setValue(1);
     form->controls.toleranceEdit.setValue(0);
     ASSERT_TRUE(PlayTournament({ "pbrain-korvane", "pbrain-test-random" }, 6, 120000));
-    const TTournamentPlayer& korvane = Player(0);
+    const TournamentPlayer& korvane = Player(0);
     EXPECT_GE(korvane.WinStartSum + korvane.WinNotStartSum, 5);
     EXPECT_EQ(korvane.TOCOunt + korvane.ErrCount, 0);
 }

@@ -48,8 +48,8 @@ TEST_F(MessagesTest, LogMemoKeepsTheLast501Reports)
 
 TEST_F(MessagesTest, ReportSavesBitmapAndQueuesItsNoticeRightBehind)
 {
-    form->tournament().P1_idx = 0;
-    form->tournament().P2_idx = 3;
+    form->tournament().firstBrainIndex = 0;
+    form->tournament().secondBrainIndex = 3;
     form->tournament().GamesPlayed = 1;
     form->controls.firstSeatEdit.setText("pbrain-one");
     form->controls.secondSeatEdit.setText("pbrain-four");

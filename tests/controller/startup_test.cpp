@@ -32,7 +32,7 @@ TEST_F(StartUpTest, StateAfterStartUpAndTheLimitsSwitchOnWithinMoments)
     EXPECT_TRUE(game.Settings().memoryLimitOn);
     EXPECT_TRUE(game.Settings().gameLimitOn);
     EXPECT_EQ(game.Settings().GameLimitMs(), 180000);
-    EXPECT_EQ(game.Settings().BrainLimits().p_max_memory, 80LL * 1048576);
+    EXPECT_EQ(game.Settings().BrainLimits().maxMemoryBytes, 80LL * 1048576);
     EXPECT_TRUE(form->tournament().Settings().game.memoryLimitOn);
 }
 
@@ -43,12 +43,12 @@ TEST_F(StartUpTest, LimitHandlersFeedGaugesAndBrainLimits)
     c.moveLimitEdit.setValue(5);
     EXPECT_EQ(c.firstThinkGauge.maxValue(), 5000 + 1000);
     EXPECT_EQ(settings.moveLimitS, 5);
-    EXPECT_EQ(settings.BrainLimits().p_timeout_turn, 5000);
+    EXPECT_EQ(settings.BrainLimits().moveTimeMs, 5000);
     c.toleranceEdit.setValue(250);
     EXPECT_EQ(settings.toleranceMs, 250);
     c.gameLimitEdit.setValue(60);
     EXPECT_EQ(c.secondGameTimeGauge.maxValue(), 60000);
-    EXPECT_EQ(settings.BrainLimits().p_timeout_match, 60000);
+    EXPECT_EQ(settings.BrainLimits().gameTimeMs, 60000);
     c.gameLimitBox.setChecked(true);
     EXPECT_EQ(settings.GameLimitMs(), 60000);
     c.gameLimitBox.setChecked(false);
@@ -62,11 +62,11 @@ TEST_F(StartUpTest, LimitHandlersFeedGaugesAndBrainLimits)
     c.memoryLimitBox.setChecked(false);
     c.memoryLimitEdit.setValue(50);
     EXPECT_FALSE(settings.memoryLimitOn);
-    EXPECT_EQ(settings.BrainLimits().p_max_memory, 100LL * 1048576);
+    EXPECT_EQ(settings.BrainLimits().maxMemoryBytes, 100LL * 1048576);
     EXPECT_EQ(c.firstPeakMemoryGauge.maxValue(), 50 * 1024);
     EXPECT_FALSE(c.memoryLimitEdit.enabled());
     c.memoryLimitBox.setChecked(true);
-    EXPECT_EQ(settings.BrainLimits().p_max_memory, 50LL * 1048576)
+    EXPECT_EQ(settings.BrainLimits().maxMemoryBytes, 50LL * 1048576)
         << "switched on, the edit counts";
 }
 

@@ -40,7 +40,7 @@ TEST_F(TimeControlTest, PaintSwitchDelaysTheNextTick)
 {
     form->controls.paintBox.setChecked(false);
     EXPECT_EQ(form->game().MoveClockInterval(), 1000);
-    form->game().tiTOTimer();
+    form->game().onMoveClockTick();
     EXPECT_EQ(form->game().MoveClockInterval(), 100);
 }
 

@@ -8,7 +8,7 @@ namespace {
 
     TEST(Board, IsFreeCellCornersOutsideAndOccupied)
     {
-        TBoard board {};
+        Board board {};
         EXPECT_TRUE(IsFreeCell(board, 0, 0));
         EXPECT_TRUE(IsFreeCell(board, 19, 19));
         EXPECT_TRUE(IsFreeCell(board, 0, 19));
@@ -24,7 +24,7 @@ namespace {
 
     TEST(Board, CellAtChecksBothCoordinates)
     {
-        TBoard board {};
+        Board board {};
         CellAt(board, 3, 17).Mark = 1;
         EXPECT_EQ(board[3][17].Mark, 1);
         EXPECT_EQ(&CellAt(board, 19, 19), &board[19][19]);
@@ -36,10 +36,10 @@ namespace {
 
     TEST(Board, ClearMarksEmptiesEveryCellAndKeepsScores)
     {
-        TBoard board {};
+        Board board {};
         for (int x = 0; x < DefaultBoardSize; ++x)
             for (int y = 0; y < DefaultBoardSize; ++y)
-                board[x][y] = TCell { static_cast<TMark>(1 + (x + y) % 2), 77, { 5, 6 } };
+                board[x][y] = BoardCell { static_cast<StoneMark>(1 + (x + y) % 2), 77, { 5, 6 } };
         ClearMarks(board);
         for (int x = 0; x < DefaultBoardSize; ++x)
             for (int y = 0; y < DefaultBoardSize; ++y) {

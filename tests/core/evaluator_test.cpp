@@ -12,16 +12,16 @@ namespace {
 
     struct Stone {
         int x, y;
-        TMark mark;
+        StoneMark mark;
     };
 
     class Evaluator : public ::testing::Test {
     protected:
         static void SetUpTestSuite() { BuildPatternTables(); }
 
-        static TBoard boardWith(std::initializer_list<Stone> stones)
+        static Board boardWith(std::initializer_list<Stone> stones)
         {
-            TBoard board {};
+            Board board {};
             for (const auto& s : stones)
                 board[s.x][s.y].Mark = s.mark;
             return board;
@@ -34,9 +34,9 @@ namespace {
 
         // 301 stones, empty cells where (x + y) % 4 == 0 apart from (0, 0); every window through
         // an empty cell holds both marks.
-        static TBoard blockedBoard()
+        static Board blockedBoard()
         {
-            TBoard board {};
+            Board board {};
             for (int x = 0; x < DefaultBoardSize; ++x)
                 for (int y = 0; y < DefaultBoardSize; ++y)
                     if ((x + y) % 4 != 0 || (x == 0 && y == 0))
@@ -47,7 +47,7 @@ namespace {
 
     TEST_F(Evaluator, FindsFiveAndListsItsCellsInScanOrder)
     {
-        TBoard board = boardWith({ { 3, 10, 1 }, { 4, 10, 1 }, { 5, 10, 1 }, { 6, 10, 1 } });
+        Board board = boardWith({ { 3, 10, 1 }, { 4, 10, 1 }, { 5, 10, 1 }, { 6, 10, 1 } });
         FiveCells five;
         EXPECT_TRUE(EvaluateCell(board, 7, 10, 1, &five));
         EXPECT_EQ(fiveOf(five),
@@ -62,7 +62,7 @@ namespace {
 
     TEST_F(Evaluator, OverlineWinsAndReportsTheLastFiveWindow)
     {
-        TBoard board
+        Board board
             = boardWith({ { 0, 0, 2 }, { 1, 0, 2 }, { 2, 0, 2 }, { 3, 0, 2 }, { 5, 0, 2 } });
         FiveCells five;
         EXPECT_TRUE(EvaluateCell(board, 4, 0, 2, &five));
@@ -72,7 +72,7 @@ namespace {
 
     TEST_F(Evaluator, FiveAgainstTheFarEdge)
     {
-        TBoard board = boardWith({ { 15, 0, 1 }, { 16, 0, 1 }, { 17, 0, 1 }, { 18, 0, 1 } });
+        Board board = boardWith({ { 15, 0, 1 }, { 16, 0, 1 }, { 17, 0, 1 }, { 18, 0, 1 } });
         FiveCells five;
         EXPECT_TRUE(EvaluateCell(board, 19, 0, 1, &five));
         EXPECT_EQ(fiveOf(five),
@@ -105,7 +105,7 @@ namespace {
             { { row, diagonal }, { { 6, 6 }, { 7, 7 }, { 8, 8 }, { 9, 9 }, { 10, 10 } } },
         };
         for (const auto& c : cases) {
-            TBoard board {};
+            Board board {};
             for (const auto& line : c.lines)
                 for (const auto& s : line)
                     board[s.x][s.y].Mark = s.mark;
@@ -117,7 +117,7 @@ namespace {
 
     TEST_F(Evaluator, BrokenOrBlockedLinesAreNotFive)
     {
-        TBoard board = boardWith({ { 3, 3, 1 }, { 4, 4, 1 }, { 5, 5, 1 }, { 7, 7, 1 } });
+        Board board = boardWith({ { 3, 3, 1 }, { 4, 4, 1 }, { 5, 5, 1 }, { 7, 7, 1 } });
         EXPECT_FALSE(EvaluateCell(board, 8, 8, 1, nullptr));
         board = boardWith({ { 0, 5, 1 }, { 1, 5, 1 }, { 2, 5, 2 }, { 3, 5, 1 }, { 4, 5, 1 } });
         EXPECT_FALSE(EvaluateCell(board, 5, 5, 1, nullptr));
@@ -125,7 +125,7 @@ namespace {
 
     TEST_F(Evaluator, OccupiedCellOnlyGetsTheOccupiedScore)
     {
-        TBoard board = boardWith({ { 3, 10, 1 }, { 4, 10, 1 }, { 5, 10, 1 }, { 6, 10, 1 },
+        Board board = boardWith({ { 3, 10, 1 }, { 4, 10, 1 }, { 5, 10, 1 }, { 6, 10, 1 },
             { 7, 10, 2 } });
         board[7][10].SideScore[0] = 5;
         board[7][10].SideScore[1] = 6;
@@ -172,7 +172,7 @@ namespace {
                 2 * 10 + 102 + 10000, 0 },
         };
         for (const auto& c : cases) {
-            TBoard board {};
+            Board board {};
             for (const auto& s : c.stones)
                 board[s.x][s.y].Mark = s.mark;
             EvaluateCell(board, 10, 10, 1, nullptr);
@@ -197,7 +197,7 @@ namespace {
             { "right edge, anti-diagonal", { 19, 10 }, { 18, 11, 1 }, 1 },
         };
         for (const auto& c : cases) {
-            TBoard board {};
+            Board board {};
             board[c.stone.x][c.stone.y].Mark = c.stone.mark;
             EvaluateCell(board, c.cell.x, c.cell.y, 1, nullptr);
             EXPECT_EQ(board[c.cell.x][c.cell.y].SideScore[0], c.side0) << c.name;
@@ -207,7 +207,7 @@ namespace {
 
     TEST_F(Evaluator, RejectsCoordinatesOffTheBoardAndBadMarks)
     {
-        TBoard board {};
+        Board board {};
         EXPECT_THROW(EvaluateCell(board, -1, 0, 1, nullptr), RangeError);
         EXPECT_THROW(EvaluateCell(board, 0, 20, 1, nullptr), RangeError);
         EXPECT_THROW(EvaluateCell(board, 0, 0, 0, nullptr), RangeError);
@@ -216,7 +216,7 @@ namespace {
 
     TEST_F(Evaluator, NoCellScoresOnABlockedBoard)
     {
-        TBoard board = blockedBoard();
+        Board board = blockedBoard();
         int stones = 0;
         for (int x = 0; x < board.size; ++x)
             for (int y = 0; y < board.size; ++y)
@@ -224,13 +224,13 @@ namespace {
         ASSERT_GT(stones, 300);
         EXPECT_TRUE(NoCellScores(board, 1));
         EXPECT_TRUE(NoCellScores(board, 2));
-        TBoard empty {};
+        Board empty {};
         EXPECT_TRUE(NoCellScores(empty, 1)); // windows without stones count for nothing
     }
 
     TEST_F(Evaluator, NoCellScoresStopsAtTheFirstLiveCell)
     {
-        TBoard board = blockedBoard();
+        Board board = blockedBoard();
         board[10][9].Mark = 3 - board[10][9].Mark; // opens a line for both sides
         for (int x = 0; x < board.size; ++x)
             for (int y = 0; y < board.size; ++y)
@@ -255,7 +255,7 @@ namespace {
 
     TEST_F(Evaluator, ASmallerBoardEndsAtItsSize)
     {
-        TBoard board {};
+        Board board {};
         board.size = 15;
         // A stone beyond the board's edge, where a larger board would have a cell, never counts.
         board[15][7].Mark = 1;

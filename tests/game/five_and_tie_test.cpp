@@ -8,14 +8,14 @@ using Kind = GameOutcome::Kind;
 class FiveAndTieTest : public GameModelTest {
 protected:
     struct FiveWatcher : GameObserver {
-        void onFive(const FiveCells& five, TMark mark) override
+        void onFive(const FiveCells& five, StoneMark mark) override
         {
             cells = five;
             this->mark = mark;
             ++count;
         }
         FiveCells cells;
-        TMark mark = 0;
+        StoneMark mark = 0;
         int count = 0;
     };
 
@@ -52,7 +52,7 @@ TEST_F(FiveAndTieTest, FiveOrMoreInARowWinsForTheMover)
     };
     for (const FiveCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const TPlayerSlot before = game->PlayerSlots[c.winner];
+        const PlayerSlot before = game->PlayerSlots[c.winner];
         ASSERT_TRUE(Play(Between(c.first, c.second, c.startingSide)));
         const GameOutcome& outcome = Outcome();
         EXPECT_EQ(outcome.kind, Kind::Five);
@@ -74,7 +74,7 @@ TEST_F(FiveAndTieTest, FiveOrMoreInARowWinsForTheMover)
         EXPECT_EQ(throughLast, 1);
 
         // An odd last move is the starting side's: its win counts as a win with the first move.
-        const TPlayerSlot& after = game->PlayerSlots[c.winner];
+        const PlayerSlot& after = game->PlayerSlots[c.winner];
         EXPECT_EQ(after.P1Win - before.P1Win, c.moves % 2);
         EXPECT_EQ(after.P2Win - before.P2Win, 1 - c.moves % 2);
     }
@@ -88,8 +88,8 @@ TEST_F(FiveAndTieTest, FullBoardAndHopelessBoardAreTies)
         SCOPED_TRACE(breakOnTie ? "break on tie" : "full board");
         settings.breakOnTie = breakOnTie;
         const std::size_t stonesBefore = recorder.stones.size();
-        const TPlayerSlot first = game->PlayerSlots[1];
-        const TPlayerSlot second = game->PlayerSlots[2];
+        const PlayerSlot first = game->PlayerSlots[1];
+        const PlayerSlot second = game->PlayerSlots[2];
         ASSERT_TRUE(Play(Between("pbrain-plan fillgaps:0", "pbrain-plan fillgaps:1"), 60000));
         const GameOutcome& outcome = Outcome();
         EXPECT_EQ(outcome.kind, Kind::Tie);

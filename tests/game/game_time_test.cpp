@@ -66,7 +66,7 @@ TEST_F(GameTimeTest, SwitchingPaintingOffDelaysTheNextTickOnly)
     EXPECT_EQ(paint(false), 1000);
     EXPECT_EQ(paint(true), 100);
     EXPECT_EQ(paint(false), 1000);
-    game->tiTOTimer();
+    game->onMoveClockTick();
     EXPECT_EQ(game->MoveClockInterval(), 100);
     settings.moveLimitS = 7;
     EXPECT_EQ(paint(false), 100) << "another change while painting stays off";

@@ -833,7 +833,7 @@ TEST_F(LinkCliTest, AClientToldToCallOffItsPairLeavesItsMatchReportsNothingOfItA
     const auto match = DecodeMatchReport(report->payload, problem);
     ASSERT_TRUE(match) << problem;
     // The report is of the pair dealt after the call-off, whole.
-    EXPECT_EQ(std::make_pair(match->result.P1_idx, match->result.P2_idx), std::make_pair(1, 3));
+    EXPECT_EQ(std::make_pair(match->result.firstBrainIndex, match->result.secondBrainIndex), std::make_pair(1, 3));
     EXPECT_EQ(match->result.first.GamesCount, Games);
     server.Send(FrameKind::End, "4,5");
     EXPECT_TRUE(WaitUntil([&] { return client->state() == QProcess::NotRunning; }, 30000));

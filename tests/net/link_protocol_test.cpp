@@ -342,8 +342,8 @@ TEST(PairLedgerTest, ACutOffHoldersPairIsDealtAfterTheFreeOnesAndItsResultTakenU
 TEST(MatchReportTest, OnlyTheRecordsOfTheMatchUnderTheirOwnNamesPass)
 {
     MatchReport report;
-    report.result.P1_idx = 0;
-    report.result.P2_idx = 2;
+    report.result.firstBrainIndex = 0;
+    report.result.secondBrainIndex = 2;
     report.result.first.GamesCount = report.result.second.GamesCount = 2;
     const std::vector<std::string> names = MatchRecordNames(0, 2, "pbrain-a", "pbrain-b", 2);
     ASSERT_EQ(names.size(), 2u);
@@ -446,12 +446,12 @@ TEST(MatchReportTest, TheRecordsOfAMatchMustAddUpToItsResult)
     // Game 1: side 1 starts and makes five; game 2: side 2 starts and side 1 errs at its fourth
     // stone, so side 2 wins as the starting side.
     MatchReport report;
-    report.result.P1_idx = 0;
-    report.result.P2_idx = 2;
+    report.result.firstBrainIndex = 0;
+    report.result.secondBrainIndex = 2;
     const std::vector<std::string> names = MatchRecordNames(0, 2, "pbrain-a", "pbrain-b", 2);
     report.files = { { names[0], RecordOf(BlackFive) }, { names[1], RecordOf(std::vector(BlackFive.begin(), BlackFive.begin() + 7)) } };
-    TPlayerStats& first = report.result.first;
-    TPlayerStats& second = report.result.second;
+    PlayerStats& first = report.result.first;
+    PlayerStats& second = report.result.second;
     first.GamesCount = second.GamesCount = 2;
     first.WinStartSum = 1;
     first.LoseSum = 1;

@@ -64,11 +64,11 @@ private:
 };
 
 // One match of two games, one won by each brain as the starting side.
-TPairResult SplitMatch(int p, int q)
+PairResult SplitMatch(int p, int q)
 {
-    TPairResult r;
-    r.P1_idx = p;
-    r.P2_idx = q;
+    PairResult r;
+    r.firstBrainIndex = p;
+    r.secondBrainIndex = q;
     r.first.WinStartSum = 1;
     r.first.LoseSum = 1;
     r.first.GamesCount = 2;
@@ -531,7 +531,7 @@ TEST_F(LinkServerTest, AClientArrivingWhileThePairIsOutWaitsAndBothAreDealtTheEn
     // The pair may still come back: the late client is kept, not sent away.
     EXPECT_EQ(late.ReadPair(1000), "");
     EXPECT_EQ(log.Count("Wait 127.0.0.1"), 1);
-    TPairResult r = SplitMatch(0, 1);
+    PairResult r = SplitMatch(0, 1);
     client.Send(EncodePairResult(r));
     EXPECT_EQ(client.ReadPair(), "2,3");
     EXPECT_EQ(late.ReadPair(), "2,3");
@@ -548,8 +548,8 @@ TEST_F(LinkServerTest, AWholeReportOfTheDealtPairIsSettledMergedAndAnsweredWithT
     a.Send(EncodePairResult(SplitMatch(0, 1)));
     EXPECT_EQ(a.ReadPair(), "0,3");
     // Equal LoseSum: a tie to both, whatever the sender counted as match results.
-    const TTournamentPlayer& first = *tournament->Roster[0];
-    const TTournamentPlayer& second = *tournament->Roster[1];
+    const TournamentPlayer& first = *tournament->Roster[0];
+    const TournamentPlayer& second = *tournament->Roster[1];
     EXPECT_EQ(std::make_tuple(first.WinStart, first.Lose, first.Tie), std::make_tuple(0, 0, 1));
     EXPECT_EQ(std::make_tuple(second.WinStart, second.Lose, second.Tie), std::make_tuple(0, 0, 1));
     EXPECT_EQ(first.MovesCount, 10);
@@ -561,7 +561,7 @@ TEST_F(LinkServerTest, AWholeReportOfTheDealtPairIsSettledMergedAndAnsweredWithT
     EXPECT_EQ(log.Count("Rcv  0  1+ 0: 1  10(1.728)"), 1);
     EXPECT_EQ(log.Count("Rcv  1  1+ 0: 1   9(1.728)"), 1);
     // A second match's longest think is a maximum, not a sum.
-    TPairResult next = SplitMatch(0, 3);
+    PairResult next = SplitMatch(0, 3);
     next.first.MaxThink = 0.000004;
     a.Send(EncodePairResult(next));
     EXPECT_EQ(a.ReadPair(), "1,2");
@@ -578,7 +578,7 @@ TEST_F(LinkServerTest, MalformedInputIsLoggedDroppedAndChangesNothing)
     DealOnly(4);
     const std::vector<std::string> before = Standing();
     const std::string whole = EncodePairResult(SplitMatch(0, 1));
-    auto with = [](TPairResult r, auto change) {
+    auto with = [](PairResult r, auto change) {
         change(r);
         return EncodePairResult(r);
     };
@@ -587,18 +587,18 @@ TEST_F(LinkServerTest, MalformedInputIsLoggedDroppedAndChangesNothing)
         { "135 bytes", whole.substr(0, 135) },
         { "137 bytes", whole + "x" },
         { "indices out of range",
-            with(SplitMatch(0, 1), [](TPairResult& r) { r.P1_idx = 5, r.P2_idx = 6; }) },
+            with(SplitMatch(0, 1), [](PairResult& r) { r.firstBrainIndex = 5, r.secondBrainIndex = 6; }) },
         { "a pair not dealt to it", EncodePairResult(SplitMatch(1, 3)) },
         { "more games than a match has",
             with(SplitMatch(0, 1),
-                [](TPairResult& r) { r.first.GamesCount = r.second.GamesCount = 3; }) },
+                [](PairResult& r) { r.first.GamesCount = r.second.GamesCount = 3; }) },
         { "fewer games than a match has",
             with(SplitMatch(0, 1),
-                [](TPairResult& r) { r.first.GamesCount = r.second.GamesCount = 1; }) },
+                [](PairResult& r) { r.first.GamesCount = r.second.GamesCount = 1; }) },
         { "a negative count",
-            with(SplitMatch(0, 1), [](TPairResult& r) { r.first.MovesCount = -1; }) },
+            with(SplitMatch(0, 1), [](PairResult& r) { r.first.MovesCount = -1; }) },
         { "counts that disagree",
-            with(SplitMatch(0, 1), [](TPairResult& r) { r.second.LoseSum = 0; }) },
+            with(SplitMatch(0, 1), [](PairResult& r) { r.second.LoseSum = 0; }) },
     };
     for (const auto& [name, bytes] : cases) {
         RawClient client;
@@ -735,17 +735,17 @@ TEST_F(LinkServerTest, ServerPlaysItsOwnPairsDealsTheOthersAndEndsWhenTheLastRep
     ASSERT_EQ(client.ReadPair(), "0,2");
     // The server deals itself the pair after the client's.
     ASSERT_TRUE(
-        WaitUntil([&] { return tournament->P2_idx == 3 || tournament->WaitingForPair(); }, 30000));
-    EXPECT_EQ(std::make_pair(tournament->P1_idx, tournament->P2_idx), std::make_pair(0, 3));
-    TPairResult r = SplitMatch(0, 2);
-    r.first = r.second = TPlayerStats {};
+        WaitUntil([&] { return tournament->secondBrainIndex == 3 || tournament->WaitingForPair(); }, 30000));
+    EXPECT_EQ(std::make_pair(tournament->firstBrainIndex, tournament->secondBrainIndex), std::make_pair(0, 3));
+    PairResult r = SplitMatch(0, 2);
+    r.first = r.second = PlayerStats {};
     r.first.GamesCount = r.second.GamesCount = 1;
     client.Send(EncodePairResult(r));
     ASSERT_EQ(client.ReadPair(), "1,2");
     // The server plays (1,3) and (2,3), then waits for the client's (1,2).
     ASSERT_TRUE(WaitUntil([&] { return tournament->WaitingForPair(); }, 30000));
     EXPECT_FALSE(tournament->TournamentFinished);
-    r.P1_idx = 1;
+    r.firstBrainIndex = 1;
     client.Send(EncodePairResult(r));
     // The server took (3,4) for itself when its own pairs ran out.
     EXPECT_EQ(client.ReadPair(), "4,5");

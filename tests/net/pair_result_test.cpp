@@ -7,9 +7,9 @@
 namespace korvane {
 namespace {
 
-TPlayerStats SampleStats(int base)
+PlayerStats SampleStats(int base)
 {
-    TPlayerStats s;
+    PlayerStats s;
     s.WinStart = base + 1;
     s.WinStartSum = base + 2;
     s.WinNotStart = base + 3;
@@ -36,7 +36,7 @@ std::int32_t Int32At(const std::string& bytes, std::size_t at)
 
 TEST(PairResultTest, RecordIsLittleEndianWithFixedOffsetsAndItsGapsAreIgnored)
 {
-    TPairResult result { 3, -2, SampleStats(0), SampleStats(100) };
+    PairResult result { 3, -2, SampleStats(0), SampleStats(100) };
     std::string bytes = EncodePairResult(result);
     ASSERT_EQ(bytes.size(), 136u);
     EXPECT_EQ(Int32At(bytes, 0), 3);
@@ -65,7 +65,7 @@ TEST(PairResultTest, MatchResultComesFromTheTwoLoseSumsAlone)
     };
     for (const Case& c : { Case { 2, 2, 0, 0, 1, 0, 0, 1 }, Case { 3, 1, 0, 1, 0, 1, 0, 0 },
              Case { 0, 4, 1, 0, 0, 0, 1, 0 } }) {
-        TPairResult r { 0, 1, SampleStats(0), SampleStats(0) };
+        PairResult r { 0, 1, SampleStats(0), SampleStats(0) };
         r.first.LoseSum = c.lose1;
         r.second.LoseSum = c.lose2;
         SettleMatch(r);
@@ -82,9 +82,9 @@ TEST(PairResultTest, MatchResultComesFromTheTwoLoseSumsAlone)
 
 TEST(PairResultTest, AddedStatsSumAndKeepTheLongestThink)
 {
-    TTournamentPlayer total("a");
+    TournamentPlayer total("a");
     AddPairStats(total, PlayerOf(SampleStats(0)));
-    TPlayerStats second = SampleStats(10);
+    PlayerStats second = SampleStats(10);
     second.MaxThink = 0.001;
     AddPairStats(total, PlayerOf(second));
     EXPECT_EQ(total.MovesCount, 8 + 18);
@@ -105,7 +105,7 @@ TEST(PairResultTest, PairMessages)
 
 TEST(PairResultTest, LogLineShowsTheCountsAndTheThinkTimeToTheMillisecond)
 {
-    TPlayerStats s;
+    PlayerStats s;
     s.WinStartSum = 3;
     s.WinNotStartSum = 2;
     s.LoseSum = 1;

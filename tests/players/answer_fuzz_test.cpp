@@ -94,7 +94,7 @@ TEST(AnswerFuzz, MutatedAnswersThroughARealBrainEndInAMoveOrNone)
     BrainStartOptions options;
     options.homeDir = home.path();
     options.log = &log;
-    options.limits.p_timeout_turn = 10000;
+    options.limits.moveTimeMs = 10000;
     std::mt19937 random(4242);
     const double start = HPNow();
     int moves = 0;
@@ -108,14 +108,14 @@ TEST(AnswerFuzz, MutatedAnswersThroughARealBrainEndInAMoveOrNone)
             script << "OK\\r\\n\n" << ScriptLine(answer) << "\\r\\n10,10\\r\\n\n10,10\\r\\n\n<exit>\n";
         }
         std::string error;
-        auto channel = p_start("pbrain-scripted", options, error);
+        auto channel = StartBrainProcess("pbrain-scripted", options, error);
         ASSERT_TRUE(channel) << error;
         int x = -1, y = -1;
-        if (p_getmove(channel.get(), x, y, 1000, false, nullptr))
+        if (AskBrainForMove(channel.get(), x, y, 1000, false, nullptr))
             ++moves;
         else
             ASSERT_TRUE(x == -1 && y == -1);
-        p_stop(*channel);
+        StopBrainProcess(*channel);
         log.TakeQueued();
     }
     EXPECT_GT(moves, Rounds / 10);

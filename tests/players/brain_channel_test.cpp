@@ -39,7 +39,7 @@ protected:
     {
         options.homeDir = m_home.path();
         options.log = &log;
-        options.limits.p_timeout_turn = 5000;
+        options.limits.moveTimeMs = 5000;
         options.tolerance = 1000;
     }
     void TearDown() override { m_guard.Check(); }
@@ -49,15 +49,15 @@ protected:
         fs::create_symlink(test::BinDir() + "/" + program, m_home.file(name));
     }
 
-    std::shared_ptr<TBrainChannel> Start(const std::string& name)
+    std::shared_ptr<BrainChannel> Start(const std::string& name)
     {
         if (name.starts_with("pbrain-test") && !fs::exists(m_home.file(name)))
             Link(name, name);
-        return p_start(name, options, lastError);
+        return StartBrainProcess(name, options, lastError);
     }
 
     // The scripted brain with one script line for each command that wants an answer.
-    std::shared_ptr<TBrainChannel> StartScripted(const std::vector<std::string>& script)
+    std::shared_ptr<BrainChannel> StartScripted(const std::vector<std::string>& script)
     {
         std::ofstream file(m_home.file("script.txt"), std::ios::binary | std::ios::trunc);
         for (const std::string& line : script)
@@ -83,9 +83,9 @@ protected:
         }
     }
 
-    // p_getmove on a thread of its own, as the player calls it; a request that never ends is
+    // AskBrainForMove on a thread of its own, as the player calls it; a request that never ends is
     // stopped after a while so that the test fails instead of hanging.
-    static MoveResult Ask(TBrainChannel& channel, int x, int y,
+    static MoveResult Ask(BrainChannel& channel, int x, int y,
         const std::vector<std::string>* board = nullptr, std::int32_t timeLeft = 1000)
     {
         MoveResult result { false, x, y };
@@ -94,7 +94,7 @@ protected:
         bool done = false;
         std::thread asker([&] {
             const bool ok
-                = p_getmove(&channel, result.x, result.y, timeLeft, board != nullptr, board);
+                = AskBrainForMove(&channel, result.x, result.y, timeLeft, board != nullptr, board);
             std::lock_guard guard(lock);
             result.ok = ok;
             done = true;
@@ -105,7 +105,7 @@ protected:
             if (!changed.wait_for(guard, 20s, [&] { return done; })) {
                 ADD_FAILURE() << "the request did not end";
                 TakeOutReader(channel);
-                p_stop(channel);
+                StopBrainProcess(channel);
             }
         }
         asker.join();
@@ -144,7 +144,7 @@ TEST_F(BrainChannelTest, StartSequenceGoesOutInCp1250WithCrLf)
     // The brain runs in the home folder (it wrote received.txt there) at idle priority.
     const int pid = channel->Pid();
     EXPECT_TRUE(sched_getscheduler(pid) == SCHED_IDLE || getpriority(PRIO_PROCESS, pid) == 19);
-    EXPECT_TRUE(p_stop(*channel));
+    EXPECT_TRUE(StopBrainProcess(*channel));
     EXPECT_TRUE(channel->Stopped());
 }
 
@@ -192,14 +192,14 @@ TEST_F(BrainChannelTest, NamesThatCannotBeStarted)
     };
     for (const Case& c : cases) {
         lastError = "stale";
-        EXPECT_EQ(p_start(c.name, options, lastError), nullptr) << c.name;
+        EXPECT_EQ(StartBrainProcess(c.name, options, lastError), nullptr) << c.name;
         EXPECT_EQ(lastError, c.error) << c.name;
     }
 }
 
 TEST_F(BrainChannelTest, StartThatIsNeverAnsweredFailsAtTheBound)
 {
-    options.limits.p_timeout_turn = 300;
+    options.limits.moveTimeMs = 300;
     options.tolerance = 200;
     const auto begin = Clock::now();
     auto channel = StartScripted({});
@@ -225,7 +225,7 @@ TEST_F(BrainChannelTest, WindowsExecutableRunsThroughTheRunner)
         "--quiet " + m_home.file("pbrain-win.exe") + " -x\n");
     const MoveResult move = Ask(*channel, -1, -1);
     EXPECT_TRUE(move.ok);
-    p_stop(*channel);
+    StopBrainProcess(*channel);
 }
 
 TEST_F(BrainChannelTest, AnswerForms)
@@ -347,7 +347,7 @@ TEST_F(BrainChannelTest, FloodedLineFailsTheRequest)
     EXPECT_FALSE(move.ok);
     EXPECT_EQ(move.x, -1);
     EXPECT_EQ(move.y, -1);
-    p_stop(*channel);
+    StopBrainProcess(*channel);
 }
 
 TEST_F(BrainChannelTest, DeadBrainFailsAtOnceAndAFailedWriteIsLogged)
@@ -362,7 +362,7 @@ TEST_F(BrainChannelTest, DeadBrainFailsAtOnceAndAFailedWriteIsLogged)
     EXPECT_EQ(move.x, -1);
     EXPECT_EQ(move.y, -1);
     EXPECT_TRUE(Contains(log.TakeQueued(), HeaderLine("write", "Broken pipe")));
-    p_stop(*channel);
+    StopBrainProcess(*channel);
 }
 
 TEST_F(BrainChannelTest, StopWakesABlockedRequestAndLeavesOtherChannelsAlone)
@@ -374,11 +374,11 @@ TEST_F(BrainChannelTest, StopWakesABlockedRequestAndLeavesOtherChannelsAlone)
     MoveResult result { false, 5, 6 };
     std::thread asker([&, channel = hung] {
         // Time enough that only the stop ends the request, however slowly this machine runs.
-        result.ok = p_getmove(channel.get(), result.x, result.y, 60000, false, nullptr);
+        result.ok = AskBrainForMove(channel.get(), result.x, result.y, 60000, false, nullptr);
     });
     std::this_thread::sleep_for(100ms);
     TakeOutReader(*hung);
-    p_stop(*hung);
+    StopBrainProcess(*hung);
     asker.join();
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.x, 5);
@@ -386,9 +386,9 @@ TEST_F(BrainChannelTest, StopWakesABlockedRequestAndLeavesOtherChannelsAlone)
     // The other brain may be slow to come up on a loaded machine: its move gets time enough.
     EXPECT_TRUE(Ask(*other, -1, -1, nullptr, 20000).ok);
     // A stopped channel, or none at all, fails at once and leaves the move as it was.
-    for (TBrainChannel* channel : { hung.get(), static_cast<TBrainChannel*>(nullptr) }) {
+    for (BrainChannel* channel : { hung.get(), static_cast<BrainChannel*>(nullptr) }) {
         int x = 1, y = 2;
-        EXPECT_FALSE(p_getmove(channel, x, y, 1000, false, nullptr));
+        EXPECT_FALSE(AskBrainForMove(channel, x, y, 1000, false, nullptr));
         EXPECT_EQ(x, 1);
         EXPECT_EQ(y, 2);
     }

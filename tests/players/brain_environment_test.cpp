@@ -76,16 +76,16 @@ TEST(BrainEnvironment, APipeBrainThatDumpsItsEnvironmentFindsNoSecret)
     fs::permissions(home.file("pbrain-dump"), fs::perms::owner_all, fs::perm_options::add);
     BrainStartOptions options;
     options.homeDir = home.path();
-    options.limits.p_timeout_turn = 10000;
+    options.limits.moveTimeMs = 10000;
     options.tolerance = 1000;
     std::string error;
-    auto channel = p_start("pbrain-dump", options, error);
+    auto channel = StartBrainProcess("pbrain-dump", options, error);
     ASSERT_NE(channel, nullptr) << error;
     int x = -1, y = -1;
-    EXPECT_TRUE(p_getmove(channel.get(), x, y, 20000, false, nullptr));
+    EXPECT_TRUE(AskBrainForMove(channel.get(), x, y, 20000, false, nullptr));
     const std::string dump = test::ReadBytes(home.file("environment.txt"));
     const std::string running = test::EnvironmentOfProcess(channel->process->Pid());
-    p_stop(*channel);
+    StopBrainProcess(*channel);
 
     ASSERT_THAT(dump, HasSubstr("PATH="));
     EXPECT_THAT(secrets.SecretsIn(dump), ::testing::IsEmpty());

@@ -38,7 +38,7 @@ protected:
     FilePlayerTest()
     {
         test::EnsureQtApp();
-        TBoard board {};
+        Board board {};
         board[9][9].Mark = 1;
         board[10][10].Mark = 2;
         WriteTurnFiles(board, 1);
@@ -47,7 +47,7 @@ protected:
     void SetUp() override { m_leaks.emplace(); }
     void TearDown() override { m_leaks->Check(); }
 
-    void WriteTurnFiles(const TBoard& board, TMark side)
+    void WriteTurnFiles(const Board& board, StoneMark side)
     {
         WriteProtocolFile(m_home.path(), BoardFileName, BoardFileText(board));
         WriteProtocolFile(m_home.path(), TimeoutsFileName, TimeoutsFileText(30, 180000));
@@ -194,7 +194,7 @@ TEST_F(FilePlayerTest, AnAnswerWrittenOverTheSideFileIsTheMove)
     WriteScript("silent", "exit 0");
     auto player = MakePlayer("overwrites");
     EXPECT_EQ(PlayMove(*player), (Move { 6, 7 }));
-    WriteTurnFiles(TBoard {}, 2);
+    WriteTurnFiles(Board {}, 2);
     auto silent = MakePlayer("silent");
     EXPECT_EQ(PlayMove(*silent), (Move { -1, -1 }));
 }

@@ -57,7 +57,7 @@ protected:
         m_context = std::make_unique<QObject>();
         m_invoker = std::make_unique<MainThreadInvoker>(m_context.get());
         m_guard = std::make_unique<test::LeakGuard>();
-        limits.p_timeout_turn = 5000;
+        limits.moveTimeMs = 5000;
     }
 
     void TearDown() override
@@ -286,7 +286,7 @@ TEST_F(PipePlayerTest, SecondBrainFailingToStartLeavesTheFirstAlone)
 
 TEST_F(PipePlayerTest, StartThatIsNeverAnsweredMakesTheFirstMoveTheNoMove)
 {
-    limits.p_timeout_turn = 300;
+    limits.moveTimeMs = 300;
     Side& side = MakeSide(200);
     WriteScript({});
     Link("pbrain-scripted", "fixture-scripted_brain");
@@ -307,7 +307,7 @@ TEST_F(PipePlayerTest, SlowStartRunsOnThePlayersThreadBeforeTheFirstMove)
     // count it as the move nor stop the brain for it.
     constexpr int startDelayMs = 2000;
     ScopedEnv delay("KORVANE_TEST_START_DELAY_MS", std::to_string(startDelayMs));
-    limits.p_timeout_turn = 60000;
+    limits.moveTimeMs = 60000;
     Link("pbrain-test-instant");
     for (const bool forced : { false, true }) {
         SCOPED_TRACE(forced ? "forced opening move" : "brain's move");
@@ -343,7 +343,7 @@ TEST_F(PipePlayerTest, ReleaseDuringASlowStartEndsItAndLeavesNoBrain)
 {
     // The brain would keep the start waiting for a minute.
     ScopedEnv delay("KORVANE_TEST_START_DELAY_MS", "60000");
-    limits.p_timeout_turn = 60000;
+    limits.moveTimeMs = 60000;
     Link("pbrain-test-instant");
     enum class Release { Controller, TerminateOnly, LastCopy };
     for (const Release how : { Release::Controller, Release::TerminateOnly, Release::LastCopy }) {

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ProtocolFilesTest, BoardFileHasTwentyRowsOfTwentyCells)
 {
-    TBoard board {};
+    Board board {};
     const std::string emptyRow = std::string(20, '-') + "\r\n";
     std::string empty;
     for (int y = 0; y < 20; ++y)

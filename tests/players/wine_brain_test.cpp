@@ -66,15 +66,15 @@ protected:
         fs::permissions(m_home.file(PipeBrain), fs::perms::owner_read | fs::perms::owner_write);
         options.homeDir = m_home.path();
         options.windowsRunner = "wine";
-        options.limits.p_timeout_turn = 30000;
+        options.limits.moveTimeMs = 30000;
         options.tolerance = 1000;
         options.stderrSink = [this](std::string_view line) { stderrLines.emplace_back(line); };
     }
 
-    bool AskMove(TBrainChannel& channel)
+    bool AskMove(BrainChannel& channel)
     {
         int x = -1, y = -1;
-        return p_getmove(&channel, x, y, 60000, false, nullptr) && x >= 0 && y >= 0 && x < 20
+        return AskBrainForMove(&channel, x, y, 60000, false, nullptr) && x >= 0 && y >= 0 && x < 20
             && y < 20;
     }
 
@@ -88,12 +88,12 @@ protected:
 
 TEST_F(WineBrainTest, WindowsBrainPlaysFromANewPrefixAndLeavesNothingBehind)
 {
-    auto channel = p_start(PipeBrain, options, lastError);
+    auto channel = StartBrainProcess(PipeBrain, options, lastError);
     ASSERT_NE(channel, nullptr) << lastError;
     const std::string tag = channel->process->Tag();
     EXPECT_TRUE(AskMove(*channel));
     EXPECT_FALSE(ProcessesTagged(tag).empty());
-    p_stop(*channel);
+    StopBrainProcess(*channel);
     EXPECT_TRUE(test::WaitUntil([&] { return ProcessesTagged(tag).empty(); }, 10000))
         << ProcessesTagged(tag).size() << " processes of the brain are left";
     EXPECT_FALSE(ProcessesTagged(HelperTag).empty()) << "wine's server was stopped with the brain";
@@ -104,11 +104,11 @@ TEST_F(WineBrainTest, WindowsBrainPlaysFromANewPrefixAndLeavesNothingBehind)
     // next start is as quick as ever.
     for (int round = 0; round < 2; ++round) {
         const auto began = std::chrono::steady_clock::now();
-        auto next = p_start(PipeBrain, options, lastError);
+        auto next = StartBrainProcess(PipeBrain, options, lastError);
         ASSERT_NE(next, nullptr) << lastError;
         EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
         const std::string nextTag = next->process->Tag();
-        p_stop(*next);
+        StopBrainProcess(*next);
         EXPECT_TRUE(test::WaitUntil([&] { return ProcessesTagged(nextTag).empty(); }, 10000));
     }
 }
@@ -116,7 +116,7 @@ TEST_F(WineBrainTest, WindowsBrainPlaysFromANewPrefixAndLeavesNothingBehind)
 TEST_F(WineBrainTest, NoSecretReachesAWindowsBrainOrWhatItStarts)
 {
     test::SecretEnvironment secrets;
-    auto channel = p_start(PipeBrain, options, lastError);
+    auto channel = StartBrainProcess(PipeBrain, options, lastError);
     ASSERT_NE(channel, nullptr) << lastError;
     EXPECT_TRUE(AskMove(*channel));
     const std::set<int> brain = ProcessesTagged(channel->process->Tag());
@@ -126,7 +126,7 @@ TEST_F(WineBrainTest, NoSecretReachesAWindowsBrainOrWhatItStarts)
         EXPECT_NE(environment.find("WINEPREFIX="), std::string::npos) << pid;
         EXPECT_TRUE(secrets.SecretsIn(environment).empty()) << pid;
     }
-    p_stop(*channel);
+    StopBrainProcess(*channel);
 }
 
 } // namespace

@@ -281,6 +281,6 @@ TEST_F(HtmlTournamentTest, AMatchMergedFromTheLinkArmsThePageAsAGameHereDoes)
     settings.pageDelayMs = 600000;
     publisher.SetSettings(settings);
     ASSERT_FALSE(publisher.PageTimerArmed());
-    tournament->MergePairResult(0, 1, TTournamentPlayer("a"), TTournamentPlayer("b"));
+    tournament->MergePairResult(0, 1, TournamentPlayer("a"), TournamentPlayer("b"));
     EXPECT_TRUE(publisher.PageTimerArmed());
 }

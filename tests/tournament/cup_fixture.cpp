@@ -14,7 +14,7 @@ void GameLog::Attach(Game& game, Tournament& t)
     t.AddObserver(this);
 }
 
-void GameLog::onGameStarted(const TPlayerSlot&, const TPlayerSlot&)
+void GameLog::onGameStarted(const PlayerSlot&, const PlayerSlot&)
 {
     ++gameStarts;
     current = PlayedGame {};
@@ -32,8 +32,8 @@ void GameLog::onStonePlaced(const PlacedStone& stone)
 void GameLog::onGameEnded(const GameOutcome& outcome)
 {
     // The tournament hears of the end after its listeners, so the pair is still the game's.
-    current.first = tournament->P1_idx;
-    current.second = tournament->P2_idx;
+    current.first = tournament->firstBrainIndex;
+    current.second = tournament->secondBrainIndex;
     current.gameInMatch = tournament->GamesPlayed;
     current.outcome = outcome;
     games.push_back(current);

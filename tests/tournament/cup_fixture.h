@@ -29,7 +29,7 @@ struct PlayedGame {
 struct GameLog : GameObserver, TournamentObserver {
     void Attach(Game& game, Tournament& tournament);
 
-    void onGameStarted(const TPlayerSlot&, const TPlayerSlot&) override;
+    void onGameStarted(const PlayerSlot&, const PlayerSlot&) override;
     void onStonePlaced(const PlacedStone& stone) override;
     void onGameEnded(const GameOutcome& outcome) override;
     void onRosterChanged(const std::vector<std::string>& names) override { roster = names; }

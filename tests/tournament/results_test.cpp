@@ -11,9 +11,9 @@ namespace {
 constexpr double Hour = 1.0 / 24;
 constexpr double Second = 1.0 / 86400;
 
-TTournamentPlayer Brain(const std::string& name, int wins, int winSums, int loseSum, int moves)
+TournamentPlayer Brain(const std::string& name, int wins, int winSums, int loseSum, int moves)
 {
-    TTournamentPlayer p(name);
+    TournamentPlayer p(name);
     p.WinStart = wins;
     p.WinStartSum = winSums;
     p.LoseSum = loseSum;
@@ -36,7 +36,7 @@ TEST(ResultsText, CrossCellsShowBothScoresAndTheMatchPoints)
 
 TEST(ResultsText, SummaryCellsOfOneBrain)
 {
-    TTournamentPlayer p("x");
+    TournamentPlayer p("x");
     p.WinStart = 2;
     p.WinNotStart = 1;
     p.Tie = 1;
@@ -60,7 +60,7 @@ TEST(ResultsText, MovesCellAveragesToOneDecimalHalfToEven)
     for (const Case& c :
         { Case { 123, 0, " 123" }, Case { 123, 4, " 123/30.8" }, Case { 121, 4, " 121/30.2" },
             Case { 40, 4, "  40/10" }, Case { 12345, 1, "12345/12345" } }) {
-        TTournamentPlayer p("x");
+        TournamentPlayer p("x");
         p.MovesCount = c.moves;
         p.GamesCount = c.games;
         EXPECT_EQ(MovesCellText(p), c.text) << c.moves << "/" << c.games;
@@ -84,7 +84,7 @@ TEST(ResultsText, ThinkTimeTextsShowOnlyTheTimeOfDay)
              Case { 10 * Second, 2.5 * Second, 4, "00:00:10.0", " 02.500000", "00:02.500" },
              Case { 61.5 * Second, 0.001 * Second, 1, "00:01:01.5", " 01.500000", "00:00.001" },
          }) {
-        TTournamentPlayer p("x");
+        TournamentPlayer p("x");
         p.ThinkTime = c.think;
         p.MaxThink = c.max;
         p.MovesCount = c.moves;
@@ -96,11 +96,11 @@ TEST(ResultsText, ThinkTimeTextsShowOnlyTheTimeOfDay)
 
 TEST(ResultsText, RankingHintWithEveryRatioForm)
 {
-    TTournamentPlayer none("none");
+    TournamentPlayer none("none");
     EXPECT_EQ(WinLoseRatioText(none), "Undefined");
-    TTournamentPlayer unbeaten = Brain("unbeaten", 1, 3, 0, 10);
+    TournamentPlayer unbeaten = Brain("unbeaten", 1, 3, 0, 10);
     EXPECT_EQ(WinLoseRatioText(unbeaten), "+Infinity");
-    TTournamentPlayer p = Brain("pbrain-x", 2, 3, 2, 57);
+    TournamentPlayer p = Brain("pbrain-x", 2, 3, 2, 57);
     p.WinNotStartSum = 2;
     p.Tie = 1;
     p.ThinkTime = 90 * Second;
@@ -117,17 +117,17 @@ TEST(ResultsText, RankingHintWithEveryRatioForm)
 TEST(ResultsText, RankingOrdersByPointsThenBalanceThenMoves)
 {
     // Nine points from three narrow wins beat six points from two big wins and a loss.
-    TTournamentPlayer narrow = Brain("narrow", 3, 3, 0, 500);
-    TTournamentPlayer big = Brain("big", 2, 20, 1, 100);
+    TournamentPlayer narrow = Brain("narrow", 3, 3, 0, 500);
+    TournamentPlayer big = Brain("big", 2, 20, 1, 100);
     // Equal points: the better balance first, then the fewer moves.
-    TTournamentPlayer balanced = Brain("balanced", 1, 6, 1, 300);
-    TTournamentPlayer slow = Brain("slow", 1, 4, 1, 300);
-    TTournamentPlayer quick = Brain("quick", 1, 4, 1, 200);
+    TournamentPlayer balanced = Brain("balanced", 1, 6, 1, 300);
+    TournamentPlayer slow = Brain("slow", 1, 4, 1, 300);
+    TournamentPlayer quick = Brain("quick", 1, 4, 1, 200);
     EXPECT_LT(CompareResults(narrow, big), 0);
     EXPECT_GT(CompareResults(big, narrow), 0);
     EXPECT_EQ(CompareResults(slow, slow), 0);
 
-    std::vector<const TTournamentPlayer*> list { &slow, &big, &quick, &narrow, &balanced };
+    std::vector<const TournamentPlayer*> list { &slow, &big, &quick, &narrow, &balanced };
     std::sort(
         list.begin(), list.end(), [](auto* p, auto* q) { return CompareResults(*p, *q) < 0; });
     std::vector<std::string> names;
@@ -140,11 +140,11 @@ TEST(ResultsText, RankingOrdersByPointsThenBalanceThenMoves)
 // the roster, so the table does not shuffle them from one refresh to the next.
 TEST_F(ModelTest, RankingTableOrdersTheRosterAndKeepsEqualBrainsInRosterOrder)
 {
-    for (const TTournamentPlayer& p :
+    for (const TournamentPlayer& p :
         { Brain("slow", 1, 4, 1, 300), Brain("twin-b", 0, 2, 2, 50), Brain("big", 2, 20, 1, 100),
             Brain("quick", 1, 4, 1, 200), Brain("twin-a", 0, 2, 2, 50),
             Brain("narrow", 3, 3, 0, 500), Brain("balanced", 1, 6, 1, 300) })
-        tournament->Roster.push_back(std::make_unique<TTournamentPlayer>(p));
+        tournament->Roster.push_back(std::make_unique<TournamentPlayer>(p));
     const TableCells cells = tournament->RankingTableCells();
     ASSERT_EQ(cells.size(), 5u);
     EXPECT_EQ(cells[0], (std::vector<std::string> { "", "1", "2", "3", "4", "5", "6", "7" }));

@@ -66,12 +66,12 @@ TEST_F(ScheduleTest, AMatchAfterAFinishedTournamentPlaysAllItsGames)
 TEST_F(ScheduleTest, DealNextPairHandsOutThePairsAfterTheOnePlayed)
 {
     for (const char* name : { "a", "b", "c", "d" })
-        tournament->Roster.push_back(std::make_unique<TTournamentPlayer>(name));
+        tournament->Roster.push_back(std::make_unique<TournamentPlayer>(name));
     // A server deals while it plays (0, 1) itself: that pair counts as dealt.
     std::vector<std::pair<int, int>> dealt;
     for (int i = 0; i < 6; ++i) {
         tournament->DealNextPair();
-        dealt.emplace_back(tournament->DealP1_idx, tournament->DealP2_idx);
+        dealt.emplace_back(tournament->dealFirstIndex, tournament->dealSecondIndex);
     }
     EXPECT_EQ(dealt,
         (std::vector<std::pair<int, int>> {
@@ -79,12 +79,12 @@ TEST_F(ScheduleTest, DealNextPairHandsOutThePairsAfterTheOnePlayed)
         << "past the last pair the first index runs off the roster";
 
     // A pair played beyond the cursor moves the cursor past it.
-    tournament->P1_idx = 1;
-    tournament->P2_idx = 2;
-    tournament->DealP1_idx = 0;
-    tournament->DealP2_idx = 2;
+    tournament->firstBrainIndex = 1;
+    tournament->secondBrainIndex = 2;
+    tournament->dealFirstIndex = 0;
+    tournament->dealSecondIndex = 2;
     tournament->DealNextPair();
-    EXPECT_EQ(std::pair(tournament->DealP1_idx, tournament->DealP2_idx), std::pair(1, 3));
+    EXPECT_EQ(std::pair(tournament->dealFirstIndex, tournament->dealSecondIndex), std::pair(1, 3));
 }
 
 TEST_F(ScheduleTest, BlankLinesAreDroppedButThreeSpacesAreABrain)
@@ -160,8 +160,8 @@ TEST_F(ScheduleTest, MatchCreditCountsGameWinsOnlyAndOnlyOnce)
         ASSERT_TRUE(tournament->LoadTournament());
         tournament->ContinueTournament();
         ASSERT_TRUE(WaitForEnd(5000)) << "two brains: one match, then the end";
-        const TTournamentPlayer& first = *tournament->Roster[0];
-        const TTournamentPlayer& second = *tournament->Roster[1];
+        const TournamentPlayer& first = *tournament->Roster[0];
+        const TournamentPlayer& second = *tournament->Roster[1];
         EXPECT_EQ(std::tuple(first.WinStart, first.Lose, first.Tie),
             std::tuple(c.firstWinStart, c.firstLose, c.firstTie));
         EXPECT_EQ(std::tuple(second.WinStart, second.Lose, second.Tie),

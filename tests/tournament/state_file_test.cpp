@@ -171,7 +171,7 @@ protected:
         tournament->SetSettings(QuickSettings({ "pbrain-alfa", "hráč-beta", "pbrain-gama" }, 4));
         tournament->Roster.clear();
         for (const std::string& name : tournament->Settings().brains)
-            tournament->Roster.push_back(std::make_unique<TTournamentPlayer>(name));
+            tournament->Roster.push_back(std::make_unique<TournamentPlayer>(name));
         tournament->TournamentMode = true;
         tournament->GameFinished = false;
     }
@@ -348,7 +348,7 @@ TEST_F(StateFileTest, LoadRebuildsRosterTablesAndPair)
     EXPECT_EQ(plays.roster, names);
     EXPECT_EQ(tournament->Settings().brains, names);
     ASSERT_EQ(tournament->Roster.size(), 3u);
-    const TTournamentPlayer& gama = *tournament->Roster[2];
+    const TournamentPlayer& gama = *tournament->Roster[2];
     EXPECT_EQ(gama.WinStart, 1);
     EXPECT_EQ(gama.LoseSum, 2);
     EXPECT_EQ(gama.ErrCount, 1);
@@ -358,8 +358,8 @@ TEST_F(StateFileTest, LoadRebuildsRosterTablesAndPair)
     EXPECT_EQ(plays.loadedGamesCount, 4);
     EXPECT_EQ(tournament->Settings().gamesPerPair, 4);
     EXPECT_EQ(tournament->GamesPlayed, 3);
-    EXPECT_EQ(tournament->P1_idx, 0);
-    EXPECT_EQ(tournament->P2_idx, 2);
+    EXPECT_EQ(tournament->firstBrainIndex, 0);
+    EXPECT_EQ(tournament->secondBrainIndex, 2);
     EXPECT_EQ(game->PlayerSlots[1].P2Win, 1);
     EXPECT_EQ(game->PlayerSlots[2].MovesPlayed, 11);
     EXPECT_FALSE(game->PlayerSlots[1].IsAI) << "one key holds side 2's flag for both";
@@ -387,12 +387,12 @@ TEST_F(StateFileTest, LoadRebuildsRosterTablesAndPair)
 TEST_F(StateFileTest, InitialFormLoadsTheFirstPair)
 {
     WriteMain(InitialState);
-    tournament->P1_idx = 1;
-    tournament->P2_idx = 2;
+    tournament->firstBrainIndex = 1;
+    tournament->secondBrainIndex = 2;
     tournament->GamesPlayed = 5;
     ASSERT_TRUE(Load());
-    EXPECT_EQ(tournament->P1_idx, 0);
-    EXPECT_EQ(tournament->P2_idx, 1);
+    EXPECT_EQ(tournament->firstBrainIndex, 0);
+    EXPECT_EQ(tournament->secondBrainIndex, 1);
     EXPECT_EQ(tournament->GamesPlayed, 0);
     ASSERT_FALSE(plays.pairs.empty());
     EXPECT_EQ(plays.pairs.back(), Pair("pbrain-alfa", "hráč-beta"));
@@ -426,8 +426,8 @@ TEST_F(StateFileTest, FinishedTournamentKeepsItsLastPair)
     ASSERT_TRUE(Load());
     EXPECT_TRUE(tournament->TournamentFinished);
     EXPECT_EQ(plays.loadedFinished, true);
-    EXPECT_EQ(tournament->P1_idx, 0) << "the pair keys of the last match stay";
-    EXPECT_EQ(tournament->P2_idx, 2);
+    EXPECT_EQ(tournament->firstBrainIndex, 0) << "the pair keys of the last match stay";
+    EXPECT_EQ(tournament->secondBrainIndex, 2);
     EXPECT_EQ(tournament->CrossTableCells()[1][3], "02 01 03");
 }
 
@@ -460,8 +460,8 @@ TEST_F(StateFileTest, MissingAndMalformedValuesLoadTheirDefaults)
     EXPECT_EQ(game->PlayerSlots[1].Name, std::string(200, 'n'));
     EXPECT_EQ(game->PlayerSlots[2].Name, "short");
     EXPECT_TRUE(game->PlayerSlots[1].IsAI);
-    EXPECT_EQ(tournament->P1_idx, 0);
-    EXPECT_EQ(tournament->P2_idx, 1);
+    EXPECT_EQ(tournament->firstBrainIndex, 0);
+    EXPECT_EQ(tournament->secondBrainIndex, 1);
 }
 
 TEST_F(StateFileTest, BackupStandsInOnlyForAMissingMainFile)
@@ -607,14 +607,14 @@ TEST_F(StateFileTest, ErrorPicturesSavedBeforeALoadCountAgainstTheBrains)
         WriteFileAtomically(home.file(StrFormat("Test/ERR0103pbpb%02d.png", game)), "picture");
     WriteFileAtomically(home.file("Test/ERR0102pbhr00.bmp"), "an old picture counts for nothing");
     ASSERT_TRUE(Load());
-    tournament->P1_idx = 0;
-    tournament->P2_idx = 1;
+    tournament->firstBrainIndex = 0;
+    tournament->secondBrainIndex = 1;
     EXPECT_TRUE(tournament->ClaimErrorPicture()) << "brain 1 has its twentieth";
     EXPECT_TRUE(tournament->ClaimErrorPicture()) << "a second report of the same game";
     tournament->GamesPlayed = 1;
     EXPECT_FALSE(tournament->ClaimErrorPicture());
-    tournament->P1_idx = 1;
-    tournament->P2_idx = 2;
+    tournament->firstBrainIndex = 1;
+    tournament->secondBrainIndex = 2;
     EXPECT_TRUE(tournament->ClaimErrorPicture()) << "brain 3 has its twentieth";
     EXPECT_EQ(tournament->ErrorPictureName(), "ERR0203pbpb01.png");
     tournament->GamesPlayed = 2;

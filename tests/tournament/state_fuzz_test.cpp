@@ -48,9 +48,9 @@ TEST_F(StateFuzzTest, MutatedStateFilesLoadWholeOrNotAtAll)
         ASSERT_EQ(int(tournament->Roster.size()), state.ReadInteger("General", "PCnt", -1));
         if (tournament->TournamentFinished)
             continue;
-        ASSERT_LT(tournament->P1_idx, int(tournament->Roster.size()));
-        ASSERT_LT(tournament->P2_idx, int(tournament->Roster.size()));
-        tournament->SaveTournament(tournament->P1_idx, tournament->P2_idx);
+        ASSERT_LT(tournament->firstBrainIndex, int(tournament->Roster.size()));
+        ASSERT_LT(tournament->secondBrainIndex, int(tournament->Roster.size()));
+        tournament->SaveTournament(tournament->firstBrainIndex, tournament->secondBrainIndex);
         ASSERT_EQ(CheckStateFile(main), "");
         ASSERT_EQ(ReadBytes(main), ReadBytes(backup));
     }

@@ -11,7 +11,7 @@
 namespace korvane::test {
 namespace {
 
-QImage Render(const TBoard& board, const BoardViewState& view, Move last = {})
+QImage Render(const Board& board, const BoardViewState& view, Move last = {})
 {
     QImage image(BoardPixelWidth, BoardPixelHeight, QImage::Format_RGB32);
     RenderBoard(image, board, view, last);
@@ -44,7 +44,7 @@ TEST(BoardRendererTest, EmptyCellsAreFramedAndFilledFromTheMask)
     BoardViewState view;
     const Rgb fill = MakeRgb(10, 200, 30);
     view.BackgroundMask[3][4] = fill;
-    const QImage image = Render(TBoard {}, view);
+    const QImage image = Render(Board {}, view);
     ASSERT_EQ(image.size(), QSize(344, 345));
     const QRect square = CellSquare(3, 4);
     EXPECT_EQ(CountColor(image, square.adjusted(1, 1, -1, -1), fill), 16 * 16);
@@ -65,7 +65,7 @@ TEST(BoardRendererTest, EmptyCellsAreFramedAndFilledFromTheMask)
 TEST(BoardRendererTest, StonesInNormalColoursAndTheLastMoveInItsFrame)
 {
     BoardViewState view;
-    TBoard board {};
+    Board board {};
     board[5][5].Mark = 1;
     board[6][5].Mark = 2;
     const QImage image = Render(board, view, Move { 6, 5 });
@@ -87,7 +87,7 @@ TEST(BoardRendererTest, APictureOfAnyBoardSizeHoldsAllItsCellsAndNothingBeyond)
 {
     for (int size : { 5, 15, 19, 32 }) {
         SCOPED_TRACE(size);
-        TBoard board {};
+        Board board {};
         board.size = size;
         board[size - 1][size - 1].Mark = 2;
         board[0][size - 1].Mark = 1;
@@ -105,7 +105,7 @@ TEST(BoardRendererTest, APictureOfAnyBoardSizeHoldsAllItsCellsAndNothingBeyond)
 
 TEST(BoardRendererTest, WinningFiveCellIsFilledWhiteWithTheHighlightMark)
 {
-    QImage image = Render(TBoard {}, BoardViewState {});
+    QImage image = Render(Board {}, BoardViewState {});
     CellDrawing cell;
     cell.x = 2;
     cell.y = 3;
@@ -125,12 +125,12 @@ TEST(BoardRendererTest, WinningFiveCellIsFilledWhiteWithTheHighlightMark)
 }
 
 // A board with crosses and rings spread over it, and their cells.
-TBoard MixedBoard(std::vector<Move>& stones)
+Board MixedBoard(std::vector<Move>& stones)
 {
-    TBoard board {};
+    Board board {};
     for (int i = 0; i < 40; ++i) {
         Move m { (i * 7) % DefaultBoardSize, (i * 3 + i / 20) % DefaultBoardSize };
-        board[m.x][m.y].Mark = TMark(1 + i % 2);
+        board[m.x][m.y].Mark = StoneMark(1 + i % 2);
         stones.push_back(m);
     }
     return board;
@@ -139,7 +139,7 @@ TBoard MixedBoard(std::vector<Move>& stones)
 TEST(BoardRendererTest, ExactStyleDrawsTheSamePixelsWhateverTheRandomGeneratorGives)
 {
     std::vector<Move> stones;
-    const TBoard board = MixedBoard(stones);
+    const Board board = MixedBoard(stones);
     BoardViewState exact;
     exact.DeformationLevel = 0;
     const QImage reference = Render(board, exact, stones.back());
@@ -155,7 +155,7 @@ TEST(BoardRendererTest, ExactStyleDrawsTheSamePixelsWhateverTheRandomGeneratorGi
 
 TEST(BoardRendererTest, BackToExactStyleRingsBecomeEllipsesWhileCrossesKeepTheirOffsets)
 {
-    TBoard board {};
+    Board board {};
     board[4][4].Mark = 1;
     board[8][4].Mark = 2;
     BoardViewState plain;
@@ -172,7 +172,7 @@ TEST(BoardRendererTest, BackToExactStyleRingsBecomeEllipsesWhileCrossesKeepTheir
 
 TEST(BoardRendererTest, HandDrawnRingShiftsItsLowerLeftPartByD14OnlyLikeAPig)
 {
-    TBoard board {};
+    Board board {};
     board[10][10].Mark = 2;
     const QRect square = CellSquare(10, 10);
     for (int level : { 1, 2 }) {
@@ -201,7 +201,7 @@ TEST(BoardRendererTest, HandDrawnRingShiftsItsLowerLeftPartByD14OnlyLikeAPig)
 
 TEST(BoardRendererTest, HandDrawnAndExactRingsDiffer)
 {
-    TBoard board {};
+    Board board {};
     board[0][0].Mark = 2;
     BoardViewState view;
     view.DeformationLevel = 1;

@@ -56,7 +56,7 @@ protected:
     {
         int n = 0;
         for (const auto& column : game().board.columns)
-            for (const TCell& cell : column)
+            for (const BoardCell& cell : column)
                 n += cell.Mark != 0;
         return n;
     }
