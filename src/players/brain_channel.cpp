@@ -437,16 +437,27 @@ bool AskBrainForMove(BrainChannel* channel, int& x, int& y, std::int32_t timeLef
     return AnswerLoop(*channel, x, y, true);
 }
 
+namespace {
+
+// Once, whoever comes first: the reader that wakes sees the stop, not a failed read.
+void MarkStopped(BrainChannel& channel)
+{
+    if (!channel.stopflag.exchange(true) && channel.dialogue)
+        channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Event, "stopped by the organiser");
+}
+
+} // namespace
+
 void TakeOutReader(BrainChannel& channel)
 {
+    MarkStopped(channel);
     if (channel.process)
         channel.process->CancelRead();
 }
 
 bool StopBrainProcess(BrainChannel& channel)
 {
-    if (!channel.stopflag.exchange(true) && channel.dialogue)
-        channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Event, "stopped by the organiser");
+    MarkStopped(channel);
     plog(channel.log, "p_stop: " + std::to_string(channel.Pid()), NoName);
     LogDroppedMessages(channel);
     // No farewell: the whole group goes at once and is reaped, so nothing of the brain outlives

@@ -146,7 +146,9 @@ RestartResult RestartBrainProcess(BrainChannel& channel, const BrainStartOptions
 bool AskBrainForMove(BrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
     const std::vector<std::string>* boardLines);
 
-// Wakes a read blocked on the channel, so that StopBrainProcess may kill the process under it. Any thread.
+// The start of a stop: marks the channel stopped and wakes a read blocked on it, so that the
+// request ends as stopped (its move left as it was) and StopBrainProcess may kill the process
+// under it. Any thread.
 void TakeOutReader(BrainChannel& channel);
 
 // Sets the stop flag and kills the brain's whole process group; always true. Any thread.
