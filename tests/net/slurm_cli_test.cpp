@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <utility>
 #include <csignal>
 
 using namespace korvane;
@@ -79,6 +80,22 @@ protected:
         cli.start(QString::fromStdString(BinDir() + "/korvane-cli"),
             QStringList { "--home", QString::fromStdString(home.path()) } + args);
     }
+    // The server's job and the task whose client holds work of the tournament, once one does
+    // (within two minutes); the task is -1 when none did. The server's standard error is added to err.
+    std::pair<std::string, int> WaitForTaskHoldingWork(QProcess& server, const std::string& folder, std::string& err)
+    {
+        std::string job;
+        int task = -1;
+        WaitUntil(
+            [&] {
+                err += server.readAllStandardError().toStdString();
+                job = JobIdIn(err);
+                task = TaskHoldingWork(folder, job);
+                return task >= 0;
+            },
+            120000);
+        return { job, task };
+    }
     // The task of the job whose client holds work of the tournament now; -1 for none.
     int TaskHoldingWork(const std::string& folder, const std::string& job)
     {
@@ -128,18 +145,9 @@ TEST_F(SlurmCliTest, ATaskCancelledByOthersIsNamedAndItsPairIsDealtAgain)
     QProcess server;
     StartServer(server, 150, "Cluster");
     std::string err;
-    std::string job;
-    int task = -1;
     // A task is cancelled once its client holds a pair.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            err += server.readAllStandardError().toStdString();
-            job = JobIdIn(err);
-            task = TaskHoldingWork("Cluster", job);
-            return task >= 0;
-        },
-        120000))
-        << err;
+    const auto [job, task] = WaitForTaskHoldingWork(server, "Cluster", err);
+    ASSERT_GE(task, 0) << err;
     ASSERT_TRUE(RunSlurmCommand("scancel", { job + "_" + std::to_string(task) }, 10000));
     ASSERT_TRUE(server.waitForFinished(300000));
     err += server.readAllStandardError().toStdString();
@@ -167,17 +175,8 @@ TEST_F(SlurmCliTest, AMatchOfTwoBrainsIsSpreadOverTheClusterInGamePairs)
         { "server", "--slurm", "2", "--ip", "127.0.0.1", "--port", QString::number(FreePort()), "--dir", "Match",
             "--brains", match, "--games", "12" });
     std::string err;
-    std::string job;
-    int task = -1;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            err += server.readAllStandardError().toStdString();
-            job = JobIdIn(err);
-            task = TaskHoldingWork("Match", job);
-            return task >= 0;
-        },
-        120000))
-        << err;
+    const auto [job, task] = WaitForTaskHoldingWork(server, "Match", err);
+    ASSERT_GE(task, 0) << err;
     // The client holds a game pair of the match, not the whole match.
     const std::string taskLog = ReadBytes(home.file("Match/slurm/task-" + std::to_string(task) + ".log"));
     EXPECT_NE(taskLog.find("link: Rcv 0,1,"), std::string::npos) << taskLog;
