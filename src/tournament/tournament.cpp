@@ -238,14 +238,28 @@ void Tournament::StartGames()
             setStartSide(1);
         MatchCredited = false;
         m_pairFirstHalf = -1;
-        // Brains kept between games belong to their match.
-        m_game.FreePlayers();
-        m_game.ReleaseKeptBrains();
+        // Brains kept between games belong to their match: the game pairs of one match played
+        // here one after another share them, another match starts its own.
+        if (!continuesMatchOfKeptBrains())
+            releaseBrains();
+        m_matchOfKeptBrains = std::make_pair(firstBrainIndex, secondBrainIndex);
         StartGame();
         ShowGameResult();
     } catch (const std::exception& error) {
         reportFailure(error, "StartGames");
     }
+}
+
+bool Tournament::continuesMatchOfKeptBrains() const
+{
+    return TournamentMode && m_gamePair && m_matchOfKeptBrains == std::make_pair(firstBrainIndex, secondBrainIndex);
+}
+
+void Tournament::releaseBrains()
+{
+    m_game.FreePlayers();
+    m_game.ReleaseKeptBrains();
+    m_matchOfKeptBrains.reset();
 }
 
 void Tournament::StartGame()

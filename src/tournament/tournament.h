@@ -276,6 +276,9 @@ private:
     void endRun();
     // The match's sequential test has accepted a hypothesis after a finished game pair.
     bool sprtDecided() const;
+    bool continuesMatchOfKeptBrains() const;
+    // Ends the last game's brains and those kept for its match.
+    void releaseBrains();
     void addSprtReport(AtomicFileBatch& batch);
     // With an openings file a match's games 2k - 1 and 2k play one opening both ways: such a
     // game pair is counted by the first brain's points in it, for the sequential test. The
@@ -334,6 +337,8 @@ private:
     bool m_matchInProgress = false;
     // The game pair of the match being played, when the link dealt one.
     std::optional<int> m_gamePair;
+    // The match whose brains the game keeps between games (with brains kept at all).
+    std::optional<std::pair<int, int>> m_matchOfKeptBrains;
     // The own game pair settled last completed its match, which is yet to be announced.
     bool m_ownMatchCompleted = false;
     // Matches finished here or merged from the link, for the progress of a shared tournament.

@@ -56,6 +56,8 @@ void Tournament::playDealtPair()
         return;
     }
     m_waitingForPair = true;
+    // Kept brains do not idle while the others' game pairs are played.
+    releaseBrains();
     if (m_dealer->AllPairsDone()) {
         m_waitingForPair = false;
         endTournament();

@@ -79,5 +79,26 @@ TEST(ReuseBrainsCliTest, BrainsStartOncePerMatchAndFallBackWhenRestartFails)
     }
 }
 
+// Split into game pairs by --parallel, a match keeps its brains from one game pair to the next
+// of the same worker: each brain starts at most once in each of the two workers, not once in
+// every game pair (that the results equal one organiser's is shown by the link's tests).
+TEST(ReuseBrainsCliTest, GamePairsOfOneMatchShareTheWorkersBrains)
+{
+    TempDir home;
+    ScopedEnv log("KORVANE_TEST_START_LOG", home.file("starts.txt"));
+    const QStringList brains { "--brains", "pbrain-test-instant,pbrain-test-lf", "--games", "12",
+        "--reuse-brains" };
+    const CliResult run = RunCli(
+        QStringList { "tournament", "--parallel", "2", "--dir", "R" } + brains, home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto starts = Starts(home.file("starts.txt"));
+    EXPECT_EQ(starts.size(), 2u);
+    for (const auto& [name, count] : starts) {
+        EXPECT_GE(count, 1) << name;
+        EXPECT_LE(count, 2) << name;
+    }
+    EXPECT_NE(run.out.find("tournament finished: 12 games"), std::string::npos) << run.out;
+}
+
 } // namespace
 } // namespace korvane::test
