@@ -1,7 +1,8 @@
 // Games per second of one tournament of instant brains played one match at a time and two
 // matches at once (the organiser and one client of its own on 127.0.0.1), in the same run; and
 // of a single match of two instant brains, which --parallel 2 splits into game pairs played two
-// at a time: its speed-up ("speedup", --parallel 2 against --parallel 1) is wanted at 1.5 or more.
+// at a time: its speed-up ("speedup", --parallel 2 against --parallel 1) is wanted at 1.5 or more,
+// and the same match with brains kept between games (--reuse-brains), as brain authors run it.
 
 #include "app/cli_runner.h"
 #include "bench_brains.h"
@@ -60,7 +61,7 @@ private:
 };
 
 // Games per second of the whole tournament at the given number of matches at once.
-double GamesPerSecond(int parallel, int brains, int gamesPerMatch)
+double GamesPerSecond(int parallel, int brains, int gamesPerMatch, bool reuseBrains)
 {
     ScratchHome home;
     CliOptions options;
@@ -71,6 +72,7 @@ double GamesPerSecond(int parallel, int brains, int gamesPerMatch)
     options.dir = "Bench";
     options.noPaint = true;
     options.parallel = parallel;
+    options.reuseBrains = reuseBrains;
     SilentStdout silent;
     CliRunner runner(home.str(), options, *QCoreApplication::instance());
     const double start = HPNow();
@@ -81,13 +83,13 @@ double GamesPerSecond(int parallel, int brains, int gamesPerMatch)
 }
 
 // The games per second at one match at a time and at two, and their ratio.
-void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch)
+void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool reuseBrains = false)
 {
     EnsureQtApp();
     double serial = 0, parallel = 0;
     for (auto _ : state) {
-        serial += GamesPerSecond(1, brains, gamesPerMatch);
-        parallel += GamesPerSecond(2, brains, gamesPerMatch);
+        serial += GamesPerSecond(1, brains, gamesPerMatch, reuseBrains);
+        parallel += GamesPerSecond(2, brains, gamesPerMatch, reuseBrains);
     }
     const double runs = double(state.iterations());
     state.counters["games_per_s_parallel_1"] = serial / runs;
@@ -106,6 +108,12 @@ void BM_ParallelGamesOfOneMatch(benchmark::State& state)
     MeasureSpeedup(state, 2, GamesOfTheSingleMatch);
 }
 BENCHMARK(BM_ParallelGamesOfOneMatch)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_ParallelGamesOfOneMatchReused(benchmark::State& state)
+{
+    MeasureSpeedup(state, 2, GamesOfTheSingleMatch, true);
+}
+BENCHMARK(BM_ParallelGamesOfOneMatchReused)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
 } // namespace korvane::bench
