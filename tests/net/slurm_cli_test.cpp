@@ -105,6 +105,16 @@ protected:
                 return k;
         return -1;
     }
+    // Cancelled tasks leave the queue within moments, once Slurm has ended their processes.
+    static bool JobLeftTheQueue(const std::string& job)
+    {
+        return WaitUntil(
+            [&] {
+                const auto queue = RunSlurmCommand("squeue", { "--noheader", "--jobs", job }, 10000);
+                return !queue || queue->find(job) == std::string::npos;
+            },
+            30000);
+    }
     std::string JobIdIn(const std::string& text)
     {
         std::smatch match;
@@ -133,8 +143,7 @@ TEST_F(SlurmCliTest, AServerPlaysWithItsClusterClientsAsWithOneOrganiserAndCance
     const std::string log = ReadBytes(home.file("Cluster/KorvaneMsg.log"));
     EXPECT_NE(log.find("slurm: job " + job + " of 3 clients submitted"), std::string::npos) << log;
     // Nothing of the array is left waiting or running, and no secret is in the job's script.
-    const auto queue = RunSlurmCommand("squeue", { "--noheader", "--jobs", job }, 10000);
-    EXPECT_TRUE(!queue || queue->find(job) == std::string::npos) << *queue;
+    EXPECT_TRUE(JobLeftTheQueue(job));
     EXPECT_EQ(ReadBytes(home.file("Cluster/slurm/client-task.sh")).find("0123456789abcdef"), std::string::npos);
 }
 
@@ -210,13 +219,7 @@ TEST_F(SlurmCliTest, AServerStoppedBySignalCancelsItsClientsAndKeepsItsGames)
     err += server.readAllStandardError().toStdString();
     EXPECT_EQ(server.exitCode(), 130) << err;
     EXPECT_NE(err.find("slurm: job " + job + ": what was left of it is cancelled"), std::string::npos) << err;
-    // Cancelled tasks leave the queue within moments.
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const auto queue = RunSlurmCommand("squeue", { "--noheader", "--jobs", job }, 10000);
-            return !queue || queue->find(job) == std::string::npos;
-        },
-        30000));
+    EXPECT_TRUE(JobLeftTheQueue(job));
     EXPECT_NE(ReadBytes(home.file("Stopped/Brondel.trn")).find("TournamentFinished=0"), std::string::npos);
 }
 
