@@ -76,23 +76,6 @@ bool ReadEntry(int pid, ProcEntry& entry, bool keptOpen = false)
     return true;
 }
 
-std::vector<ProcEntry> ListProcesses()
-{
-    std::vector<ProcEntry> entries;
-    DIR* dir = opendir("/proc");
-    if (!dir)
-        return entries;
-    while (dirent* item = readdir(dir)) {
-        char* end = nullptr;
-        const long pid = std::strtol(item->d_name, &end, 10);
-        ProcEntry entry;
-        if (pid > 0 && *end == '\0' && ReadEntry(static_cast<int>(pid), entry))
-            entries.push_back(entry);
-    }
-    closedir(dir);
-    return entries;
-}
-
 bool IsOwnChildLocked(int pid) { return g_ownChildren.count(pid) != 0; }
 
 // A child of the organiser that it did not start through ChildProcess: one that came to it when
@@ -266,6 +249,35 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
     return pids;
 }
 
+namespace {
+
+// The organiser's children, and below root and every child it adopted their descendants: all
+// that MembersLocked and ReapAdoptedLocked look at, read from the children lists of these
+// processes instead of a walk over all of /proc, which costs a read of every process of the
+// machine. Own children other than root are listed, not walked.
+std::vector<ProcEntry> FamilyLocked(int root)
+{
+    std::vector<int> pending = ChildrenOf(getpid(), 0, false);
+    pending.push_back(root);
+    std::vector<ProcEntry> family;
+    std::set<int> seen;
+    while (!pending.empty()) {
+        const int pid = pending.back();
+        pending.pop_back();
+        ProcEntry entry;
+        if (!seen.insert(pid).second || !ReadEntry(pid, entry))
+            continue;
+        family.push_back(entry);
+        if (entry.state == 'Z' || (pid != root && IsOwnChildLocked(pid)))
+            continue;
+        for (const int child : ChildrenOf(pid, entry.threads, false))
+            pending.push_back(child);
+    }
+    return family;
+}
+
+} // namespace
+
 void KillProcessTree(int root, const std::string& tag, bool killRoot)
 {
     // The group first: it costs one call and takes the common case of plain children at once.
@@ -276,10 +288,10 @@ void KillProcessTree(int root, const std::string& tag, bool killRoot)
     // Every round lists again: a process may fork until the kill reaches it, and what it
     // leaves comes to the organiser when it dies.
     for (;;) {
-        const std::vector<ProcEntry> all = ListProcesses();
         bool alive = false;
         {
             std::lock_guard lock(g_registryMutex);
+            const std::vector<ProcEntry> all = FamilyLocked(root);
             for (const ProcEntry& entry : MembersLocked(all, root, tag, true)) {
                 if (entry.state == 'Z' || (entry.pid == root && !killRoot))
                     continue;
@@ -296,9 +308,14 @@ void KillProcessTree(int root, const std::string& tag, bool killRoot)
 
 void ReapAdoptedZombies()
 {
-    const std::vector<ProcEntry> all = ListProcesses();
+    std::vector<ProcEntry> children;
+    for (const int child : ChildrenOf(getpid(), 0, false)) {
+        ProcEntry entry;
+        if (ReadEntry(child, entry))
+            children.push_back(entry);
+    }
     std::lock_guard lock(g_registryMutex);
-    ReapAdoptedLocked(all);
+    ReapAdoptedLocked(children);
 }
 
 } // namespace korvane
