@@ -12,8 +12,6 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* DialogueSuffix = ".log";
-
 void PutU32(std::string& out, std::uint32_t value)
 {
     for (int k = 0; k < 4; ++k)
@@ -120,6 +118,14 @@ std::vector<std::string> MatchRecordNames(
     for (int game = firstGame; game < firstGame + games; ++game)
         names.push_back(RecordFileName(i, j, SeatName(first), SeatName(second), game));
     return names;
+}
+
+std::map<std::string, const std::string*> FilesByName(const MatchReport& report)
+{
+    std::map<std::string, const std::string*> files;
+    for (const auto& [name, content] : report.files)
+        files[name] = &content;
+    return files;
 }
 
 NamedFiles CollectMatchFiles(const std::string& folder, int i, int j, const std::string& first,

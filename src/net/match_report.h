@@ -6,6 +6,7 @@
 
 #include "net/pair_result.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 namespace korvane {
 
 using NamedFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Beside the record of a game lost by a fault, its dialogue: the record's name and this.
+constexpr const char* DialogueSuffix = ".log";
 
 struct MatchReport {
     PairResult result;
@@ -33,6 +37,9 @@ std::optional<MatchReport> DecodeGamePairReport(std::string_view bytes, int& gam
 // i < j (a whole match from game 1, a game pair from its first game).
 std::vector<std::string> MatchRecordNames(
     int i, int j, const std::string& first, const std::string& second, int games, int firstGame = 1);
+
+// The report's files by their names.
+std::map<std::string, const std::string*> FilesByName(const MatchReport& report);
 
 // The records (and dialogues) of those games as the folder holds them.
 NamedFiles CollectMatchFiles(const std::string& folder, int i, int j, const std::string& first,

@@ -6,6 +6,7 @@
 #include "core/text_util.h"
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <map>
 
 namespace korvane {
@@ -15,13 +16,16 @@ namespace {
 // The moves of a record begin on its third line.
 constexpr std::size_t FirstMoveLine = 2;
 
-std::optional<Move> ParseRecordMove(const std::string& line)
+std::optional<Move> ParseRecordMove(const std::string& line, std::int32_t* timeMs = nullptr)
 {
     std::int8_t x = -1, y = -1;
     std::int32_t t = 0;
     try {
-        if (ParseMoveLine(line, x, y, t))
+        if (ParseMoveLine(line, x, y, t)) {
+            if (timeMs)
+                *timeMs = t;
             return Move { x, y };
+        }
     } catch (const std::exception&) {
     }
     return std::nullopt;
@@ -66,7 +70,9 @@ public:
         ++game.moves;
         if (wins)
             game.winner = side;
-        m_over = wins || game.moves >= m_board.CellCount() || tieDeclared(game.moves, mark);
+        game.tieDeclared = !wins && game.moves < m_board.CellCount() && tieDeclared(game.moves, mark);
+        const bool drawnByStones = m_judging.drawAfterStones > 0 && game.moves >= m_judging.drawAfterStones;
+        m_over = wins || game.moves >= m_board.CellCount() || game.tieDeclared || drawnByStones;
         return {};
     }
     bool Over() const { return m_over; }
@@ -155,7 +161,8 @@ std::optional<RecordedGame> ReplayRecordBytes(
     Replay replay(judging, startingSide);
     for (std::size_t k = FirstMoveLine; k < lines.size(); ++k) {
         const int number = int(k - FirstMoveLine) + 1;
-        const std::optional<Move> move = ParseRecordMove(lines[k]);
+        std::int32_t timeMs = 0;
+        const std::optional<Move> move = ParseRecordMove(lines[k], &timeMs);
         if (!move) {
             problem = StrFormat("line %zu '%s' is no move", k + 1, lines[k].substr(0, 40).c_str());
             return std::nullopt;
@@ -164,10 +171,13 @@ std::optional<RecordedGame> ReplayRecordBytes(
             problem = StrFormat("move %d comes after the end of the game", number);
             return std::nullopt;
         }
+        const int side = replay.SideAfter(game.moves);
         if (std::string why = replay.Play(*move, game); !why.empty()) {
             problem = StrFormat("move %d: %s", number, why.c_str());
             return std::nullopt;
         }
+        game.placed.push_back(*move);
+        game.thinkMs[side] += std::max(0, timeMs);
     }
     if (!replay.Over()) {
         game.fault = true;
@@ -180,9 +190,7 @@ std::string MatchRecordsProblem(const MatchReport& report, const std::string& fi
     const GameJudging& judging, const MatchOpenings& openings, int firstGame)
 {
     const PairResult& r = report.result;
-    std::map<std::string, const std::string*> files;
-    for (const auto& [name, content] : report.files)
-        files[name] = &content;
+    const std::map<std::string, const std::string*> files = FilesByName(report);
     const std::vector<std::string> names
         = MatchRecordNames(r.firstBrainIndex, r.secondBrainIndex, first, second, r.first.GamesCount, firstGame);
     SideCounts shown[3];

@@ -23,12 +23,17 @@ struct RecordedGame {
     bool fault = false;
     int stones[3] = { 0, 0, 0 }; // stones of side 1 and of side 2
     int moves = 0;
+    // A tie called before the board was full because neither side could win any more.
+    bool tieDeclared = false;
+    std::vector<Move> placed; // the stones in order, the opening's first
+    long long thinkMs[3] = { 0, 0, 0 }; // the times of side 1's and side 2's stones added up
 };
 
 // How the games of a tournament are judged.
 struct GameJudging {
     League league;
     bool breakOnTie = false;
+    int drawAfterStones = 0; // a draw once so many stones stand; 0: none
 };
 
 // The stones each game of a match (or of a game pair) begins with, its first game first, from

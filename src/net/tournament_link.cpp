@@ -3,6 +3,7 @@
 #include "core/text_util.h"
 #include "net/link_crypto.h"
 #include "net/record_check.h"
+#include "net/reported_games.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 
@@ -575,11 +576,22 @@ std::string TournamentLink::recordsProblem(const MatchReport& report, int firstG
     const std::string& second = m_tournament.Roster[report.result.secondBrainIndex]->Name;
     if (std::string problem = MatchFilesProblem(report, first, second, firstGame); !problem.empty())
         return problem;
-    const TournamentSettings& settings = m_tournament.Settings();
-    const GameSettings& game = settings.game;
-    return MatchRecordsProblem(report, first, second, GameJudging { game.league, game.breakOnTie },
+    return MatchRecordsProblem(report, first, second, judging(),
         matchOpenings(report.result.firstBrainIndex, report.result.secondBrainIndex, firstGame, report.result.first.GamesCount),
         firstGame);
+}
+
+GameJudging TournamentLink::judging() const
+{
+    const GameSettings& game = m_tournament.Settings().game;
+    return GameJudging { game.league, game.breakOnTie, game.drawAfterStones };
+}
+
+std::vector<ReportedGame> TournamentLink::reportedGames(const MatchReport& report, int firstGame) const
+{
+    const PairResult& r = report.result;
+    return ReportedGames(report, m_tournament.Roster[r.firstBrainIndex]->Name,
+        m_tournament.Roster[r.secondBrainIndex]->Name, judging(), firstGame);
 }
 
 MatchOpenings TournamentLink::matchOpenings(int p, int q, int firstGame, int games) const
@@ -652,14 +664,15 @@ void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, Match
     const std::optional<PairLedger::Work> next = bookNextWork(peer);
     bool saved = false;
     try {
+        const std::vector<ReportedGame> games = reportedGames(report, work.Whole() ? 1 : FirstGameOf(work.gamePair));
         if (work.Whole()) {
             SettleMatch(result);
             m_tournament.MergePairResult(
-                work.first, work.second, PlayerOf(result.first), PlayerOf(result.second), report.files);
+                work.first, work.second, PlayerOf(result.first), PlayerOf(result.second), report.files, games);
         } else {
             m_tournament.MergeGamePairResult(work.first, work.second, work.gamePair,
                 PlayerOf(WithoutMatchPoints(result.first)), PlayerOf(WithoutMatchPoints(result.second)), report.files,
-                m_ledger.MatchDone(work.Pair()));
+                m_ledger.MatchDone(work.Pair()), games);
         }
         saved = true;
     } catch (const std::exception&) {

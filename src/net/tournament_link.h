@@ -142,6 +142,10 @@ private:
     int gamesOf(const PairLedger::Work& work) const;
     // Empty when the report's records are those of its games and replay to its result; else why not.
     std::string recordsProblem(const MatchReport& report, int firstGame) const;
+    // How the tournament's games are judged: its board, rule, ties and draws by stones.
+    GameJudging judging() const;
+    // The games of a report whose records passed, for results.csv.
+    std::vector<ReportedGame> reportedGames(const MatchReport& report, int firstGame) const;
     // The opening of each of the games of the match of p, q from firstGame on under the
     // tournament's openings file.
     MatchOpenings matchOpenings(int p, int q, int firstGame, int games) const;

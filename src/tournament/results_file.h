@@ -7,6 +7,7 @@
 #include "game/game_types.h"
 
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -21,6 +22,15 @@ struct ResultsLine {
     std::string brains[3]; // [1] side 1, [2] side 2
     int startingSide = 1;
     GameOutcome outcome;
+};
+
+// A game another organiser played, as the server knows it from the report: its number in the
+// match, its outcome (as its record and the report's counts show it; no peak memory) and its
+// stones in order, the opening's first.
+struct ReportedGame {
+    int game = 0;
+    GameOutcome outcome;
+    std::vector<Move> stones;
 };
 
 // The header line with its line end.

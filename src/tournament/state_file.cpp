@@ -26,6 +26,8 @@ constexpr const char* LinkSection = "Link";
 constexpr const char* PairFirstHalfKey = "PairFirstHalf";
 // The game pair of the saved match that this organiser plays, when the link dealt one.
 constexpr const char* GamePairKey = "GamePair";
+// Games the state counts that results.csv has no line of.
+constexpr const char* UnlistedGamesKey = "UnlistedGames";
 
 std::string PlayerSection(int number)
 {
@@ -276,6 +278,7 @@ void Tournament::loadState(const IniFile& state)
     const int gamePair = state.ReadInteger(GeneralSection, GamePairKey, -1);
     m_gamePair = gamePair >= 0 ? std::optional<int>(gamePair) : std::nullopt;
     m_resultsBytes = -1;
+    m_unlistedGames = std::max(0, state.ReadInteger(GeneralSection, UnlistedGamesKey, 0));
     TournamentFinished = finished;
     LoadSlots(m_game.PlayerSlots, state);
     std::vector<std::unique_ptr<TournamentPlayer>> roster;
@@ -296,6 +299,11 @@ void Tournament::loadState(const IniFile& state)
     if (!finished && !MatchCredited && !m_gamePair && m_cross[p][q])
         m_matchGames[p][q] = m_matchGames[q][p] = GamesPlayed;
     countLoadedGames(p, q);
+    int counted = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            counted += m_matchGames[i][j];
+    m_listedAtLoad = std::max(0, counted - m_unlistedGames);
     loadGamePairs(state);
     if (m_dealer)
         m_dealer->LoadDeals(state);
@@ -331,6 +339,8 @@ void Tournament::SaveNewTournament()
     state.WriteBool(GeneralSection, "TournamentFinished", TournamentFinished);
     SaveLeague(state, m_settings.game.league);
     saveOpenings(state);
+    m_unlistedGames = 0;
+    state.DeleteKey(GeneralSection, UnlistedGamesKey);
     startResultsFile();
     for (int i = 0; i < int(Roster.size()); ++i) {
         const std::string section = PlayerSection(i + 1);
@@ -432,6 +442,10 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
             state.WriteInteger(GeneralSection, GamePairKey, *m_gamePair);
         else
             state.DeleteKey(GeneralSection, GamePairKey);
+        if (m_unlistedGames > 0)
+            state.WriteInteger(GeneralSection, UnlistedGamesKey, m_unlistedGames);
+        else
+            state.DeleteKey(GeneralSection, UnlistedGamesKey);
         SaveSlots(state, m_game.PlayerSlots);
         // The test's report once its match is over.
         if (MatchCredited)

@@ -12,6 +12,7 @@
 #include "tournament/opening_schedule.h"
 #include "tournament/pair_dealer.h"
 #include "tournament/rating_stats.h"
+#include "tournament/results_file.h"
 #include "tournament/tournament_observer.h"
 #include "tournament/tournament_player.h"
 #include "tournament/tournament_rules.h"
@@ -87,14 +88,16 @@ public:
     // records, shown in the tables and saved.
     // Its files (records and dialogues by file name) reach the tournament folder with that save.
     using NamedFiles = std::vector<std::pair<std::string, std::string>>;
+    // Its games, as their records show them, are listed in results.csv in that save (none for a
+    // report without records).
     void MergePairResult(int i, int j, const TournamentPlayer& first, const TournamentPlayer& second,
-        const NamedFiles& files = {});
+        const NamedFiles& files = {}, const std::vector<ReportedGame>& games = {});
     // Another organiser's game pair k of the match of brains i < j, its records settled: its
     // counters and cells added to the match's, its files written with the save. With
     // completesMatch (every game pair of the match is in), or once the match's sequential test
     // decides, the match is credited in the same save.
     void MergeGamePairResult(int i, int j, int k, const TournamentPlayer& first, const TournamentPlayer& second,
-        const NamedFiles& files, bool completesMatch);
+        const NamedFiles& files, bool completesMatch, const std::vector<ReportedGame>& games = {});
     // The folders where clients of this machine write their game records: the books learn a
     // merged pair's games from there.
     void SetPeerRecordFolders(std::vector<std::string> folders) { m_peerRecordFolders = std::move(folders); }
@@ -288,11 +291,16 @@ private:
     PentanomialCounts matchGamePairs(int i, int j) const;
     void saveGamePairs(IniFile& state) const;
     void loadGamePairs(const IniFile& state);
-    // results.csv (tournament_results_file.cpp): a new file with its header; a game's line,
-    // after cutting off what a run killed before its save appended (the lines beyond the games
-    // the state counts).
+    // results.csv (tournament_results_file.cpp): a new file with its header; the line of the
+    // game just played here; the lines of games another organiser played, in the save of their
+    // merge; each after cutting off what a run killed before its save appended (the lines beyond
+    // the games the state counts).
     void startResultsFile();
     void appendResultsLine(const GameOutcome& outcome);
+    void appendMergedResultsLines(int i, int j, int games, const std::vector<ReportedGame>& merged);
+    void appendResultsLines(const std::vector<ResultsLine>& lines);
+    ResultsLine resultsLine(int i, int j, int game, const GameOutcome& outcome) const;
+    std::string mergedGameOpening(int i, int j, const ReportedGame& game) const;
     bool writesResultsFile() const;
 
     Game& m_game;
@@ -332,6 +340,10 @@ private:
     std::string m_currentOpening;
     // The length of results.csv with the last game counted; -1 until known after a load.
     std::int64_t m_resultsBytes = -1;
+    // Games counted that have no line in results.csv (kept in the state file when there are).
+    int m_unlistedGames = 0;
+    // The lines results.csv holds for the games of the state last loaded.
+    int m_listedAtLoad = 0;
     PairDealer* m_dealer = nullptr;
     bool m_waitingForPair = false;
     bool m_matchInProgress = false;

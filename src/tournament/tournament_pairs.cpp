@@ -71,7 +71,7 @@ void Tournament::ResumeDealtPairs()
 }
 
 void Tournament::MergePairResult(int i, int j, const TournamentPlayer& first,
-    const TournamentPlayer& second, const NamedFiles& files)
+    const TournamentPlayer& second, const NamedFiles& files, const std::vector<ReportedGame>& games)
 {
     const int n = int(Roster.size());
     if (i < 0 || j <= i || j >= n)
@@ -98,6 +98,7 @@ void Tournament::MergePairResult(int i, int j, const TournamentPlayer& first,
         report(std::string(error.what()) + " (ShowStat)");
     }
     learnMergedPair(i, j, files, 1, m_settings.gamesPerPair);
+    appendMergedResultsLines(i, j, first.GamesCount, games);
     for (const auto& [name, bytes] : files)
         m_pendingWrites.Add(TournamentFilePath(name), bytes);
     SaveTournament(firstBrainIndex, secondBrainIndex, std::make_pair(i, j));
@@ -216,7 +217,7 @@ void Tournament::leaveOwnGamePair(int p, int q)
 }
 
 void Tournament::MergeGamePairResult(int i, int j, int k, const TournamentPlayer& first,
-    const TournamentPlayer& second, const NamedFiles& files, bool completesMatch)
+    const TournamentPlayer& second, const NamedFiles& files, bool completesMatch, const std::vector<ReportedGame>& games)
 {
     const int n = int(Roster.size());
     if (i < 0 || j <= i || j >= n)
@@ -236,6 +237,7 @@ void Tournament::MergeGamePairResult(int i, int j, int k, const TournamentPlayer
         creditSplitMatch(i, j);
     const int firstGame = FirstGameOf(k);
     learnMergedPair(i, j, files, firstGame, firstGame + first.GamesCount - 1);
+    appendMergedResultsLines(i, j, first.GamesCount, games);
     for (const auto& [name, bytes] : files)
         m_pendingWrites.Add(TournamentFilePath(name), bytes);
     SaveTournament(firstBrainIndex, secondBrainIndex, std::make_pair(i, j));

@@ -34,22 +34,6 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The fields of a results.csv line; the tests' names and openings hold no quotes.
-std::vector<std::string> CsvFields(const std::string& line)
-{
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (char c : line) {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ',' && !quoted)
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    return fields;
-}
-
 struct PairTally {
     int games = 0;
     std::map<std::string, int> wins;

@@ -6,6 +6,7 @@
 #include "net/link_crypto.h"
 #include "net/link_frames.h"
 #include "net/match_report.h"
+#include "platform/ini_file.h"
 #include "support/cli_process.h"
 #include "support/test_support.h"
 
@@ -290,6 +291,45 @@ std::map<std::string, std::vector<std::string>> RecordedMoves(const std::string&
     return records;
 }
 
+// results.csv's lines without the times and the peak memory (the last four fields), by pair and
+// game: a shared run lists the games in the order they came home.
+std::vector<std::string> ListedGames(const std::string& path)
+{
+    std::istringstream text(ReadBytes(path));
+    std::string line;
+    std::getline(text, line);
+    EXPECT_EQ(line.rfind("pair,game,", 0), 0u) << path;
+    std::vector<std::pair<std::pair<std::string, int>, std::string>> games;
+    while (std::getline(text, line)) {
+        std::string kept = line;
+        for (int k = 0; k < 4; ++k)
+            kept.resize(kept.rfind(','));
+        const std::size_t comma = kept.find(',');
+        games.push_back({ { kept.substr(0, comma), std::stoi(kept.substr(comma + 1)) }, kept });
+    }
+    std::sort(games.begin(), games.end());
+    std::vector<std::string> lines;
+    for (const auto& game : games)
+        lines.push_back(game.second);
+    return lines;
+}
+
+// The games of brains 1 and 2 that results.csv lists add up to their cell of the cross table.
+void ExpectListedAsTheTables(const std::string& folder, const std::string& first, const std::string& second)
+{
+    int wins[2] = { 0, 0 };
+    for (const std::string& line : ListedGames(folder + "/results.csv")) {
+        // pair, game, opening, brain1, brain2, first, winner: the opening's commas are quoted.
+        const std::vector<std::string> fields = CsvFields(line);
+        ASSERT_EQ(fields.size(), 10u) << line;
+        wins[0] += fields[6] == first;
+        wins[1] += fields[6] == second;
+    }
+    IniFile state(folder + "/Brondel.trn");
+    ASSERT_TRUE(state.Load());
+    EXPECT_EQ(state.ReadString("Hráč 1", "Cell2", "").substr(0, 5), StrFormat("%02d %02d", wins[0], wins[1]));
+}
+
 // A match of two brains is split into game pairs, its last one a single game: played two at a
 // time, with a paired openings file, it ends with the counters, tables and records (moves,
 // openings, start sides, names) of one organiser alone, also when it is killed in the middle
@@ -310,6 +350,13 @@ TEST_F(LinkCliTest, AMatchPlayedInGamePairsEndsAsOneOrganiserAloneAlsoWhenKilled
     EXPECT_NE(splitErr.find("link: Deal 127.0.0.1 0,1,"), std::string::npos) << splitErr;
     ExpectSameResults("Split", split->readAllStandardOutput().toStdString());
     EXPECT_EQ(RecordedMoves(home.file("Split")), RecordedMoves(home.file("Alone")));
+    // Every game listed once, as one organiser alone lists it (up to times and memory), and as
+    // the tables count it.
+    const std::vector<std::string> listed = ListedGames(home.file("Alone/results.csv"));
+    ASSERT_EQ(listed.size(), 7u);
+    EXPECT_EQ(ListedGames(home.file("Split/results.csv")), listed);
+    ExpectListedAsTheTables(home.file("Alone"), "pbrain-test-slow", "pbrain-korvane");
+    ExpectListedAsTheTables(home.file("Split"), "pbrain-test-slow", "pbrain-korvane");
 
     // Killed once a game pair is in and others are out.
     auto killed = StartCli(QStringList { "tournament", "--parallel", "2", "--dir", "Killed" } + match, home.path(), 40);
@@ -324,6 +371,7 @@ TEST_F(LinkCliTest, AMatchPlayedInGamePairsEndsAsOneOrganiserAloneAlsoWhenKilled
     EXPECT_NE(continuedOut.find("tournament finished: 7 games"), std::string::npos) << continuedOut;
     ExpectSameCounters("Killed");
     EXPECT_EQ(RecordedMoves(home.file("Killed")), RecordedMoves(home.file("Alone")));
+    EXPECT_EQ(ListedGames(home.file("Killed/results.csv")), listed);
 }
 
 // The sequential test of a match shared in game pairs stops it early accepting H1, calls off

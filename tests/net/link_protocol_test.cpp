@@ -9,6 +9,7 @@
 #include "net/match_report.h"
 #include "net/pair_ledger.h"
 #include "net/record_check.h"
+#include "net/reported_games.h"
 #include "core/evaluator.h"
 #include "platform/ini_file.h"
 
@@ -387,6 +388,9 @@ TEST(MatchReportTest, ARecordReplaysByTheTournamentsBoardAndRuleOrSaysWhyNot)
     const GameJudging freestyle;
     const GameJudging standard { League { 20, GameRule::Standard }, false };
     const GameJudging renju { League { 15, GameRule::Renju }, false };
+    const GameJudging drawAfterTen { League {}, false, 10 };
+    // Black's four along the first row, white's below it, then two stones elsewhere: ten, no five.
+    const std::vector<std::string> tenStones { "0,0", "0,1", "1,0", "1,1", "2,0", "2,1", "3,0", "3,1", "9,9", "9,10" };
     // Black's stones at 0, 1, 2, 4, 5 of the first row, then 3: six in a row.
     const std::vector<std::string> six { "0,0", "0,5", "1,0", "1,5", "2,0", "2,5", "4,0", "3,5", "5,0", "5,5", "3,0" };
     // Black's open threes across and down, made at once by the last stone.
@@ -424,6 +428,10 @@ TEST(MatchReportTest, ARecordReplaysByTheTournamentsBoardAndRuleOrSaysWhyNot)
         { "six in a row is no five of the standard rule", standard, 1, six, 1, true, nullptr },
         { "a double three of black under renju", renju, 1, doubleThree, 0, false, "forbidden for black (double three)" },
         { "the same stones of white under renju", renju, 1, whiteDoubleThree, 2, true, nullptr },
+        { "drawn by stones", drawAfterTen, 1, tenStones, 0, false, nullptr },
+        { "ten stones without a draw by stones: cut short", freestyle, 1, tenStones, 2, true, nullptr },
+        { "a stone after the draw by stones", drawAfterTen, 1, plus(tenStones, "15,15"), 0, false,
+            "move 11 comes after the end of the game" },
     };
     for (const Case& c : cases) {
         std::string problem;
@@ -485,6 +493,52 @@ TEST(MatchReportTest, TheRecordsOfAMatchMustAddUpToItsResult)
     const MatchOpenings others { { { 0, 0 }, { 0, 1 } }, { { 0, 0 }, { 5, 5 } } };
     EXPECT_EQ(MatchRecordsProblem(report, "pbrain-a", "pbrain-b", {}, others),
         "the record '" + names[1] + "': it does not begin with its opening: stone 2 of the opening is [5,5]");
+}
+
+// What results.csv lists of a client's game pair 1 (games 3 and 4): game 3 side 1 starts and
+// makes five; in game 4 side 2 starts and side 1 lost at its fourth stone, by a fault its counts
+// and its dialogue tell.
+TEST(MatchReportTest, AReportsGamesAreReadBackFromTheirRecordsCountsAndDialogues)
+{
+    BuildPatternTables();
+    MatchReport report;
+    report.result.firstBrainIndex = 0;
+    report.result.secondBrainIndex = 2;
+    const std::vector<std::string> names = MatchRecordNames(0, 2, "pbrain-a", "pbrain-b", 2, 3);
+    const std::string reason = "no answer within 2000 ms (move limit 1000 ms + tolerance 1000 ms)";
+    report.files = { { names[0], RecordOf(BlackFive) },
+        { names[1], RecordOf(std::vector(BlackFive.begin(), BlackFive.begin() + 7)) },
+        { names[1] + DialogueSuffix, "       3 ms  [2] pbrain-b > BEGIN\n    2012 ms  [1] pbrain-a = lost: " + reason + "\n" } };
+    PlayerStats& first = report.result.first;
+    first.GamesCount = report.result.second.GamesCount = 2;
+    first.TOCOunt = 1;
+
+    const std::vector<ReportedGame> games = ReportedGames(report, "pbrain-a", "pbrain-b", {}, 3);
+    ASSERT_EQ(games.size(), 2u);
+    const GameOutcome& five = games[0].outcome;
+    EXPECT_EQ(games[0].game, 3);
+    EXPECT_EQ(five.kind, GameOutcome::Kind::Five);
+    EXPECT_EQ(five.winner, 1);
+    EXPECT_EQ(five.moves, 9);
+    EXPECT_EQ(five.lossReason, "");
+    // Every recorded stone took 15 ms: five of side 1, four of side 2.
+    EXPECT_NEAR(five.sides[1].thinkTime * 86400000.0, 75, 1e-6);
+    EXPECT_NEAR(five.sides[2].thinkTime * 86400000.0, 60, 1e-6);
+    EXPECT_EQ(games[0].stones.size(), 9u);
+
+    const GameOutcome& fault = games[1].outcome;
+    EXPECT_EQ(games[1].game, 4);
+    EXPECT_EQ(fault.kind, GameOutcome::Kind::Timeout);
+    EXPECT_EQ(fault.winner, 2);
+    EXPECT_EQ(fault.mover, 1);
+    EXPECT_EQ(fault.moves, 7);
+    EXPECT_EQ(fault.lossReason, reason);
+    // The counts say an error when the brain had no time-out, whatever the reason's words.
+    std::swap(first.TOCOunt, first.ErrCount);
+    EXPECT_EQ(ReportedGames(report, "pbrain-a", "pbrain-b", {}, 3)[1].outcome.kind, GameOutcome::Kind::Error);
+    // A result without records (the old protocol's) has no games to list.
+    report.files.clear();
+    EXPECT_TRUE(ReportedGames(report, "pbrain-a", "pbrain-b", {}, 3).empty());
 }
 
 TEST(LinkCryptoTest, TheMacIsHmacSha256)

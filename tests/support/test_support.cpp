@@ -75,6 +75,21 @@ std::string ReadBytes(const std::string& path)
     return bytes.str();
 }
 
+std::vector<std::string> CsvFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
 int ProcessesIn(const std::string& folder)
 {
     int count = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korvane::test {
 
@@ -40,6 +41,9 @@ void PumpEvents(int ms);
 
 // Whole content of a file as bytes; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
+
+// The fields of a results.csv line; the tests' names and openings hold no quotes.
+std::vector<std::string> CsvFields(const std::string& line);
 
 // Processes whose working folder is the given folder (the brains an organiser started there).
 int ProcessesIn(const std::string& folder);
