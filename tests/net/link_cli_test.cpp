@@ -401,6 +401,71 @@ TEST_F(LinkCliTest, AnSprtMatchPlayedInGamePairsStopsEarlyAcceptingH1WithCountsA
     EXPECT_NE(load->readAllStandardOutput().toStdString().find(report), std::string::npos) << report;
 }
 
+// The first two lines of an SPRT report: the decision, then the LLR with its bounds.
+std::string SprtVerdict(const std::string& report)
+{
+    const std::size_t second = report.find('\n', report.find('\n') + 1);
+    return report.substr(0, second);
+}
+
+// With one opening played both ways the test counts whole game pairs, and each game pair of
+// these brains is the same: killed once game pairs are in and continued, the shared run ends
+// with the decision and the LLR of a run that was never stopped, and a load gives them again.
+TEST_F(LinkCliTest, AnSprtRunKilledAndContinuedEndsWithTheDecisionAndLlrOfAnUninterruptedOne)
+{
+    std::ofstream(home.file("opening.txt")) << "0,0, 1,1, 2,-1\n";
+    const QStringList match { "--brains", "pbrain-test-instant,pbrain-test-random", "--games", "200", "--sprt",
+        "elo0=0", "elo1=20", "--openings", QString::fromStdString(home.file("opening.txt")) };
+    const std::map<QString, QString> seed { { "KORVANE_TEST_SEED", "7" } };
+    auto whole = StartCli(QStringList { "tournament", "--parallel", "2", "--dir", "Whole" } + match, home.path(), 0, seed);
+    ASSERT_TRUE(Finish(*whole)) << whole->readAllStandardError().toStdString();
+    const std::string verdict = SprtVerdict(ReadBytes(home.file("Whole/sprt.txt")));
+    ASSERT_NE(verdict.find("H1 accepted\nLLR "), std::string::npos) << verdict;
+
+    // Brains slow to start make the run long enough to be killed in the middle.
+    std::map<QString, QString> slow = seed;
+    slow["KORVANE_TEST_START_DELAY_MS"] = "150";
+    auto killed = StartCli(QStringList { "tournament", "--parallel", "2", "--dir", "Killed" } + match, home.path(), 0, slow);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadBytes(home.file("Killed/Brondel.trn")).find("Done=0,1,") != std::string::npos; }, 60000));
+    killed->kill();
+    killed->waitForFinished();
+    ASSERT_EQ(ReadBytes(home.file("Killed/sprt.txt")).find(" accepted"), std::string::npos) << "killed after the decision";
+    auto continued = StartCli({ "continue", "--parallel", "2", "--dir", "Killed", "--games", "200" }, home.path(), 0, seed);
+    ASSERT_TRUE(Finish(*continued)) << continued->readAllStandardError().toStdString();
+    const std::string report = ReadBytes(home.file("Killed/sprt.txt"));
+    EXPECT_EQ(SprtVerdict(report), verdict);
+    // Every game counted is listed once, whoever played it and whenever the kill came.
+    std::vector<std::string> listed;
+    for (const std::string& line : ListedGames(home.file("Killed/results.csv")))
+        listed.push_back(line.substr(0, line.find(',', line.find(',') + 1)));
+    EXPECT_EQ(int(listed.size()), std::stoi(report.substr(report.find("\ngames ") + 7))) << report;
+    EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end()) << "a game listed twice";
+    auto load = StartCli({ "load", "--dir", "Killed", "--games", "200" }, home.path(), 0);
+    ASSERT_TRUE(Finish(*load)) << load->readAllStandardError().toStdString();
+    EXPECT_NE(load->readAllStandardOutput().toStdString().find(verdict), std::string::npos) << verdict;
+}
+
+// A gauntlet shared by two workers plays the first brain against each of the others, every game
+// once, and nothing else, with the tables of one organiser alone.
+TEST_F(LinkCliTest, AGauntletPlayedByTwoWorkersPlaysOnlyTheFirstBrainsPairsWithTheTablesOfOneOrganiser)
+{
+    auto alone = StartCli({ "tournament", "--gauntlet", "--dir", "Alone" }, home.path(), 0);
+    ASSERT_TRUE(Finish(*alone)) << alone->readAllStandardError().toStdString();
+    aloneOut = alone->readAllStandardOutput().toStdString();
+    ASSERT_NE(aloneOut.find("tournament finished: 6 games"), std::string::npos) << aloneOut;
+    auto parallel = StartCli({ "tournament", "--gauntlet", "--parallel", "2", "--dir", "Parallel" }, home.path(), 0);
+    ASSERT_TRUE(Finish(*parallel)) << parallel->readAllStandardError().toStdString();
+    const std::string out = parallel->readAllStandardOutput().toStdString();
+    EXPECT_NE(out.find("tournament finished: 6 games"), std::string::npos) << out;
+    ExpectSameResults("Parallel", out);
+    const std::map<std::string, int> firstBrainsPairs { { "0102", Games }, { "0103", Games }, { "0104", Games } };
+    EXPECT_EQ(RecordsByPair("Parallel"), firstBrainsPairs);
+    EXPECT_EQ(ListedGames(home.file("Parallel/results.csv")), ListedGames(home.file("Alone/results.csv")));
+    // The client played some of them.
+    EXPECT_NE(ReadBytes(home.file("Parallel/client-1/client.log")).find("link: Snd "), std::string::npos);
+}
+
 // The server's standard output says it listens; its standard error is kept for the test.
 bool WaitListening(QProcess& server, std::string& err)
 {
