@@ -157,6 +157,26 @@ bool PairLedger::MatchDone(Pair pair) const
     return true;
 }
 
+std::vector<PairLedger::Pair> PairLedger::Resize(int gamePairs)
+{
+    gamePairs = std::max(gamePairs, 1);
+    if (gamePairs == m_gamePairs)
+        return {};
+    for (const Pair& pair : matches())
+        if (m_split.count(pair) && MatchDone(pair))
+            m_closed.insert(pair);
+    m_gamePairs = gamePairs;
+    const auto beyond = [gamePairs](const Work& work) { return !work.Whole() && work.gamePair >= gamePairs; };
+    std::erase_if(m_out, [&](const auto& out) { return beyond(out.first); });
+    std::erase_if(m_former, [&](const auto& former) { return beyond(former.first); });
+    std::erase_if(m_returned, beyond);
+    std::vector<Pair> completed;
+    for (const Pair& pair : matches())
+        if (m_split.count(pair) && !m_closed.count(pair) && MatchDone(pair))
+            completed.push_back(pair);
+    return completed;
+}
+
 bool PairLedger::dealtWhole(Pair pair) const
 {
     const Work whole { pair.first, pair.second };

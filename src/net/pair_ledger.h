@@ -71,6 +71,11 @@ public:
     bool Split(Pair pair) const { return m_split.count(pair) > 0; }
     bool Holds(Work work, int holder) const;
     bool HoldsAny(int holder) const;
+    // Matches of gamePairs game pairs from now on (PairDealer::ChangeGamesCount): a split match
+    // complete before is closed as it was played, work beyond the new count is no longer out or
+    // waiting; returns the matches now complete that were not before.
+    std::vector<Pair> Resize(int gamePairs);
+    int GamePairs() const { return m_gamePairs; }
     // Work out with a holder or waiting to be dealt again.
     bool Unsettled() const { return !m_out.empty() || waitingAgain(); }
     // Work out with another organiser or waiting to be dealt again.

@@ -779,6 +779,17 @@ void TournamentLink::CloseMatch(int first, int second)
     QTimer::singleShot(0, this, [this] { dealWaiting(); });
 }
 
+std::vector<std::pair<int, int>> TournamentLink::ChangeGamesCount(int gamesPerMatch)
+{
+    const int before = m_ledger.GamePairs();
+    const int after = GamePairsOfMatch(gamesPerMatch);
+    if (!m_serving || before == after)
+        return {};
+    log(StrFormat("Games per match %d: game pairs 0 to %d are dealt from now on%s", gamesPerMatch, after - 1,
+        after < before ? "; those beyond are left, the games they played stay counted" : ""));
+    return m_ledger.Resize(after);
+}
+
 bool TournamentLink::AllPairsDone() const
 {
     return m_ledger.AllDone();

@@ -185,6 +185,7 @@ private:
     std::optional<LinkWork> NextOwnWork() override;
     bool OwnGamePairDone(const LinkWork& work) override;
     void CloseMatch(int first, int second) override;
+    std::vector<std::pair<int, int>> ChangeGamesCount(int gamesPerMatch) override;
     bool AllPairsDone() const override;
     void SaveDeals(IniFile& state) const override;
     void LoadDeals(const IniFile& state) override;

@@ -8,6 +8,7 @@
 #include <compare>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -48,6 +49,11 @@ public:
     // The match's sequential test has decided: none of its game pairs is dealt any more, and
     // those out with others are called off.
     virtual void CloseMatch(int /*first*/, int /*second*/) { }
+    // A continue plays matches of another games count: game pairs done stay done, a match
+    // complete at the old count stays as it was played, and nothing beyond the new count is
+    // dealt. Returns the matches the change completes (every game pair within the new count is
+    // in), which the tournament then credits.
+    virtual std::vector<std::pair<int, int>> ChangeGamesCount(int /*gamesPerMatch*/) { return {}; }
     // No pair is left to deal and none is out with another organiser.
     virtual bool AllPairsDone() const = 0;
     // The dealer's part of the state file, written with every save; read back at a load, after

@@ -565,6 +565,12 @@ void Tournament::ContinueTournament()
     if (m_settings.bookMode && !m_books)
         openBooks();
     beginRun();
+    try {
+        followGamesCountChange();
+    } catch (const std::exception& error) {
+        reportFailure(error, "ContinueTournament");
+        return;
+    }
     // The timer's interval is one more than the setting: a pause of 0 still lets the window breathe.
     m_pauseBetweenGames.start(std::max(0, m_settings.pauseBetweenGamesMs) + 1);
 }

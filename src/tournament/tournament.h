@@ -271,6 +271,10 @@ private:
     // The own game pair of a match decided meanwhile is left; what it played stays counted.
     void leaveOwnGamePair(int p, int q);
     void countMergedGamePair(int i, int j, const PlayerStats& first);
+    // A continue with another games count (--change-rules): the dealer's book follows it, the
+    // matches that completes are credited, and the own game pair beyond it is left, all in one
+    // save.
+    void followGamesCountChange();
     bool countsPairs() const { return m_dealer || !m_settings.server; }
     // Every brain's games from the loaded cross table: a played match had the games count, the
     // saved pair its games played so far.

@@ -249,6 +249,27 @@ void Tournament::MergeGamePairResult(int i, int j, int k, const TournamentPlayer
         notify([&](TournamentObserver& o) { o.onMatchFinished(i, j); });
 }
 
+void Tournament::followGamesCountChange()
+{
+    if (!m_dealer || TournamentFinished)
+        return;
+    const std::vector<std::pair<int, int>> completed = m_dealer->ChangeGamesCount(m_settings.gamesPerPair);
+    // The own game pair beyond the new count is left; what it played stays counted.
+    const bool ownLeft
+        = m_gamePair && !MatchCredited && *m_gamePair >= GamePairsOfMatch(m_settings.gamesPerPair);
+    if (ownLeft) {
+        MatchCredited = true;
+        m_pairFirstHalf = -1;
+    }
+    if (completed.empty() && !ownLeft)
+        return;
+    for (const auto& [p, q] : completed)
+        creditSplitMatch(p, q);
+    SaveTournament(firstBrainIndex, secondBrainIndex);
+    for (const auto& [p, q] : completed)
+        notify([&](TournamentObserver& o) { o.onMatchFinished(p, q); });
+}
+
 bool Tournament::SaveState()
 {
     try {

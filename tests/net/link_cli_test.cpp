@@ -401,6 +401,52 @@ TEST_F(LinkCliTest, AnSprtMatchPlayedInGamePairsStopsEarlyAcceptingH1WithCountsA
     EXPECT_NE(load->readAllStandardOutput().toStdString().find(report), std::string::npos) << report;
 }
 
+// A shared match killed once a game pair is in and continued with another games count: with
+// more games it ends as one organiser alone playing the new count; with fewer every game pair
+// within the count is played, those beyond left, and each game played is counted and listed once.
+TEST_F(LinkCliTest, ASharedMatchContinuedWithAnotherGamesCountDealsTheNewGamePairsOrLeavesThoseBeyond)
+{
+    const QStringList brains { "--brains", "pbrain-test-slow,pbrain-korvane" };
+    const auto killAfterAGamePair = [&](const QString& folder, const QString& games) {
+        auto run = StartCli(QStringList { "tournament", "--parallel", "2", "--dir", folder, "--games", games } + brains,
+            home.path(), 40);
+        const std::string state = home.file(folder.toStdString() + "/Brondel.trn");
+        ASSERT_TRUE(WaitUntil([&] { return ReadBytes(state).find("Done=0,1,") != std::string::npos; }, 60000));
+        run->kill();
+        run->waitForFinished();
+        ASSERT_EQ(ReadBytes(state).find("TournamentFinished=1"), std::string::npos);
+    };
+    const auto continueWith = [&](const QString& folder, const QString& games) {
+        auto run = StartCli(QStringList { "continue", "--parallel", "2", "--dir", folder, "--games", games,
+                                "--change-rules" } + brains,
+            home.path(), 0);
+        EXPECT_TRUE(Finish(*run)) << run->readAllStandardError().toStdString();
+    };
+
+    auto alone = StartCli(QStringList { "tournament", "--dir", "Alone", "--games", "10" } + brains, home.path(), 0);
+    ASSERT_TRUE(Finish(*alone)) << alone->readAllStandardError().toStdString();
+    killAfterAGamePair("More", "6");
+    continueWith("More", "10");
+    ExpectSameCounters("More");
+    EXPECT_EQ(RecordedMoves(home.file("More")), RecordedMoves(home.file("Alone")));
+    EXPECT_EQ(ListedGames(home.file("More/results.csv")), ListedGames(home.file("Alone/results.csv")));
+
+    killAfterAGamePair("Fewer", "10");
+    continueWith("Fewer", "4");
+    const std::map<std::string, std::vector<std::string>> all = RecordedMoves(home.file("Alone"));
+    const std::map<std::string, std::vector<std::string>> played = RecordedMoves(home.file("Fewer"));
+    for (const auto& [name, moves] : played)
+        EXPECT_EQ(moves, all.at(name)) << name;
+    for (int game = 1; game <= 4; ++game)
+        EXPECT_EQ(played.count(StrFormat("0102pbpb%02d.rec", game)), 1u) << "game " << game;
+    EXPECT_EQ(ListedGames(home.file("Fewer/results.csv")).size(), played.size());
+    IniFile state(home.file("Fewer/Brondel.trn"));
+    ASSERT_TRUE(state.Load());
+    EXPECT_TRUE(state.ReadBool("General", "TournamentFinished", false));
+    EXPECT_EQ(state.ReadInteger("Hráč 1", "Games2", 4), int(played.size()));
+    ExpectListedAsTheTables(home.file("Fewer"), "pbrain-test-slow", "pbrain-korvane");
+}
+
 // The first two lines of an SPRT report: the decision, then the LLR with its bounds.
 std::string SprtVerdict(const std::string& report)
 {

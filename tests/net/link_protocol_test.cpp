@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace korvane::test {
 namespace {
@@ -338,6 +339,54 @@ TEST(PairLedgerTest, ACutOffHoldersPairIsDealtAfterTheFreeOnesAndItsResultTakenU
     EXPECT_TRUE(back.TakeBack({ 0, 1 }, 6, "a"));
     EXPECT_TRUE(back.Holds({ 0, 1 }, 6));
     EXPECT_EQ(back.DueOf({ 0, 1 }), 10.0);
+}
+
+// Three brains, matches of two game pairs: (0, 1) complete, (0, 2) half in with its other game
+// pair out, (1, 2) not begun.
+PairLedger HalfPlayedLedger()
+{
+    PairLedger ledger;
+    ledger.Reset(3, false, 2);
+    for (PairLedger::Work work : { PairLedger::Work(0, 1, 0), { 0, 1, 1 }, { 0, 2, 0 } })
+        ledger.MarkDone(work);
+    ledger.Deal({ 0, 2, 1 }, 7, "pc-a:/t");
+    return ledger;
+}
+
+TEST(PairLedgerTest, AnotherGamesCountDealsTheGamePairsItAddsAndLeavesThoseBeyondIt)
+{
+    // More games: the complete match stays as it was played, the others get their new game pairs.
+    PairLedger more = HalfPlayedLedger();
+    EXPECT_TRUE(more.Resize(4).empty());
+    EXPECT_TRUE(more.MatchDone({ 0, 1 }));
+    EXPECT_EQ(more.LateResultProblem({ 0, 1, 2 }, "pc-a:/t", 0), "of a match decided already");
+    std::set<PairLedger::Work> dealt;
+    while (const auto work = more.NextFree(true)) {
+        dealt.insert(*work);
+        more.Deal(*work, 8, "pc-b:/t");
+    }
+    const std::set<PairLedger::Work> added { { 0, 2, 2 }, { 0, 2, 3 }, { 1, 2, 0 }, { 1, 2, 1 }, { 1, 2, 2 }, { 1, 2, 3 } };
+    EXPECT_EQ(dealt, added);
+    EXPECT_TRUE(more.Holds({ 0, 2, 1 }, 7));
+    IniFile state("unused");
+    more.Save(state);
+    PairLedger loaded;
+    ASSERT_TRUE(loaded.Load(state, 3, false, 4));
+    EXPECT_TRUE(loaded.MatchDone({ 0, 1 }));
+    EXPECT_FALSE(loaded.MatchDone({ 0, 2 }));
+
+    // Fewer: the half played match is complete with its first game pair, the one out beyond is
+    // no longer out, and nothing beyond is dealt.
+    PairLedger fewer = HalfPlayedLedger();
+    const std::vector<PairLedger::Pair> completed { { 0, 2 } };
+    EXPECT_EQ(fewer.Resize(1), completed);
+    EXPECT_FALSE(fewer.HoldsAny(7));
+    EXPECT_EQ(fewer.NextFree(true), PairLedger::Work(1, 2, 0));
+    fewer.Deal({ 1, 2, 0 }, 8, "pc-b:/t");
+    EXPECT_EQ(fewer.NextFree(true), std::nullopt);
+    EXPECT_TRUE(fewer.TakeReport({ 1, 2, 0 }, 8));
+    EXPECT_TRUE(fewer.AllDone());
+    EXPECT_TRUE(HalfPlayedLedger().Resize(2).empty()) << "the same count changes nothing";
 }
 
 TEST(MatchReportTest, OnlyTheRecordsOfTheMatchUnderTheirOwnNamesPass)
