@@ -3,17 +3,24 @@
 // of a single match of two instant brains, which --parallel 2 splits into game pairs played two
 // at a time: its speed-up ("speedup", --parallel 2 against --parallel 1) is wanted at 1.5 or more,
 // and the same match with brains kept between games (--reuse-brains), as brain authors run it.
+// Beside them, the ceiling the machine allows ("independent_speedup"): two organisers that share
+// nothing, each a korvane-cli process playing half the games, against one such process playing
+// them all. On a machine of two cores that share their work with others the link can reach that
+// ceiling at best.
 
 #include "app/cli_runner.h"
 #include "bench_brains.h"
 #include "platform/clock.h"
 
+#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace korvane::bench {
 namespace {
@@ -82,19 +89,59 @@ double GamesPerSecond(int parallel, int brains, int gamesPerMatch, bool reuseBra
     return runner.tournament().TotalGames() / seconds;
 }
 
+// korvane-cli playing one match of games in its own folder of the scratch home, started now.
+std::unique_ptr<QProcess> StartOrganiser(const ScratchHome& home, const QString& folder, int games, bool reuseBrains)
+{
+    auto organiser = std::make_unique<QProcess>();
+    organiser->setStandardOutputFile(QProcess::nullDevice());
+    organiser->setStandardErrorFile(QProcess::nullDevice());
+    QStringList args { "tournament", "--home", QString::fromStdString(home.str()), "--brains",
+        QString::fromStdString(InstantBrain + "," + InstantBrain), "--games", QString::number(games),
+        "--dir", folder, "--no-paint" };
+    if (reuseBrains)
+        args << "--reuse-brains";
+    organiser->start(QString(KORVANE_BIN_DIR) + "/korvane-cli", args);
+    return organiser;
+}
+
+// Games per second of `count` organiser processes sharing nothing, gamesPerMatch games in all.
+double IndependentGamesPerSecond(int count, int gamesPerMatch, bool reuseBrains)
+{
+    ScratchHome home;
+    const double start = HPNow();
+    std::vector<std::unique_ptr<QProcess>> organisers;
+    for (int k = 0; k < count; ++k)
+        organisers.push_back(StartOrganiser(home, QString("Alone%1").arg(k), gamesPerMatch / count, reuseBrains));
+    for (auto& organiser : organisers)
+        if (!organiser->waitForFinished(600000) || organiser->exitCode() != 0)
+            throw std::runtime_error("an organiser did not finish its tournament");
+    const double seconds = (HPNow() - start) * 86400.0;
+    return gamesPerMatch / seconds;
+}
+
 // The games per second at one match at a time and at two, and their ratio.
 void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool reuseBrains = false)
 {
     EnsureQtApp();
-    double serial = 0, parallel = 0;
+    const bool match = brains == 2;
+    double serial = 0, parallel = 0, alone = 0, independent = 0;
     for (auto _ : state) {
         serial += GamesPerSecond(1, brains, gamesPerMatch, reuseBrains);
         parallel += GamesPerSecond(2, brains, gamesPerMatch, reuseBrains);
+        if (match) {
+            alone += IndependentGamesPerSecond(1, gamesPerMatch, reuseBrains);
+            independent += IndependentGamesPerSecond(2, gamesPerMatch, reuseBrains);
+        }
     }
     const double runs = double(state.iterations());
     state.counters["games_per_s_parallel_1"] = serial / runs;
     state.counters["games_per_s_parallel_2"] = parallel / runs;
     state.counters["speedup"] = parallel / serial;
+    if (match) {
+        state.counters["games_per_s_one_process"] = alone / runs;
+        state.counters["games_per_s_two_processes"] = independent / runs;
+        state.counters["independent_speedup"] = independent / alone;
+    }
 }
 
 void BM_ParallelGames(benchmark::State& state)
