@@ -190,19 +190,27 @@ void AddChildrenOfTask(const std::string& taskFolder, std::vector<int>& children
     }
 }
 
+// The children the main thread of a process (the one whose id is the process's) started or
+// adopted.
+std::vector<int> MainThreadChildrenOf(int pid, bool keptOpen)
+{
+    std::vector<int> children;
+    const std::string pidText = std::to_string(pid);
+    AddChildrenOfTask("/proc/" + pidText + "/task/" + pidText, children, keptOpen);
+    return children;
+}
+
 // The children of a process, as its threads list them; cheap next to a walk over all of /proc,
 // and good enough for a count of memory (a child forked this very moment may be missed). A
 // process seen with a single thread has one list to read, without the walk over its threads.
-// keptOpen: the lists of a process looked at on every move (the organiser, a brain) stay open,
-// those of threads that have ended are closed.
+// keptOpen: the lists of a process looked at on every move (a brain) stay open, those of
+// threads that have ended are closed.
 std::vector<int> ChildrenOf(int pid, int threads, bool keptOpen)
 {
+    if (threads == 1)
+        return MainThreadChildrenOf(pid, keptOpen);
     std::vector<int> children;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    if (threads == 1) {
-        AddChildrenOfTask(tasks + "/" + std::to_string(pid), children, keptOpen);
-        return children;
-    }
     DIR* dir = opendir(tasks.c_str());
     if (!dir)
         return children;
@@ -226,7 +234,11 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
     {
         const int self = getpid();
         std::lock_guard lock(g_registryMutex);
-        for (const int child : ChildrenOf(self, 0, true)) {
+        // A process whose parent dies goes to the first live thread of its subreaper (the
+        // kernel's choice of a new parent), the organiser's main thread; the other threads have
+        // only the children ChildProcess started, the organiser's own, so their lists are not
+        // read on every move.
+        for (const int child : MainThreadChildrenOf(self, true)) {
             ProcEntry entry;
             if (child != root && !IsOwnChildLocked(child) && ReadEntry(child, entry)
                 && IsAdoptedLocked(entry, self) && AdoptedBelongs(child, tag, untagged))

@@ -1,8 +1,12 @@
 #include "platform/process.h"
 #include "platform/process_memory.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane {
@@ -67,6 +71,39 @@ TEST(ProcessMemoryTest, TreeMemoryCountsWhatTheChildStarted)
     ProcessMemory untouched { 7, 9 };
     EXPECT_FALSE(QueryTreeMemory(pid, tag, untouched));
     EXPECT_EQ(untouched.peakBytes, 7u);
+}
+
+// A process whose parent died belongs to the brain that started it; the brain is started from
+// another thread, as players start theirs, and is looked at from a third.
+TEST(ProcessMemoryTest, TreeMemoryCountsWhatTheOrganiserAdoptedOfTheChild)
+{
+    std::promise<std::unique_ptr<ChildProcess>> started;
+    std::promise<void> measured;
+    std::thread starter([&started, done = measured.get_future()]() mutable {
+        std::string error;
+        started.set_value(ChildProcess::Start(
+            { std::string(KORVANE_BIN_DIR) + "/fixture-child", "orphanhog", "64" }, {}, &error));
+        // A child dies with the thread that started it: this one waits for the look.
+        done.wait();
+    });
+    const std::unique_ptr<ChildProcess> child = started.get_future().get();
+    std::string text;
+    char buf[16];
+    std::size_t got = 0;
+    while (child && text.find("ready") == std::string::npos
+        && child->Read(buf, sizeof buf, &got) == ReadStatus::Data)
+        text.append(buf, got);
+    ProcessMemory tree;
+    bool measuredTree = false;
+    if (child)
+        std::thread([&] { measuredTree = QueryTreeMemory(child->Pid(), child->Tag(), tree); }).join();
+    measured.set_value();
+    starter.join();
+    ASSERT_TRUE(child);
+    ASSERT_NE(text.find("ready"), std::string::npos);
+    ASSERT_TRUE(measuredTree);
+    EXPECT_GE(tree.peakBytes, 64 * kMiB) << "the grandchild's memory is the child's";
+    child->Kill();
 }
 
 TEST(ProcessMemoryTest, OwnProcessIsReadable)
