@@ -226,8 +226,12 @@ void Game::maybeSwapSecondBrain()
 
 void Game::askPlayer(Player& player)
 {
-    WriteBoardFiles();
-    WriteSideFile();
+    // A file brain reads the protocol files when its run starts. No one waits for them in a game
+    // of other brains: they are written while the brain thinks, with the time left before it.
+    const bool filesFirst = fileBrainPlays();
+    const std::int32_t timeLeft = GameTimeLeft();
+    if (filesFirst)
+        writeProtocolFiles(timeLeft);
     player.SetOpponentMove(LastMove.x, LastMove.y);
     // The record's lines are made only for brains that are told them.
     if (auto* pipe = dynamic_cast<PipePlayer*>(&player); pipe && m_settings.tellPipeBrainsTheRecord)
@@ -239,6 +243,8 @@ void Game::askPlayer(Player& player)
         player.RequestMove();
     }
     player.Resume();
+    if (!filesFirst)
+        writeProtocolFiles(timeLeft);
 }
 
 void Game::StartPlayer()
@@ -449,15 +455,25 @@ void Game::StepRecordMove()
     WriteSideFile();
 }
 
-void Game::keepProtocolFilesOpenWithoutFileBrains()
+bool Game::fileBrainPlays() const
 {
     const auto isFileBrain = [](const std::shared_ptr<Player>& player) {
         return dynamic_cast<const FilePlayer*>(player.get()) != nullptr;
     };
-    m_protocolFiles.SetKeptOpen(!isFileBrain(m_players[1]) && !isFileBrain(m_players[2]));
+    return isFileBrain(m_players[1]) || isFileBrain(m_players[2]);
 }
 
-void Game::WriteBoardFiles()
+void Game::keepProtocolFilesOpenWithoutFileBrains() { m_protocolFiles.SetKeptOpen(!fileBrainPlays()); }
+
+void Game::writeProtocolFiles(std::int32_t gameTimeLeft)
+{
+    writeBoardFiles(gameTimeLeft);
+    WriteSideFile();
+}
+
+void Game::WriteBoardFiles() { writeBoardFiles(GameTimeLeft()); }
+
+void Game::writeBoardFiles(std::int32_t gameTimeLeft)
 {
     if (m_replay)
         return;
@@ -468,7 +484,7 @@ void Game::WriteBoardFiles()
         EnsureDirectory(dir);
     m_protocolFiles.Write(dir, BoardFileName, BoardFileText(board));
     m_protocolFiles.Write(dir, TimeoutsFileName,
-        TimeoutsFileText(m_settings.moveLimitS, GameTimeLeft()));
+        TimeoutsFileText(m_settings.moveLimitS, gameTimeLeft));
 }
 
 void Game::WriteSideFile()

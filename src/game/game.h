@@ -167,7 +167,11 @@ private:
     PlayerEnvironment playerEnvironment(int side, const std::string& name) const;
     // Why the side to move lost, in words.
     std::string lossReason(int x, int y);
+    bool fileBrainPlays() const;
     void keepProtocolFilesOpenWithoutFileBrains();
+    // The board, time-out and side files, the game time left given.
+    void writeProtocolFiles(std::int32_t gameTimeLeft);
+    void writeBoardFiles(std::int32_t gameTimeLeft);
 
     MainThreadInvoker& m_invoker;
     MessageLog& m_log;
