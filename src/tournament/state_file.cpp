@@ -366,6 +366,7 @@ void Tournament::SaveTournament(int p, int q, std::optional<std::pair<int, int>>
     // disk; without a state to save (light mode), or when the state cannot be made, alone.
     AtomicFileBatch batch = std::move(m_pendingWrites);
     m_pendingWrites = AtomicFileBatch();
+    m_savedAtGameEnd = false;
     try {
         if (const auto failed = TakeSyncFailure())
             throw FileWriteError(failed->path, failed->reason);

@@ -31,6 +31,8 @@ void Tournament::SetSettings(const TournamentSettings& settings)
 {
     if (settings.folderName != m_settings.folderName || settings.homeDir != m_settings.homeDir)
         m_tournamentDirKnown = false;
+    // A rule changed between games is saved at the next game's start.
+    m_savedAtGameEnd = false;
     m_settings = settings;
     m_game.SetSettings(settings.game);
 }
@@ -238,6 +240,7 @@ void Tournament::StartGames()
             setStartSide(1);
         MatchCredited = false;
         m_pairFirstHalf = -1;
+        m_savedAtGameEnd = false;
         // Brains kept between games belong to their match: the game pairs of one match played
         // here one after another share them, another match starts its own.
         if (!continuesMatchOfKeptBrains())
@@ -279,11 +282,15 @@ void Tournament::StartGame()
         start.opening = m_currentOpening = ChooseOpening();
         GameFinished = false;
         // The save at a game's start names the seats and the side that starts it, as a crash
-        // during the game must find them.
+        // during the game must find them. Within a match the save at the end of the game before
+        // holds them already: the same pair and seats, and the games played, from which a load
+        // gives the start side; a save here would change only GameFinished, which a load sets.
         for (int side = 1; side <= 2; ++side)
             m_game.PlayerSlots[side].Name = Utf8Prefix(pairName(side), MaxSlotNameLength);
         m_game.CurPlayerIndex = StartSide;
-        SaveTournament(firstBrainIndex, secondBrainIndex);
+        if (!m_savedAtGameEnd)
+            SaveTournament(firstBrainIndex, secondBrainIndex);
+        m_savedAtGameEnd = false;
         start.firstBrain = pairName(1);
         start.secondBrain = pairName(2);
         start.startingSide = StartSide;
@@ -370,6 +377,7 @@ void Tournament::ContinueGames(const GameOutcome& outcome)
         ShowGameResult();
         GameFinished = true;
         SaveTournament(firstBrainIndex, secondBrainIndex);
+        m_savedAtGameEnd = true;
         checkBrainFolder();
         const int played = TournamentMode ? GamesDone() : GamesPlayed;
         const int total = TournamentMode ? TotalGames() : m_settings.gamesPerPair;
@@ -556,6 +564,7 @@ std::string Tournament::ChooseOpening()
 void Tournament::ContinueTournament()
 {
     m_stopped = false;
+    m_savedAtGameEnd = false;
     m_replay = false;
     m_game.Log().SetReplayMode(false);
     TournamentFinished = false;
@@ -583,6 +592,7 @@ void Tournament::Replay()
 
 void Tournament::Stop()
 {
+    m_savedAtGameEnd = false;
     endRun();
     m_stopped = true;
     m_pauseBetweenGames.stop();

@@ -331,6 +331,9 @@ private:
     std::unique_ptr<OpeningBooks> m_books;
     // The record of the game just ended, replaced on disk together with the state saved next.
     AtomicFileBatch m_pendingWrites;
+    // The last save is the one at the end of a game of the match under way, and nothing has
+    // changed since that the next game of the match does not change again.
+    bool m_savedAtGameEnd = false;
     // Error pictures saved in this tournament by roster index.
     std::map<int, int> m_errorPictures;
     std::string m_lastErrorPicture;

@@ -31,7 +31,8 @@ TEST_F(ResumeTest, ACrashedCupContinuesToTheSameFinalTables)
         if (crashes[1].state.empty())
             crashes[1].state = ReadBytes(StatePath());
     };
-    // The file holds what the game's start saved until the tournament hears of its end.
+    // Until the tournament hears of a game's end, the file holds the last save before the game:
+    // for this second game of a match, the end of the first.
     plays.gameEnded = [&](const PlayedGame& played) {
         if (plays.games.size() == 5) {
             EXPECT_EQ(played.StartingSide(), 2);
@@ -120,7 +121,7 @@ TEST_F(ResumeTest, AStoppedCupResumesFromItsLastSaveAndCountsEveryGameOnce)
     EXPECT_EQ(ReadBytes(StatePath()), stateAtStop);
     IniFile state(StatePath());
     ASSERT_TRUE(state.Load());
-    EXPECT_FALSE(state.ReadBool("General", "GameFinished", true)) << "saved at the start of game 2";
+    EXPECT_TRUE(state.ReadBool("General", "GameFinished", false)) << "saved at the end of game 1";
     EXPECT_EQ(state.ReadInteger("General", "GamesPlayed", -1), 1);
 
     ASSERT_TRUE(tournament->LoadTournament());

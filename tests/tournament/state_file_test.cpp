@@ -283,13 +283,19 @@ TEST_F(StateFileTest, StartSavesTheFirstPairBeforeTheFirstMove)
     ASSERT_TRUE(WaitForEnd());
 }
 
-// Each game start saves the pair about to play, its seats and the side that starts.
-TEST_F(StateFileTest, EveryGameStartSavesItsPairSeatsAndStartingSide)
+// At each game's start the file holds the pair about to play, its seats and the games played:
+// a match's first game saves them with the side that starts; a later game of the match finds the
+// save of the game before it (a continue from there starts the same game, see ResumeTest).
+TEST_F(StateFileTest, EveryGameStartFindsItsPairSeatsAndGamesSaved)
 {
     std::vector<IniFile> saves;
+    std::string atLastEnd;
+    std::vector<bool> sameAsAtLastEnd;
+    plays.gameFinished = [&](int) { atLastEnd = ReadBytes(MainPath()); };
     plays.gameStarted = [&] {
         saves.emplace_back(MainPath());
         saves.back().Load();
+        sameAsAtLastEnd.push_back(ReadBytes(MainPath()) == atLastEnd);
     };
     ASSERT_TRUE(PlayToEnd(CupSettings()));
     ASSERT_EQ(saves.size(), 9u);
@@ -298,15 +304,19 @@ TEST_F(StateFileTest, EveryGameStartSavesItsPairSeatsAndStartingSide)
         SCOPED_TRACE(i);
         const IniFile& s = saves[i];
         const PlayedGame& played = plays.games[i];
-        EXPECT_FALSE(s.ReadBool("General", "GameFinished", true));
         EXPECT_EQ(s.ReadInteger("General", "GamesPlayed", -1), played.gameInMatch);
         EXPECT_EQ(s.ReadInteger("General", "P1_idx", -1), played.first);
         EXPECT_EQ(s.ReadInteger("General", "P2_idx", -1), played.second);
         EXPECT_EQ(s.ReadString("General", "1Name", ""), tournament->Roster[played.first]->Name);
         EXPECT_EQ(s.ReadString("General", "2Name", ""), tournament->Roster[played.second]->Name);
-        EXPECT_EQ(s.ReadInteger("General", "StartPlayer", 0), played.StartingSide());
-        EXPECT_EQ(s.ReadInteger("General", "CurPlayerIndex", 0), played.StartingSide());
         EXPECT_FALSE(s.ValueExists("General", "MatchCredited"));
+        const bool firstOfMatch = played.gameInMatch == 0;
+        EXPECT_EQ(s.ReadBool("General", "GameFinished", true), !firstOfMatch);
+        if (firstOfMatch) {
+            EXPECT_EQ(s.ReadInteger("General", "StartPlayer", 0), played.StartingSide());
+            EXPECT_EQ(s.ReadInteger("General", "CurPlayerIndex", 0), played.StartingSide());
+        }
+        EXPECT_EQ(sameAsAtLastEnd[i], !firstOfMatch);
     }
 }
 
