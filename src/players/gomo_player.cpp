@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "platform/clock.h"
+#include "platform/reused_threads.h"
 #include "players/brain_dialogue.h"
 
 #include <algorithm>
@@ -18,8 +19,9 @@ Player::Player(std::int32_t tolerance, bool idlePriority, PlayerEnvironment envi
 
 void Player::StartThread()
 {
-    // The thread starts asleep: it waits for a start, a request or the end.
-    m_thread = std::thread([this] { Execute(); });
+    // The thread starts asleep: it waits for a start, a request or the end. It is a kept one:
+    // a player's loop starts twice a game.
+    m_thread = RunOnReusedThread([this] { Execute(); });
 }
 
 void Player::Release(Player* player)
@@ -32,10 +34,9 @@ void Player::Release(Player* player)
         // Let go inside one of its own callbacks: the thread cannot join itself, and on the
         // main thread the thread waits for the callback to return. The thread frees the player
         // once its loop has ended; it needs the lock for that, so it cannot do so before this.
-        const bool ownThread = player->m_thread.get_id() == std::this_thread::get_id();
-        if (player->m_thread.joinable() && (ownThread || player->m_callbackDepth > 0)) {
+        const bool ownThread = player->m_thread && player->m_thread->OnItsThread();
+        if (player->m_thread && (ownThread || player->m_callbackDepth > 0)) {
             player->m_freeOnExit = true;
-            player->m_thread.detach();
             return;
         }
     }
@@ -389,8 +390,8 @@ bool Player::Finished() const
 
 void Player::Join()
 {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    if (m_thread && !m_thread->OnItsThread())
+        m_thread->Wait();
 }
 
 } // namespace korvane

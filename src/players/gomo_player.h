@@ -1,6 +1,7 @@
 #pragma once
 
-// Player plays one side of one game in a worker thread of its own: it obtains a move when
+// Player plays one side of one game in a worker thread of its own (a kept thread, which later
+// players reuse once this one's loop has ended): it obtains a move when
 // asked (ComputeMove of a subclass), keeps the side's game time, and hands the move over to the
 // main thread synchronously. The main thread creates, asks, checks, stops and releases players;
 // the worker thread runs only the brain's start and the think. Every field is guarded by the
@@ -26,6 +27,7 @@
 namespace korvane {
 
 class BrainKeeper;
+class ReusedThreadJob;
 
 class BrainDialogue;
 class MessageLog;
@@ -188,11 +190,12 @@ private:
     int m_callbackDepth = 0;
     // Set when the last owner let go inside a callback; the thread then frees the player.
     bool m_freeOnExit = false;
-    std::thread m_thread;
+    // The player's loop (Execute) on a kept thread.
+    std::shared_ptr<ReusedThreadJob> m_thread;
 };
 
 // Makes a player of type T from the constructor's arguments and starts its thread. Letting go of
-// the last copy ends the thread (Terminate, KillBrain(false), Join) before the player is
+// the last copy ends its loop (Terminate, KillBrain(false), Join) before the player is
 // destroyed; when that happens inside one of the player's callbacks (OnMove, OnTimeout, on
 // whichever thread), the thread finishes its loop after the callback and frees the player then.
 template <class T, class... Args>
