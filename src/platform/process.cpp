@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -428,6 +429,16 @@ bool ChildProcess::Write(std::string_view bytes, std::string* error)
     if (failure != 0 && error)
         *error = std::strerror(failure);
     return failure == 0;
+}
+
+bool ChildProcess::CanWriteAtOnce(std::size_t bytes) const
+{
+    // A pipe with room for one more buffer takes a write of up to PIPE_BUF bytes whole, without
+    // waiting; no one else writes meanwhile.
+    if (bytes > PIPE_BUF || m_stdinFd < 0)
+        return false;
+    pollfd input { m_stdinFd, POLLOUT, 0 };
+    return ::poll(&input, 1, 0) == 1 && (input.revents & POLLOUT) != 0 && (input.revents & (POLLERR | POLLHUP)) == 0;
 }
 
 ReadStatus ChildProcess::Read(char* buf, std::size_t size, std::size_t* got, int timeoutMs)

@@ -64,6 +64,9 @@ public:
     // closed its input), with the system's text in *error when given. Never raises SIGPIPE,
     // whatever the signal disposition.
     bool Write(std::string_view bytes, std::string* error = nullptr);
+    // A Write of this many bytes would not wait for the child to read: they fit into its input
+    // at once, whole. Only for the thread that writes, before its Write.
+    bool CanWriteAtOnce(std::size_t bytes) const;
 
     // Blocks until output, end of file, an error, or cancellation (CancelRead or Kill), or
     // until timeoutMs has passed (Timeout; negative: no limit). Output that carries no bytes

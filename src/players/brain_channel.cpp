@@ -421,6 +421,12 @@ RestartResult RestartBrainProcess(BrainChannel& channel, const BrainStartOptions
 bool AskBrainForMove(BrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
     const std::vector<std::string>* boardLines)
 {
+    return SendMoveRequest(channel, x, y, timeLeft, sendBoard, boardLines) && ReadMoveAnswer(channel, x, y);
+}
+
+bool SendMoveRequest(BrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
+    const std::vector<std::string>* boardLines)
+{
     if (!channel || channel->Stopped())
         return false;
     plog(channel->log, StrFormat("p_getmove in: %d,%d", x, y), NoName);
@@ -434,7 +440,20 @@ bool AskBrainForMove(BrainChannel* channel, int& x, int& y, std::int32_t timeLef
         plog(channel->log, "p_getmove fatal cannot write", NoName);
         return false;
     }
-    return AnswerLoop(*channel, x, y, true);
+    return true;
+}
+
+bool ReadMoveAnswer(BrainChannel* channel, int& x, int& y)
+{
+    return channel && AnswerLoop(*channel, x, y, true);
+}
+
+bool CanSendMoveRequestAtOnce(const BrainChannel& channel, int x, int y, std::int32_t timeLeft)
+{
+    std::size_t bytes = 0;
+    for (const std::string& line : RequestLines(x, y, timeLeft, false, nullptr))
+        bytes += line.size() + 2;
+    return channel.process && !channel.Stopped() && channel.process->CanWriteAtOnce(bytes);
 }
 
 namespace {

@@ -145,6 +145,14 @@ RestartResult RestartBrainProcess(BrainChannel& channel, const BrainStartOptions
 // channel was stopped it is left as it was. No channel fails at once. Player's thread.
 bool AskBrainForMove(BrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
     const std::vector<std::string>* boardLines);
+// AskBrainForMove in two halves, which may run on two threads one after the other: the request
+// written (false as AskBrainForMove fails then), and the answer read.
+bool SendMoveRequest(BrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
+    const std::vector<std::string>* boardLines);
+bool ReadMoveAnswer(BrainChannel* channel, int& x, int& y);
+// The request of a move without the board would go out whole without waiting for the brain to
+// read; only for the thread that writes to the channel.
+bool CanSendMoveRequestAtOnce(const BrainChannel& channel, int x, int y, std::int32_t timeLeft);
 
 // The start of a stop: marks the channel stopped and wakes a read blocked on it, so that the
 // request ends as stopped (its move left as it was) and StopBrainProcess may kill the process

@@ -100,7 +100,8 @@ void Player::ThinkCycle()
     bool forced;
     {
         std::lock_guard guard(m_lock);
-        m_thinkStart = HPNow();
+        if (!m_requestOut)
+            m_thinkStart = HPNow();
         m_thinking = true;
         forced = m_forced;
     }
@@ -113,6 +114,7 @@ void Player::ThinkCycle()
     {
         std::lock_guard guard(m_lock);
         m_busy = false;
+        m_requestOut = false;
         const std::int32_t thinkMs = DaysToMs(HPNow() - m_thinkStart);
         m_timeUsed += thinkMs;
         m_thinking = false;

@@ -166,6 +166,9 @@ protected:
     bool m_memoryExceeded = false;
     std::uint32_t m_currentMemory = 0;
     bool m_forced = false;
+    // The request of the think asked for went out from the main thread at m_thinkStart: the
+    // think only waits for the answer.
+    bool m_requestOut = false;
     std::string m_overTimeText;
 
 private:

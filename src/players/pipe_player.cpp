@@ -1,5 +1,6 @@
 #include "players/pipe_player.h"
 
+#include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "core/message_log.h"
 #include "players/brain_dialogue.h"
@@ -139,26 +140,57 @@ void PipePlayer::CancelStart()
         m_startCancel->Cancel();
 }
 
+bool PipePlayer::RequestMove()
+{
+    SendRequestAtOnce();
+    return Player::RequestMove();
+}
+
+void PipePlayer::SendRequestAtOnce()
+{
+    std::lock_guard guard(m_lock);
+    m_requestOut = false;
+    if (!m_channel || IsStarting() || (m_sendBoard && m_boardLines.has_value()))
+        return;
+    const std::int64_t left = std::int64_t(m_gameLimit) - m_timeUsed;
+    const auto timeLeft = std::int32_t(std::clamp<std::int64_t>(left, 1, NoGameLimit));
+    if (!CanSendMoveRequestAtOnce(*m_channel, m_oppX, m_oppY, timeLeft))
+        return;
+    m_thinkStart = HPNow();
+    m_thinking = true;
+    m_requestOut = true;
+    m_sendBoard = false;
+    m_requestX = m_oppX;
+    m_requestY = m_oppY;
+    m_requestWritten = SendMoveRequest(m_channel.get(), m_requestX, m_requestY, timeLeft, false, nullptr);
+}
+
 void PipePlayer::ComputeMove()
 {
     int x, y;
-    bool sendBoard;
+    bool sendBoard, requestOut, requestWritten;
     std::shared_ptr<BrainChannel> channel;
     std::vector<std::string> boardLines;
     {
         std::lock_guard guard(m_lock);
-        x = m_oppX;
-        y = m_oppY;
-        sendBoard = m_sendBoard && m_boardLines.has_value();
+        requestOut = m_requestOut;
+        requestWritten = m_requestWritten;
+        x = requestOut ? m_requestX : m_oppX;
+        y = requestOut ? m_requestY : m_oppY;
+        sendBoard = !requestOut && m_sendBoard && m_boardLines.has_value();
         m_sendBoard = false;
         channel = m_channel;
         if (sendBoard)
             boardLines = *m_boardLines;
     }
-    const std::int64_t left = std::int64_t(GetGameLimit()) - GetTimeUsed();
-    const auto timeLeft = std::int32_t(std::clamp<std::int64_t>(left, 1, NoGameLimit));
-    const bool ok
-        = AskBrainForMove(channel.get(), x, y, timeLeft, sendBoard, sendBoard ? &boardLines : nullptr);
+    bool ok;
+    if (requestOut) {
+        ok = requestWritten && ReadMoveAnswer(channel.get(), x, y);
+    } else {
+        const std::int64_t left = std::int64_t(GetGameLimit()) - GetTimeUsed();
+        const auto timeLeft = std::int32_t(std::clamp<std::int64_t>(left, 1, NoGameLimit));
+        ok = AskBrainForMove(channel.get(), x, y, timeLeft, sendBoard, sendBoard ? &boardLines : nullptr);
+    }
     if (!ok) {
         {
             std::lock_guard guard(m_lock);

@@ -1,7 +1,8 @@
 #pragma once
 
 // PipePlayer plays one side with a brain of the pipe protocol: it starts the brain once
-// per game, asks it for every move from the player's thread, and stops it when the main thread's
+// per game, asks it for every move (the request written by the main thread when it can go out
+// at once, else by the player's thread; the answer read by the player's thread), and stops it when the main thread's
 // time check finds it out of time or when the player is released. StartBrain, ExternalCheckTO,
 // StopBrain, GetErrorText and QueryMemory run on the main thread; the brain's start and
 // ComputeMove run on the player's, so a brain that is slow to start holds up no window.
@@ -35,6 +36,8 @@ public:
     // game time). A failed start makes the first move asked for (-1, -1).
     bool StartBrain(const std::string& name) override;
     bool StopBrain() override;
+    // Sends the request at once when it can go out without waiting (see SendRequestAtOnce).
+    bool RequestMove() override;
     std::uint32_t QueryMemory() override;
     // The record as it stands before the first request (a forced opening adds its stones after
     // the player was made); main thread, while the player is idle. Ignored without board lines.
@@ -50,6 +53,11 @@ protected:
 
 private:
     void StopChannelLocked(bool takeOutReader);
+    // Main thread: a request that goes out whole without waiting for the brain is written here,
+    // so that the brain starts thinking without waiting for the player's thread to wake, which
+    // then only reads the answer. The first request of a game that tells the board, a brain
+    // still starting and a full input are left to the player's thread.
+    void SendRequestAtOnce();
     void ReportFailure(const std::shared_ptr<BrainChannel>& channel);
     // The seat's kept brain sent "RESTART"; none when there is none or it did not answer "OK"
     // (then it is stopped, and one that refused is never kept again in this match).
@@ -58,6 +66,9 @@ private:
     std::shared_ptr<BrainChannel> m_channel; // Channel: none before the start and once stopped
     std::optional<std::vector<std::string>> m_boardLines;
     bool m_sendBoard = true;
+    // The request SendRequestAtOnce wrote: whether it went out, and the move as the write left it.
+    bool m_requestWritten = false;
+    int m_requestX = -1, m_requestY = -1;
     // The start under way: what to start, and how to give it up.
     std::string m_startName;
     std::shared_ptr<BrainStartCancel> m_startCancel;

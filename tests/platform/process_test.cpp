@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -152,6 +153,30 @@ TEST_F(ProcessTest, EchoRoundTrip)
     ASSERT_TRUE(child->Write("two\nlines\n"));
     EXPECT_EQ(ReadUntil(*child, "lines\n"), "two\nlines\n");
     EXPECT_FALSE(child->HasExited());
+}
+
+// The main thread writes a request itself only when the write cannot wait for the child: a
+// child that does not read gets writes until its input is full, and from then on never.
+TEST_F(ProcessTest, AWriteAtOnceIsOfferedOnlyWhileTheInputHasRoom)
+{
+    auto child = StartChild({ "sleep", "20000" });
+    ASSERT_TRUE(child);
+    EXPECT_FALSE(child->CanWriteAtOnce(PIPE_BUF + 1)) << "a longer write may be split";
+    const std::string block(PIPE_BUF, 'x');
+    int written = 0;
+    while (written < 1024 && child->CanWriteAtOnce(block.size())) {
+        ASSERT_TRUE(child->Write(block));
+        ++written;
+    }
+    EXPECT_LT(written, 1024) << "the full input was still offered";
+    EXPECT_GT(written, 0);
+    EXPECT_FALSE(child->CanWriteAtOnce(1));
+
+    auto reader = StartChild({ "echo" });
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->CanWriteAtOnce(40));
+    reader->Kill();
+    EXPECT_FALSE(reader->CanWriteAtOnce(40)) << "a child that has gone reads nothing";
 }
 
 TEST_F(ProcessTest, StderrIsMergedOrDropped)
