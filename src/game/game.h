@@ -199,9 +199,9 @@ private:
     Move m_pendingMove;
     GameOutcome m_lastOutcome;
     std::mt19937 m_random;
-    QTimer m_moveClock; // tiTO: ticks while a side thinks
-    QTimer m_retryCheck; // tiAftercheckError: judges a move again after the check failed
-    QTimer m_replayStep; // tiContinueGame: the next move of a replay
+    QTimer m_moveClock; // ticks while a side thinks
+    QTimer m_retryCheck; // judges a move again after the check failed
+    QTimer m_replayStep; // the next move of a replay
     QTimer m_memoryWatch; // the next look at the thinking brain's memory
     struct MemoryLook {
         std::uint32_t peakKB = 0;

@@ -18,8 +18,8 @@ namespace korvane {
 struct PairResult {
     std::int32_t firstBrainIndex = 0;
     std::int32_t secondBrainIndex = 0;
-    PlayerStats first; // brain P1_idx
-    PlayerStats second; // brain P2_idx
+    PlayerStats first; // of the match's first brain (firstBrainIndex)
+    PlayerStats second; // of its second brain (secondBrainIndex)
 
     bool operator==(const PairResult&) const = default;
 };

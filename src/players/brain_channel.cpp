@@ -92,7 +92,7 @@ bool ReadMore(BrainChannel& channel, BrainDeadline deadline)
     }
     channel.head = 0;
     channel.count = got;
-    plog(channel.log, "> readfile: buf=" + std::to_string(got), NoName);
+    LogBrainMessage(channel.log, "> readfile: buf=" + std::to_string(got), NoName);
     return true;
 }
 
@@ -102,7 +102,7 @@ bool WriteLines(BrainChannel& channel, const std::vector<std::string>& lines)
 {
     std::string bytes;
     for (const std::string& line : lines) {
-        plog(channel.log, "pwrite: " + line, NoName);
+        LogBrainMessage(channel.log, "pwrite: " + line, NoName);
         if (channel.dialogue)
             channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Sent, line);
         bytes += Utf8ToCp1250(line);
@@ -221,7 +221,7 @@ bool SendStartSequence(BrainChannel& channel, const PipeLimits& limits, const st
     if (limits.ruleNumber != 0)
         lines.push_back("INFO rule " + std::to_string(limits.ruleNumber));
     for (const std::string& line : lines) {
-        if (!pwrite(channel, line))
+        if (!WritePipeLine(channel, line))
             return false;
     }
     return true;
@@ -266,7 +266,7 @@ bool ParseMoveAnswer(BrainChannel& channel, const std::string& answer, int& x, i
         return false;
     const std::string_view before = std::string_view(answer).substr(0, comma);
     const std::string_view after = std::string_view(answer).substr(comma + 1);
-    plog(channel.log, "p_getmove out: \"" + std::string(before) + "," + std::string(after) + "\"",
+    LogBrainMessage(channel.log, "p_getmove out: \"" + std::string(before) + "," + std::string(after) + "\"",
         NoName);
     const auto parsedX = TryStrToInt(before);
     const auto parsedY = TryStrToInt(after);
@@ -274,8 +274,8 @@ bool ParseMoveAnswer(BrainChannel& channel, const std::string& answer, int& x, i
         return false;
     x = *parsedX;
     y = *parsedY;
-    plog(channel.log, StrFormat("p_getmove out: %d,%d", x, y), NoName);
-    plog(channel.log, "p_getmove timestop", NoName);
+    LogBrainMessage(channel.log, StrFormat("p_getmove out: %d,%d", x, y), NoName);
+    LogBrainMessage(channel.log, "p_getmove timestop", NoName);
     return true;
 }
 
@@ -285,16 +285,16 @@ bool AnswerLoop(BrainChannel& channel, int& x, int& y, bool ok)
         if (!ok) {
             x = -1;
             y = -1;
-            plog(channel.log, "p_getmove fatal command error", NoName);
+            LogBrainMessage(channel.log, "p_getmove fatal command error", NoName);
             return false;
         }
         if (channel.Stopped())
             return false;
-        const std::string answer = pread_answer(channel);
+        const std::string answer = ReadPipeAnswer(channel);
         if (channel.Stopped())
             return false;
         if (StartsWithNoCase(answer, "suggest ")) {
-            ok = pwrite(channel, "PLAY " + answer.substr(8));
+            ok = WritePipeLine(channel, "PLAY " + answer.substr(8));
             continue;
         }
         ok = ParseMoveAnswer(channel, answer, x, y);
@@ -341,7 +341,7 @@ std::shared_ptr<BrainChannel> StartBrainProcess(const std::string& commandLine,
     const BrainStartOptions& options, std::string& lastError, BrainStartCancel* cancel)
 {
     const BrainLog log { options.log, options.homeDir, nullptr };
-    plog(log, "p_start: " + commandLine, NoName);
+    LogBrainMessage(log, "p_start: " + commandLine, NoName);
     lastError.clear();
     if (!StartsWithNoCase(commandLine, "pbrain-"))
         return nullptr;
@@ -369,7 +369,7 @@ std::shared_ptr<BrainChannel> StartBrainProcess(const std::string& commandLine,
         StopBrainProcess(*channel);
         return nullptr;
     }
-    const std::string answer = pread_answer(*channel, deadline);
+    const std::string answer = ReadPipeAnswer(*channel, deadline);
     if (!EqualsNoCase(answer, "ok")) {
         if (!answer.empty())
             lastError = StartErrorPrefix + QuotedAnswer(answer);
@@ -382,7 +382,7 @@ std::shared_ptr<BrainChannel> StartBrainProcess(const std::string& commandLine,
         StopBrainProcess(*channel);
         return nullptr;
     }
-    plog(log, "> brain started: " + std::to_string(channel->Pid()), NoName);
+    LogBrainMessage(log, "> brain started: " + std::to_string(channel->Pid()), NoName);
     return channel;
 }
 
@@ -396,14 +396,14 @@ RestartResult RestartBrainProcess(BrainChannel& channel, const BrainStartOptions
         *channel.stderrRoute = options.stderrSink;
     if (channel.process)
         ResetTreePeakMemory(channel.Pid(), channel.process->Tag());
-    plog(channel.log, "p_restart: " + channel.name, NoName);
+    LogBrainMessage(channel.log, "p_restart: " + channel.name, NoName);
     const std::int64_t limitMs = std::int64_t(options.limits.moveTimeMs) + std::max(options.tolerance, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    if (channel.Stopped() || !pwrite(channel, "RESTART")) {
+    if (channel.Stopped() || !WritePipeLine(channel, "RESTART")) {
         why = "ended between games" + (channel.failure.empty() ? std::string() : ": " + channel.failure);
         return RestartResult::Crashed;
     }
-    const std::string answer = pread_answer(channel, deadline);
+    const std::string answer = ReadPipeAnswer(channel, deadline);
     if (EqualsNoCase(answer, "ok"))
         return RestartResult::Restarted;
     if (!answer.empty()) {
@@ -429,7 +429,7 @@ bool SendMoveRequest(BrainChannel* channel, int& x, int& y, std::int32_t timeLef
 {
     if (!channel || channel->Stopped())
         return false;
-    plog(channel->log, StrFormat("p_getmove in: %d,%d", x, y), NoName);
+    LogBrainMessage(channel->log, StrFormat("p_getmove in: %d,%d", x, y), NoName);
     // The whole request goes out in one write, so that the brain wakes once for it.
     const bool written = WriteLines(*channel, RequestLines(x, y, timeLeft, sendBoard, boardLines));
     if (channel->Stopped())
@@ -437,7 +437,7 @@ bool SendMoveRequest(BrainChannel* channel, int& x, int& y, std::int32_t timeLef
     if (!written) {
         x = -1;
         y = -1;
-        plog(channel->log, "p_getmove fatal cannot write", NoName);
+        LogBrainMessage(channel->log, "p_getmove fatal cannot write", NoName);
         return false;
     }
     return true;
@@ -477,7 +477,7 @@ void TakeOutReader(BrainChannel& channel)
 bool StopBrainProcess(BrainChannel& channel)
 {
     MarkStopped(channel);
-    plog(channel.log, "p_stop: " + std::to_string(channel.Pid()), NoName);
+    LogBrainMessage(channel.log, "p_stop: " + std::to_string(channel.Pid()), NoName);
     LogDroppedMessages(channel);
     // No farewell: the whole group goes at once and is reaped, so nothing of the brain outlives
     // its game. The pipes close when the last holder of the channel lets it go.
@@ -486,14 +486,14 @@ bool StopBrainProcess(BrainChannel& channel)
     return true;
 }
 
-bool pwrite(BrainChannel& channel, std::string_view text)
+bool WritePipeLine(BrainChannel& channel, std::string_view text)
 {
     return WriteLines(channel, { std::string(text) });
 }
 
-std::string pread(BrainChannel& channel, BrainDeadline deadline)
+std::string ReadPipeLine(BrainChannel& channel, BrainDeadline deadline)
 {
-    plog(channel.log, "pread, buf=" + std::to_string(channel.count - channel.head), channel.name);
+    LogBrainMessage(channel.log, "pread, buf=" + std::to_string(channel.count - channel.head), channel.name);
     std::string line;
     for (;;) {
         const char* begin = channel.buffer.data() + channel.head;
@@ -511,7 +511,7 @@ std::string pread(BrainChannel& channel, BrainDeadline deadline)
                 std::string text = Cp1250ToUtf8(line);
                 if (channel.dialogue)
                     channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Received, text);
-                plog(channel.log, "> result: " + text, channel.name);
+                LogBrainMessage(channel.log, "> result: " + text, channel.name);
                 return text;
             }
             ++channel.head;
@@ -522,10 +522,10 @@ std::string pread(BrainChannel& channel, BrainDeadline deadline)
     }
 }
 
-std::string pread_answer(BrainChannel& channel, BrainDeadline deadline)
+std::string ReadPipeAnswer(BrainChannel& channel, BrainDeadline deadline)
 {
     for (;;) {
-        std::string line = pread(channel, deadline);
+        std::string line = ReadPipeLine(channel, deadline);
         if (!StartsWithNoCase(line, "message ") && !StartsWithNoCase(line, "debug "))
             return line;
     }
@@ -546,7 +546,7 @@ void LogDroppedMessages(const BrainChannel& channel)
         WriteLogLine(channel.log, HeaderLine(channel.name, notice));
 }
 
-void plog(const BrainLog& log, std::string_view text, std::string_view source)
+void LogBrainMessage(const BrainLog& log, std::string_view text, std::string_view source)
 {
     const std::size_t at = FindKeyword(text);
     if (at == std::string_view::npos)

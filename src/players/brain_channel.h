@@ -34,7 +34,8 @@ constexpr std::size_t ChannelBufferSize = 256;
 using BrainDeadline = std::chrono::steady_clock::time_point;
 constexpr BrainDeadline NoDeadline = BrainDeadline::max();
 
-// Where plog writes: the controller's log queue (may be null) and the folder of the message file.
+// Where LogBrainMessage writes: the controller's log queue (may be null) and the folder of the
+// message file.
 struct BrainLog {
     MessageLog* queue = nullptr;
     std::string folder;
@@ -163,18 +164,18 @@ void TakeOutReader(BrainChannel& channel);
 bool StopBrainProcess(BrainChannel& channel);
 
 // Writes text + CR LF in code page 1250; a failed write is reported to the log queue.
-bool pwrite(BrainChannel& channel, std::string_view text);
+bool WritePipeLine(BrainChannel& channel, std::string_view text);
 
 // The next non-empty line (UTF-8); empty when the pipe fails, the channel is stopped, the
 // deadline passes or the line grows beyond MaxBrainLine.
-std::string pread(BrainChannel& channel, BrainDeadline deadline = NoDeadline);
+std::string ReadPipeLine(BrainChannel& channel, BrainDeadline deadline = NoDeadline);
 
 // The next line that is not a MESSAGE or DEBUG line.
-std::string pread_answer(BrainChannel& channel, BrainDeadline deadline = NoDeadline);
+std::string ReadPipeAnswer(BrainChannel& channel, BrainDeadline deadline = NoDeadline);
 
 // Logs the part of text after "message" (any case), headed by the source name; texts without
 // the word are not logged. Any thread.
-void plog(const BrainLog& log, std::string_view text, std::string_view source);
+void LogBrainMessage(const BrainLog& log, std::string_view text, std::string_view source);
 
 // Puts a line into the log queue and the message file as it is.
 void WriteLogLine(const BrainLog& log, const std::string& line);

@@ -327,7 +327,7 @@ private:
     bool m_tournamentDirKnown = false;
     bool m_replay = false;
     bool m_stopped = false;
-    QTimer m_pauseBetweenGames; // tiContinueGamesPause
+    QTimer m_pauseBetweenGames; // the pause before the next game
     std::unique_ptr<OpeningBooks> m_books;
     // The record of the game just ended, replaced on disk together with the state saved next.
     AtomicFileBatch m_pendingWrites;

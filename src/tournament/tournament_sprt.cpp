@@ -85,7 +85,7 @@ void Tournament::countGamePair(const GameOutcome& outcome)
 {
     if (!TournamentMode || !playsOpeningsInPairs())
         return;
-    // Side 1 is the match's first brain, P1_idx.
+    // Side 1 is the match's first brain, firstBrainIndex.
     const int half = outcome.winner == 0 ? 1 : outcome.winner == 1 ? 2 : 0;
     if (GamesPlayed % 2 == 1) {
         m_pairFirstHalf = half;
