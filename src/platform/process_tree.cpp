@@ -11,7 +11,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -96,35 +95,6 @@ bool AdoptedBelongs(int pid, const std::string& tag, bool untagged)
     if (found == HelperTag)
         return false;
     return found == tag || (untagged && found.empty());
-}
-
-// The members of ProcessesOf in one listing, live or not.
-std::vector<ProcEntry> MembersLocked(
-    const std::vector<ProcEntry>& all, int root, const std::string& tag, bool untagged)
-{
-    std::multimap<int, const ProcEntry*> children;
-    std::vector<const ProcEntry*> pending;
-    for (const ProcEntry& entry : all) {
-        children.emplace(entry.ppid, &entry);
-        if (entry.pid == root)
-            pending.push_back(&entry);
-        else if (entry.state != 'Z' && IsAdoptedLocked(entry)
-            && AdoptedBelongs(entry.pid, tag, untagged))
-            pending.push_back(&entry);
-    }
-    std::vector<ProcEntry> members;
-    std::set<int> seen;
-    while (!pending.empty()) {
-        const ProcEntry* entry = pending.back();
-        pending.pop_back();
-        if (!seen.insert(entry->pid).second)
-            continue;
-        members.push_back(*entry);
-        const auto range = children.equal_range(entry->pid);
-        for (auto it = range.first; it != range.second; ++it)
-            pending.push_back(it->second);
-    }
-    return members;
 }
 
 void ReapAdoptedLocked(const std::vector<ProcEntry>& all)
@@ -263,15 +233,30 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
 
 namespace {
 
-// The organiser's children, and below root and every child it adopted their descendants: all
-// that MembersLocked and ReapAdoptedLocked look at, read from the children lists of these
-// processes instead of a walk over all of /proc, which costs a read of every process of the
-// machine. Own children other than root are listed, not walked.
-std::vector<ProcEntry> FamilyLocked(int root)
+// The organiser's children: those it started and those that came to it when their parent died.
+std::vector<ProcEntry> OrganiserChildren()
 {
-    std::vector<int> pending = ChildrenOf(getpid(), 0, false);
-    pending.push_back(root);
-    std::vector<ProcEntry> family;
+    std::vector<ProcEntry> children;
+    for (const int child : ChildrenOf(getpid(), 0, false)) {
+        ProcEntry entry;
+        if (ReadEntry(child, entry))
+            children.push_back(entry);
+    }
+    return children;
+}
+
+// The members of ProcessesOf, live or not: root and the adopted children of the tag, with their
+// descendants, found from the children lists of these processes rather than a walk over all of
+// /proc, which costs a read of every process of the machine.
+std::vector<ProcEntry> MembersLocked(
+    const std::vector<ProcEntry>& organiserChildren, int root, const std::string& tag, bool untagged)
+{
+    std::vector<int> pending { root };
+    for (const ProcEntry& entry : organiserChildren)
+        if (entry.pid != root && entry.state != 'Z' && IsAdoptedLocked(entry)
+            && AdoptedBelongs(entry.pid, tag, untagged))
+            pending.push_back(entry.pid);
+    std::vector<ProcEntry> members;
     std::set<int> seen;
     while (!pending.empty()) {
         const int pid = pending.back();
@@ -279,13 +264,12 @@ std::vector<ProcEntry> FamilyLocked(int root)
         ProcEntry entry;
         if (!seen.insert(pid).second || !ReadEntry(pid, entry))
             continue;
-        family.push_back(entry);
-        if (entry.state == 'Z' || (pid != root && IsOwnChildLocked(pid)))
-            continue;
-        for (const int child : ChildrenOf(pid, entry.threads, false))
-            pending.push_back(child);
+        members.push_back(entry);
+        if (entry.state != 'Z')
+            for (const int child : ChildrenOf(pid, entry.threads, false))
+                pending.push_back(child);
     }
-    return family;
+    return members;
 }
 
 } // namespace
@@ -303,14 +287,14 @@ void KillProcessTree(int root, const std::string& tag, bool killRoot)
         bool alive = false;
         {
             std::lock_guard lock(g_registryMutex);
-            const std::vector<ProcEntry> all = FamilyLocked(root);
-            for (const ProcEntry& entry : MembersLocked(all, root, tag, true)) {
+            const std::vector<ProcEntry> children = OrganiserChildren();
+            for (const ProcEntry& entry : MembersLocked(children, root, tag, true)) {
                 if (entry.state == 'Z' || (entry.pid == root && !killRoot))
                     continue;
                 kill(entry.pid, SIGKILL);
                 alive = true;
             }
-            ReapAdoptedLocked(all);
+            ReapAdoptedLocked(children);
         }
         if (!alive || std::chrono::steady_clock::now() > deadline)
             return;
@@ -320,12 +304,7 @@ void KillProcessTree(int root, const std::string& tag, bool killRoot)
 
 void ReapAdoptedZombies()
 {
-    std::vector<ProcEntry> children;
-    for (const int child : ChildrenOf(getpid(), 0, false)) {
-        ProcEntry entry;
-        if (ReadEntry(child, entry))
-            children.push_back(entry);
-    }
+    const std::vector<ProcEntry> children = OrganiserChildren();
     std::lock_guard lock(g_registryMutex);
     ReapAdoptedLocked(children);
 }
