@@ -65,8 +65,6 @@ void Tournament::appendResultsLine(const GameOutcome& outcome)
         return;
     ResultsLine line = resultsLine(firstBrainIndex, secondBrainIndex, GamesPlayed, outcome);
     line.opening = m_currentOpening;
-    line.brains[1] = pairName(1);
-    line.brains[2] = pairName(2);
     line.startingSide = StartSide;
     appendResultsLines({ line });
 }
