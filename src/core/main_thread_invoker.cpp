@@ -45,9 +45,11 @@ MainThreadInvoker::MainThreadInvoker(QObject* mainThreadContext)
 
 MainThreadInvoker::~MainThreadInvoker() { Shutdown(); }
 
+bool MainThreadInvoker::OnMainThread() const { return QThread::currentThread() == m_context->thread(); }
+
 bool MainThreadInvoker::RunSync(std::function<void()> fn, const std::atomic<bool>* abandon)
 {
-    if (QThread::currentThread() == m_context->thread()) {
+    if (OnMainThread()) {
         fn();
         return true;
     }

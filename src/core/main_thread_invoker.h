@@ -26,6 +26,9 @@ public:
     // *abandon became true (see WakeWaiters), before fn could run; fn is then never run.
     bool RunSync(std::function<void()> fn, const std::atomic<bool>* abandon = nullptr);
 
+    // Whether the caller runs on the main thread, whose event loop runs the calls.
+    bool OnMainThread() const;
+
     // Makes waiting workers look at their abandon flags again; any thread.
     void WakeWaiters();
 

@@ -242,7 +242,6 @@ void Game::askPlayer(Player& player)
     } else {
         player.RequestMove();
     }
-    player.Resume();
     if (!filesFirst)
         writeProtocolFiles(timeLeft);
 }

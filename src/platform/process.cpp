@@ -491,6 +491,24 @@ ReadStatus ChildProcess::Read(char* buf, std::size_t size, std::size_t* got, int
     }
 }
 
+ChildProcess::QuickRead ChildProcess::ReadAtOnce(char* buf, std::size_t size, std::size_t* got)
+{
+    *got = 0;
+    if (size == 0 || m_cancelled.load())
+        return QuickRead::LeftToRead;
+    pollfd fds[2] = { { m_stdoutFd, POLLIN, 0 }, { m_stderrFd, POLLIN, 0 } };
+    const int ready = poll(fds, m_stderrFd >= 0 ? 2 : 1, 0);
+    if (ready == 0)
+        return QuickRead::Nothing;
+    if (ready < 0 || (m_stderrFd >= 0 && fds[1].revents != 0) || fds[0].revents != POLLIN)
+        return QuickRead::LeftToRead;
+    const ssize_t n = read(m_stdoutFd, buf, size);
+    if (n <= 0)
+        return QuickRead::LeftToRead;
+    *got = static_cast<std::size_t>(n);
+    return QuickRead::Data;
+}
+
 // Reads what standard error holds (a bounded amount, so that a flood there cannot starve the
 // answer); each complete line goes to the sink. At its end the last unfinished line goes too,
 // and the pipe is closed.

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -72,6 +73,21 @@ public:
     // until timeoutMs has passed (Timeout; negative: no limit). Output that carries no bytes
     // does not extend the time.
     ReadStatus Read(char* buf, std::size_t size, std::size_t* got, int timeoutMs = -1);
+
+    // What ReadAtOnce found.
+    enum class QuickRead {
+        Data, // bytes of standard output, and nothing waits on standard error
+        Nothing, // neither has anything yet
+        LeftToRead, // standard error has something, the output ended or failed, or reads are
+                    // cancelled: Read deals with it as it always does
+    };
+    // Read without waiting, for the reader while it is the only one: takes standard output's
+    // bytes only when standard error has none, so that lines written there first still come
+    // first, through Read.
+    QuickRead ReadAtOnce(char* buf, std::size_t size, std::size_t* got);
+    // The descriptors Read waits on for the child's output: standard output, then standard error
+    // (-1 once it ended or when it has no pipe). Standard error's may close in Read only.
+    std::pair<int, int> OutputFds() const { return { m_stdoutFd, m_stderrFd }; }
 
     // Wakes a blocked Read at once; every later Read returns Cancelled.
     void CancelRead();

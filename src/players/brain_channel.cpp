@@ -11,6 +11,7 @@
 #include "platform/wine_prefix.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace korvane {
 
@@ -259,6 +260,13 @@ std::vector<std::string> RequestLines(
 }
 
 // An answer is two integers around a comma that is not its first character.
+bool IsMoveAnswer(std::string_view answer)
+{
+    const std::size_t comma = answer.find(',');
+    return comma != std::string_view::npos && comma != 0 && TryStrToInt(answer.substr(0, comma))
+        && TryStrToInt(answer.substr(comma + 1));
+}
+
 bool ParseMoveAnswer(BrainChannel& channel, const std::string& answer, int& x, int& y)
 {
     const std::size_t comma = answer.find(',');
@@ -278,6 +286,27 @@ bool ParseMoveAnswer(BrainChannel& channel, const std::string& answer, int& x, i
     LogBrainMessage(channel.log, "p_getmove timestop", NoName);
     return true;
 }
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+bool IsMessageLine(std::string_view line)
+{
+    return StartsWithNoCase(line, "message ") || StartsWithNoCase(line, "debug ");
+}
+
+// A whole line the brain wrote, as the dialogue and the log get it.
+std::string ReceiveLine(BrainChannel& channel, std::string_view line)
+{
+    std::string text = Cp1250ToUtf8(line);
+    if (channel.dialogue)
+        channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Received, text);
+    LogBrainMessage(channel.log, "> result: " + text, channel.name);
+    return text;
+}
+
+// Reads that TakeMoveAnswerAtOnce makes at most: a brain that floods its output with messages
+// is left to the reader, whose wait the main thread does not share.
+constexpr int MaxReadsAtOnce = 16;
 
 bool AnswerLoop(BrainChannel& channel, int& x, int& y, bool ok)
 {
@@ -448,6 +477,47 @@ bool ReadMoveAnswer(BrainChannel* channel, int& x, int& y)
     return channel && AnswerLoop(*channel, x, y, true);
 }
 
+AnswerProgress TakeMoveAnswerAtOnce(BrainChannel& channel, int& x, int& y)
+{
+    if (channel.Stopped() || !channel.process)
+        return AnswerProgress::LeftToReader;
+    char* const buffer = channel.buffer.data();
+    for (int reads = 0;;) {
+        char* const begin = buffer + channel.head;
+        char* const end = buffer + channel.count;
+        char* const stop = std::find_if(begin, end, IsLineEnd);
+        if (stop == begin && stop != end) {
+            ++channel.head;
+            continue;
+        }
+        if (stop == end) {
+            // The unfinished line moves to the front, and what comes next is read after it.
+            std::memmove(buffer, begin, std::size_t(end - begin));
+            channel.count = std::size_t(end - begin);
+            channel.head = 0;
+            if (channel.count == channel.buffer.size() || reads == MaxReadsAtOnce)
+                return AnswerProgress::LeftToReader;
+            std::size_t got = 0;
+            const auto read = channel.process->ReadAtOnce(buffer + channel.count, channel.buffer.size() - channel.count, &got);
+            if (read == ChildProcess::QuickRead::Nothing)
+                return AnswerProgress::Waiting;
+            if (read == ChildProcess::QuickRead::LeftToRead)
+                return AnswerProgress::LeftToReader;
+            channel.count += got;
+            ++reads;
+            continue;
+        }
+        const std::string_view line(begin, std::size_t(stop - begin));
+        const bool message = IsMessageLine(line);
+        if (!message && !IsMoveAnswer(line))
+            return AnswerProgress::LeftToReader;
+        channel.head = std::size_t(stop - buffer);
+        const std::string text = ReceiveLine(channel, line);
+        if (!message)
+            return ParseMoveAnswer(channel, text, x, y) ? AnswerProgress::Move : AnswerProgress::LeftToReader;
+    }
+}
+
 bool CanSendMoveRequestAtOnce(const BrainChannel& channel, int x, int y, std::int32_t timeLeft)
 {
     std::size_t bytes = 0;
@@ -498,7 +568,7 @@ std::string ReadPipeLine(BrainChannel& channel, BrainDeadline deadline)
     for (;;) {
         const char* begin = channel.buffer.data() + channel.head;
         const char* end = channel.buffer.data() + channel.count;
-        const char* stop = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
+        const char* stop = std::find_if(begin, end, IsLineEnd);
         line.append(begin, stop);
         channel.head = static_cast<std::size_t>(stop - channel.buffer.data());
         if (line.size() > MaxBrainLine) {
@@ -507,13 +577,8 @@ std::string ReadPipeLine(BrainChannel& channel, BrainDeadline deadline)
         }
         if (stop != end) {
             // The line end stays in the buffer; the next read skips it as an empty line.
-            if (!line.empty()) {
-                std::string text = Cp1250ToUtf8(line);
-                if (channel.dialogue)
-                    channel.dialogue->Add(channel.speaker, BrainDialogue::Kind::Received, text);
-                LogBrainMessage(channel.log, "> result: " + text, channel.name);
-                return text;
-            }
+            if (!line.empty())
+                return ReceiveLine(channel, line);
             ++channel.head;
             continue;
         }
@@ -526,7 +591,7 @@ std::string ReadPipeAnswer(BrainChannel& channel, BrainDeadline deadline)
 {
     for (;;) {
         std::string line = ReadPipeLine(channel, deadline);
-        if (!StartsWithNoCase(line, "message ") && !StartsWithNoCase(line, "debug "))
+        if (!IsMessageLine(line))
             return line;
     }
 }

@@ -151,6 +151,17 @@ bool AskBrainForMove(BrainChannel* channel, int& x, int& y, std::int32_t timeLef
 bool SendMoveRequest(BrainChannel* channel, int& x, int& y, std::int32_t timeLeft, bool sendBoard,
     const std::vector<std::string>* boardLines);
 bool ReadMoveAnswer(BrainChannel* channel, int& x, int& y);
+// What TakeMoveAnswerAtOnce got to.
+enum class AnswerProgress {
+    Move, // the answer was a move, now in (x, y)
+    Waiting, // no whole answer yet: call again once the brain has written more
+    LeftToReader, // anything else (a line that is no move, a long line, standard error, the end of
+                  // the output, a stop): ReadMoveAnswer takes it from where this left it
+};
+// The answer to a request already sent, from what the brain has written so far, without
+// waiting: takes MESSAGE and DEBUG lines as ReadMoveAnswer does and a move answer with the same
+// effects (dialogue, log), and leaves everything else unread. For the channel's only reader.
+AnswerProgress TakeMoveAnswerAtOnce(BrainChannel& channel, int& x, int& y);
 // The request of a move without the board would go out whole without waiting for the brain to
 // read; only for the thread that writes to the channel.
 bool CanSendMoveRequestAtOnce(const BrainChannel& channel, int x, int y, std::int32_t timeLeft);

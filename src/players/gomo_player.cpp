@@ -50,8 +50,9 @@ void Player::Execute()
         bool start;
         {
             std::unique_lock guard(m_lock);
-            m_wake.wait(guard,
-                [this] { return m_busy || m_start == StartState::Pending || m_terminated; });
+            m_wake.wait(guard, [this] {
+                return (m_busy && !m_answerOnMainThread) || m_start == StartState::Pending || m_terminated;
+            });
             if (m_terminated)
                 break;
             start = m_start == StartState::Pending;
@@ -66,9 +67,13 @@ void Player::Execute()
     }
     bool freeSelf;
     {
-        std::lock_guard guard(m_lock);
+        std::unique_lock guard(m_lock);
         m_finished = true;
         freeSelf = m_freeOnExit;
+        // Let go inside a callback that the main thread runs without this thread waiting for it
+        // (a move it read itself): the player goes only once that callback has returned.
+        if (freeSelf)
+            m_wake.wait(guard, [this] { return m_callbackDepth == 0; });
     }
     if (freeSelf)
         delete this;
@@ -109,27 +114,47 @@ void Player::ThinkCycle()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     else
         ComputeMove();
-    int x, y;
-    bool overTime;
-    {
-        std::lock_guard guard(m_lock);
-        m_busy = false;
-        m_requestOut = false;
-        const std::int32_t thinkMs = DaysToMs(HPNow() - m_thinkStart);
-        m_timeUsed += thinkMs;
-        m_thinking = false;
-        x = m_moveX;
-        y = m_moveY;
-        // Every think counts, however short: the clock's first look comes only after a while.
-        // A failed move has been judged already (the time check stopped it, or it is an error).
-        overTime = !forced && x >= 0 && OverTimeAfterThinkLocked(thinkMs);
-    }
-    HandOver([this, x, y, overTime] {
-        if (overTime && OnTimeout)
-            OnTimeout();
-        if (OnMove)
-            OnMove(x, y);
-    });
+    const ThinkEnd end = EndThink(forced);
+    HandOver([this, end] { DeliverThink(end); });
+}
+
+Player::ThinkEnd Player::EndThink(bool forced)
+{
+    std::lock_guard guard(m_lock);
+    ThinkEnd end;
+    m_busy = false;
+    m_requestOut = false;
+    m_answerOnMainThread = false;
+    const std::int32_t thinkMs = DaysToMs(HPNow() - m_thinkStart);
+    m_timeUsed += thinkMs;
+    m_thinking = false;
+    end.x = m_moveX;
+    end.y = m_moveY;
+    // Every think counts, however short: the clock's first look comes only after a while.
+    // A failed move has been judged already (the time check stopped it, or it is an error).
+    end.overTime = !forced && end.x >= 0 && OverTimeAfterThinkLocked(thinkMs);
+    return end;
+}
+
+void Player::DeliverThink(const ThinkEnd& end)
+{
+    if (end.overTime && OnTimeout)
+        OnTimeout();
+    if (OnMove)
+        OnMove(end.x, end.y);
+}
+
+void Player::DeliverOnMainThread(const ThinkEnd& end)
+{
+    // As a hand-over would: a released player delivers nothing.
+    if (!Terminated())
+        RunCallback([this, end] { DeliverThink(end); });
+}
+
+void Player::WakeForThinkLocked()
+{
+    m_answerOnMainThread = false;
+    m_wake.notify_all();
 }
 
 bool Player::OverTimeAfterThinkLocked(std::int32_t thinkMs)
@@ -179,7 +204,9 @@ void Player::RunCallback(const std::function<void()>& fn)
     }
     fn();
     std::lock_guard guard(m_lock);
-    --m_callbackDepth;
+    // The thread may free the player as soon as the lock is let go (see Execute).
+    if (--m_callbackDepth == 0 && m_freeOnExit)
+        m_wake.notify_all();
 }
 
 void Player::KillBrain(bool)

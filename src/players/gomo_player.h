@@ -138,6 +138,22 @@ protected:
     // After a think of thinkMs, charged already: whether it went over a limit and its
     // tolerance; if so OverTimeText says how. Call under the lock.
     bool OverTimeAfterThinkLocked(std::int32_t thinkMs);
+    // The end of a think whose move is in m_moveX/m_moveY: charges its time and judges it
+    // against the limits; then the move goes to the controller (OnTimeout first when it was
+    // over a limit). ThinkCycle does this on the player's thread with a hand-over; a think whose
+    // answer the main thread read ends there with EndThinkOnMainThread.
+    struct ThinkEnd {
+        int x = -1, y = -1;
+        bool overTime = false;
+    };
+    // Also under the lock: the think ends in one step with the lock held.
+    ThinkEnd EndThink(bool forced);
+    void DeliverThink(const ThinkEnd& end);
+    // Main thread, without the lock: DeliverThink as a hand-over would run it.
+    void DeliverOnMainThread(const ThinkEnd& end);
+    // Under the lock: the player's thread takes over the think asked for, whose answer the main
+    // thread was to read.
+    void WakeForThinkLocked();
     // Adds an event of this player's brain to the game's dialogue.
     void NoteEvent(const std::string& text) const;
     // Main thread, under the lock: the thread is to run RunStart before anything else. The time
@@ -169,6 +185,9 @@ protected:
     // The request of the think asked for went out from the main thread at m_thinkStart: the
     // think only waits for the answer.
     bool m_requestOut = false;
+    // The main thread reads the answer to that request itself; the player's thread sleeps
+    // until it is handed the think (see WakeForThink).
+    bool m_answerOnMainThread = false;
     std::string m_overTimeText;
 
 private:

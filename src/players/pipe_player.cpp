@@ -33,6 +33,13 @@ PipePlayer::PipePlayer(std::int32_t tolerance,
 {
 }
 
+PipePlayer::~PipePlayer()
+{
+    // Only a player let go without its channel stopped may still hold a watch; its notifiers go
+    // later, switched off.
+    m_answerWatch.reset();
+}
+
 bool PipePlayer::StartBrain(const std::string& name)
 {
     Player::StartBrain(name);
@@ -127,6 +134,8 @@ bool PipePlayer::KeepBrain()
         const std::shared_ptr<BrainKeeper> keeper = Environment().keeper;
         if (!keeper || !m_channel || m_channel->Stopped() || !m_failure.empty() || !m_lastError.empty())
             return false;
+        EndAnswerWatchLocked(true);
+        m_answerWatch.reset();
         channel = std::move(m_channel);
     }
     Environment().keeper->Keep(Environment().side, m_startName, std::move(channel));
@@ -142,20 +151,30 @@ void PipePlayer::CancelStart()
 
 bool PipePlayer::RequestMove()
 {
-    SendRequestAtOnce();
+    {
+        std::lock_guard guard(m_lock);
+        if (SendRequestAtOnce() && m_requestWritten && WatchAnswerLocked()) {
+            m_forced = false;
+            m_busy = true;
+            return false;
+        }
+        // The player's thread reads this answer: the main thread no longer watches.
+        if (m_answerWatch)
+            m_answerWatch->SetOn(false);
+    }
     return Player::RequestMove();
 }
 
-void PipePlayer::SendRequestAtOnce()
+bool PipePlayer::SendRequestAtOnce()
 {
     std::lock_guard guard(m_lock);
     m_requestOut = false;
     if (!m_channel || IsStarting() || (m_sendBoard && m_boardLines.has_value()))
-        return;
+        return false;
     const std::int64_t left = std::int64_t(m_gameLimit) - m_timeUsed;
     const auto timeLeft = std::int32_t(std::clamp<std::int64_t>(left, 1, NoGameLimit));
     if (!CanSendMoveRequestAtOnce(*m_channel, m_oppX, m_oppY, timeLeft))
-        return;
+        return false;
     m_thinkStart = HPNow();
     m_thinking = true;
     m_requestOut = true;
@@ -163,6 +182,62 @@ void PipePlayer::SendRequestAtOnce()
     m_requestX = m_oppX;
     m_requestY = m_oppY;
     m_requestWritten = SendMoveRequest(m_channel.get(), m_requestX, m_requestY, timeLeft, false, nullptr);
+    return true;
+}
+
+bool PipePlayer::WatchAnswerLocked()
+{
+    MainThreadInvoker* invoker = Environment().invoker;
+    if (!invoker || !invoker->OnMainThread() || !m_channel || !m_channel->process)
+        return false;
+    const auto [output, errors] = m_channel->process->OutputFds();
+    const std::vector<int> fds = errors >= 0 ? std::vector<int> { output, errors } : std::vector<int> { output };
+    // Standard error's pipe may have been closed by the player's thread since the last watch.
+    if (m_answerWatch && m_answerWatch->Fds() != fds)
+        m_answerWatch.reset();
+    if (!m_answerWatch)
+        m_answerWatch = std::make_unique<ReadableWatch>(fds, [this] { OnAnswerReadable(); });
+    m_answerOnMainThread = true;
+    m_answerWatch->SetOn(true);
+    return true;
+}
+
+void PipePlayer::EndAnswerWatchLocked(bool handOn)
+{
+    if (m_answerWatch)
+        m_answerWatch->SetOn(false);
+    if (m_answerOnMainThread && handOn)
+        WakeForThinkLocked();
+    m_answerOnMainThread = false;
+}
+
+void PipePlayer::OnAnswerReadable()
+{
+    ThinkEnd end;
+    {
+        std::lock_guard guard(m_lock);
+        // Between thinks the watch stays on, so that a think switches nothing; output that comes
+        // meanwhile waits for the next request's reader, unwatched until then.
+        if (!m_answerOnMainThread) {
+            if (m_answerWatch)
+                m_answerWatch->SetOn(false);
+            return;
+        }
+        int x = m_requestX, y = m_requestY;
+        const AnswerProgress progress = m_channel ? TakeMoveAnswerAtOnce(*m_channel, x, y) : AnswerProgress::LeftToReader;
+        if (progress == AnswerProgress::Waiting)
+            return;
+        if (progress != AnswerProgress::Move) {
+            EndAnswerWatchLocked(true);
+            return;
+        }
+        m_moveX = x;
+        m_moveY = y;
+        // The think ends under the same lock, so the player's thread never sees it half over.
+        end = EndThink(false);
+    }
+    // The player may be let go inside; nothing of it is touched afterwards.
+    DeliverOnMainThread(end);
 }
 
 void PipePlayer::ComputeMove()
@@ -238,6 +313,10 @@ void PipePlayer::KillBrain(bool keepReader)
 
 void PipePlayer::StopChannelLocked(bool takeOutReader)
 {
+    // A think whose answer the main thread waited for goes to the player's thread, which ends it
+    // as it ends a think whose brain was stopped under it.
+    EndAnswerWatchLocked(true);
+    m_answerWatch.reset();
     if (!m_channel)
         return;
     if (takeOutReader)

@@ -1,12 +1,16 @@
 #pragma once
 
 // PipePlayer plays one side with a brain of the pipe protocol: it starts the brain once
-// per game, asks it for every move (the request written by the main thread when it can go out
-// at once, else by the player's thread; the answer read by the player's thread), and stops it when the main thread's
-// time check finds it out of time or when the player is released. StartBrain, ExternalCheckTO,
-// StopBrain, GetErrorText and QueryMemory run on the main thread; the brain's start and
-// ComputeMove run on the player's, so a brain that is slow to start holds up no window.
+// per game, asks it for every move, and stops it when the main thread's time check finds it out
+// of time or when the player is released. A request that can go out at once is written by the
+// main thread, which then reads the answer itself as its event loop sees the brain's output (no
+// thread is woken for the move); anything but a plain move answer (a line that is no move,
+// standard error, the end of the output, a stop) is handed to the player's thread, which reads
+// the rest as it reads every other request. StartBrain, ExternalCheckTO, StopBrain, GetErrorText
+// and QueryMemory run on the main thread; the brain's start and ComputeMove run on the player's,
+// so a brain that is slow to start holds up no window.
 
+#include "core/readable_watch.h"
 #include "players/brain_channel.h"
 #include "players/gomo_player.h"
 
@@ -23,6 +27,7 @@ public:
     // the first move request; none: the game starts from the empty board.
     PipePlayer(std::int32_t tolerance, std::optional<std::vector<std::string>> boardLines,
         bool idlePriority, PlayerEnvironment environment);
+    ~PipePlayer() override;
 
     const char* ClassName() const override { return "PipePlayer"; }
     void ComputeMove() override;
@@ -53,17 +58,28 @@ protected:
 
 private:
     void StopChannelLocked(bool takeOutReader);
+    // Main thread, under the lock, once the request is out: the answer is to be read by the main
+    // thread; false where it cannot be (no event loop to watch the brain's output).
+    bool WatchAnswerLocked();
+    // The main thread reads no more for this request; with handOn, the player's thread takes the
+    // think over.
+    void EndAnswerWatchLocked(bool handOn);
+    // The main thread's event loop saw output of the brain whose answer it waits for.
+    void OnAnswerReadable();
     // Main thread: a request that goes out whole without waiting for the brain is written here,
     // so that the brain starts thinking without waiting for the player's thread to wake, which
     // then only reads the answer. The first request of a game that tells the board, a brain
     // still starting and a full input are left to the player's thread.
-    void SendRequestAtOnce();
+    bool SendRequestAtOnce();
     void ReportFailure(const std::shared_ptr<BrainChannel>& channel);
     // The seat's kept brain sent "RESTART"; none when there is none or it did not answer "OK"
     // (then it is stopped, and one that refused is never kept again in this match).
     std::shared_ptr<BrainChannel> RestartKeptBrain(const std::string& name, const BrainStartOptions& options);
 
     std::shared_ptr<BrainChannel> m_channel; // Channel: none before the start and once stopped
+    // Watches the channel's output while the main thread waits for an answer; main thread only,
+    // and let go before the channel is.
+    std::unique_ptr<ReadableWatch> m_answerWatch;
     std::optional<std::vector<std::string>> m_boardLines;
     bool m_sendBoard = true;
     // The request SendRequestAtOnce wrote: whether it went out, and the move as the write left it.

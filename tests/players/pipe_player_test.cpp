@@ -1,5 +1,6 @@
 #include "core/main_thread_invoker.h"
 #include "core/message_log.h"
+#include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "players/pipe_player.h"
@@ -385,6 +386,44 @@ TEST_F(PipePlayerTest, QueryMemoryReadsTheBrainProcess)
     side.player->StopBrain();
     EXPECT_EQ(side.player->QueryMemory(), 0u);
     EXPECT_EQ(side.player->PeakMemory(), peak);
+}
+
+// The main thread takes a plain answer as the brain writes it: in pieces, after MESSAGE and DEBUG
+// lines and empty lines. An answer that is no move goes to the player's thread, which fails the
+// move with its reason, as it does for every other request.
+TEST_F(PipePlayerTest, AnswersInPiecesAmongMessagesAndOneThatIsNoMove)
+{
+    Side& side = MakeSide();
+    ASSERT_TRUE(StartScripted(side,
+        { "OK\\r\\n", "MESSAGE half\\p way\\r\\n4,\\p5\\r\\n", "DEBUG x\\r\\n\\r\\n\\n6,7\\r\\n",
+            "ERR\\pOR nope\\r\\n8,8\\r\\n" }));
+    for (int move = 0; move < 3; ++move)
+        ASSERT_TRUE(Play(side, move, move).arrived);
+    EXPECT_EQ(*side.events, (Events { "move 4,5", "move 6,7", "move -1,-1" }));
+    EXPECT_NE(side.player->GetErrorText().find("\"ERROR nope\" is not a move"), std::string::npos)
+        << side.player->GetErrorText();
+    const std::vector<std::string> queued = log.TakeQueued();
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), HeaderLine("pbrain-scripted", "half way")), 1);
+}
+
+// The controller lets a player go inside the callback of its last move (a game's end); the
+// player goes once that callback has returned, whichever thread read the move.
+TEST_F(PipePlayerTest, PlayerLetGoInsideItsMoveCallback)
+{
+    for (int round = 0; round < 20; ++round) {
+        Side& side = MakeSide();
+        ASSERT_TRUE(Start(side, "pbrain-test-instant"));
+        ASSERT_TRUE(Play(side, -1, -1).arrived);
+        bool delivered = false;
+        side.player->OnMove = [&side, &delivered](int, int) {
+            delivered = true;
+            side.player.reset();
+        };
+        side.player->SetOpponentMove(5, 5);
+        side.player->RequestMove();
+        ASSERT_TRUE(test::WaitUntil([&] { return delivered; }, 20000));
+        EXPECT_FALSE(side.player);
+    }
 }
 
 TEST_F(PipePlayerTest, PlayerReleasedWhileItsBrainThinks)
