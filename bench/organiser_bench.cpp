@@ -24,6 +24,11 @@ namespace korvane::bench {
 namespace {
 
 constexpr int GamesPerRun = 10;
+// With kept brains a game's cost is taken between the ends of the first and the last game of a
+// run: every game in between pays its whole cycle (RESTART, the moves, judging, the record, the
+// results line, the state save), while the one start of the brains and of the tournament stays
+// out.
+constexpr int ReusedGamesPerRun = 40;
 constexpr int BrainStartsPerRun = 10;
 // The thinking brain and how long it thinks over each move.
 const std::string SlowBrain = "pbrain-test-slow";
@@ -75,6 +80,9 @@ private:
 
 struct GameTimes {
     double seconds = 0;
+    // From the end of each run's first game to the end of its last, and the games between.
+    double steadySeconds = 0;
+    int steadyGames = 0;
     int games = 0;
     int timedMoves = 0;
     double moveSeconds = 0; // the timed moves of each game
@@ -94,6 +102,12 @@ struct GameTimer : GameObserver {
     }
     void onGameEnded(const GameOutcome& outcome) override
     {
+        const double now = HPNow();
+        if (times.games > 0) {
+            times.steadySeconds += (now - lastEnd) * 86400.0;
+            ++times.steadyGames;
+        }
+        lastEnd = now;
         ++times.games;
         times.moves += outcome.moves;
         times.timedMoves += outcome.moves - OpeningMoves;
@@ -101,6 +115,7 @@ struct GameTimer : GameObserver {
     }
     GameTimes& times;
     double timingFrom = 0;
+    double lastEnd = 0;
 };
 
 CliOptions TournamentOptions(const std::string& home, const std::string& brain, int games)
@@ -119,7 +134,7 @@ CliOptions TournamentOptions(const std::string& home, const std::string& brain, 
 GameTimes HeadlessTournament(bool reuse = false)
 {
     TempHome home;
-    CliOptions options = TournamentOptions(home.str(), InstantBrain, GamesPerRun);
+    CliOptions options = TournamentOptions(home.str(), InstantBrain, reuse ? ReusedGamesPerRun : GamesPerRun);
     options.reuseBrains = reuse;
     GameTimes times;
     GameTimer timer(times);
@@ -171,6 +186,8 @@ void MeasureOverhead(benchmark::State& state)
         total.reused.seconds += reused.seconds;
         total.reused.games += reused.games;
         total.reused.moves += reused.moves;
+        total.reused.steadySeconds += reused.steadySeconds;
+        total.reused.steadyGames += reused.steadyGames;
         for (int i = 0; i < BrainStartsPerRun; ++i, ++total.brainStarts)
             total.startGreetStop += StartGreetStopTwoBrains();
         raw.TimeGame(total.raw, total.rawMoves);
@@ -188,10 +205,12 @@ void MeasureOverhead(benchmark::State& state)
     state.counters["player_vs_raw"] = Micros(total.player, total.playerMoves) / rawUs;
     state.counters["game_move_vs_raw"] = gameMoveUs / rawUs;
     state.counters["game_beyond_vs_start"] = beyondMs / startMs;
-    // A whole game with brains kept between games, everything included (state file, record,
-    // results line), against the bare round trips of as many moves.
+    // A whole game with brains kept between games, everything included (RESTART, state file,
+    // record, results line), against the bare round trips of as many moves; and the whole run
+    // with its one start of brains and tournament shared out over its games.
     const GameTimes& r = total.reused;
-    const double reusedGameMs = r.seconds / std::max(1, r.games) * 1e3;
+    const double reusedGameMs = r.steadySeconds / std::max(1, r.steadyGames) * 1e3;
+    state.counters["reused_run_ms_per_game"] = r.seconds / std::max(1, r.games) * 1e3;
     const double movesPerGame = double(r.moves) / std::max(1, r.games);
     state.counters["reused_game_ms"] = reusedGameMs;
     state.counters["reused_game_vs_raw_moves"] = reusedGameMs * 1e3 / (rawUs * movesPerGame);
