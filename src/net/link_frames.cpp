@@ -26,7 +26,7 @@ std::uint32_t GetLe32(std::string_view bytes)
 
 bool KnownKind(std::uint8_t kind)
 {
-    return kind >= std::uint8_t(FrameKind::Hello) && kind <= std::uint8_t(FrameKind::GamePairReport);
+    return kind >= std::uint8_t(FrameKind::Hello) && kind <= std::uint8_t(FrameKind::Settled);
 }
 
 } // namespace

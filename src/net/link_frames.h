@@ -30,7 +30,13 @@ enum class FrameKind : std::uint8_t {
     End = 9, // server: no pair is left
     CallOff = 10, // server: the work "i,j" or "i,j,k" is settled or decided; its games are left
     GamePairReport = 11, // client: a game pair's number (4 bytes) and its report as Report's
+    // Sent only between peers that offer them: the server's welcome says "ahead".
+    Ahead = 12, // client: it holds one more piece of work dealt ahead, to start when its current one ends
+    Settled = 13, // server: the report of the work "i,j" or "i,j,k" is taken or dropped; it is not sent again
 };
+
+// The welcome's word for a server that deals work ahead and says when a report is settled.
+constexpr std::string_view AheadOffer = "ahead";
 
 struct Frame {
     FrameKind kind = FrameKind::Hello;

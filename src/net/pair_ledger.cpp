@@ -255,6 +255,11 @@ bool PairLedger::HoldsAny(int holder) const
     return std::any_of(m_out.begin(), m_out.end(), [holder](const auto& out) { return out.second.id == holder; });
 }
 
+int PairLedger::HeldBy(int holder) const
+{
+    return int(std::count_if(m_out.begin(), m_out.end(), [holder](const auto& out) { return out.second.id == holder; }));
+}
+
 bool PairLedger::OutWithOthers() const
 {
     return waitingAgain()

@@ -71,6 +71,8 @@ public:
     bool Split(Pair pair) const { return m_split.count(pair) > 0; }
     bool Holds(Work work, int holder) const;
     bool HoldsAny(int holder) const;
+    // How many pieces of work are out with the holder.
+    int HeldBy(int holder) const;
     // Matches of gamePairs game pairs from now on (PairDealer::ChangeGamesCount): a split match
     // complete before is closed as it was played, work beyond the new count is no longer out or
     // waiting; returns the matches now complete that were not before.

@@ -361,6 +361,10 @@ void TournamentLink::takeFrame(Peer& peer, const Frame& frame)
             dropPeer(id, "record dropped: " + problem);
         else
             takeReport(peer, std::move(*report), gamePair);
+    } else if (peer.state == PeerState::Ready && frame.kind == FrameKind::Ahead && peer.gamePairs) {
+        // Offered in the welcome: from now on the client holds its next work while it plays.
+        peer.ahead = true;
+        dealTo(peer);
     } else if (peer.state == PeerState::Ready) {
         dropPeer(id, StrFormat("an unexpected message of kind %d", int(frame.kind)));
     } else {
@@ -409,7 +413,8 @@ void TournamentLink::takeAgreement(Peer& peer, const std::string& payload)
     }
     peer.greeting->stop();
     peer.state = PeerState::Ready;
-    send(peer, FrameKind::Welcome, {});
+    // A client of game pairs may take its next work ahead; another organiser reads no word here.
+    send(peer, FrameKind::Welcome, peer.gamePairs ? std::string(AheadOffer) : std::string());
     log("Auth " + peer.address + " " + peer.name + ": the secret and the tournament agree");
     if (!peer.busy) {
         dealTo(peer);
@@ -478,7 +483,8 @@ void TournamentLink::refuse(int id, const std::string& why)
 
 std::optional<PairLedger::Work> TournamentLink::bookNextWork(Peer& peer)
 {
-    if ((peer.state != PeerState::Ready && peer.state != PeerState::Legacy) || peer.busy || m_ledger.HoldsAny(peer.id))
+    if ((peer.state != PeerState::Ready && peer.state != PeerState::Legacy) || peer.busy
+        || m_ledger.HeldBy(peer.id) >= capacityOf(peer))
         return std::nullopt;
     // The organiser's own work is not free for a client.
     const PairLedger::Work own { m_tournament.firstBrainIndex, m_tournament.secondBrainIndex,
@@ -500,15 +506,32 @@ void TournamentLink::sendWork(Peer& peer, const PairLedger::Work& work)
 {
     const std::string message = WorkMessage(work);
     log("Deal " + peer.address + " " + message);
+    armTimers(peer);
+    send(peer, FrameKind::Deal, message);
+}
+
+void TournamentLink::armTimers(Peer& peer)
+{
+    if (!m_ledger.HoldsAny(peer.id)) {
+        peer.deadline->stop();
+        peer.heartbeat->stop();
+        return;
+    }
     peer.deadline->start(pairDeadlineMs());
     if (peer.state == PeerState::Ready)
         peer.heartbeat->start(m_settings.heartbeatLimitMs);
-    send(peer, FrameKind::Deal, message);
+}
+
+void TournamentLink::sendSettled(Peer& peer, const LinkWork& work)
+{
+    if (peer.ahead)
+        send(peer, FrameKind::Settled, WorkMessage(work));
 }
 
 void TournamentLink::dealTo(Peer& peer)
 {
-    if ((peer.state != PeerState::Ready && peer.state != PeerState::Legacy) || peer.busy || m_ledger.HoldsAny(peer.id))
+    if ((peer.state != PeerState::Ready && peer.state != PeerState::Legacy) || peer.busy
+        || m_ledger.HeldBy(peer.id) >= capacityOf(peer))
         return;
     if (const auto work = bookNextWork(peer)) {
         // The book of work out reaches the disk before the work leaves.
@@ -517,7 +540,8 @@ void TournamentLink::dealTo(Peer& peer)
         return;
     }
     if (!m_ledger.AllDone()) {
-        if (!peer.waiting)
+        // A client still playing work of its own is not idle: it is dealt more when some is free.
+        if (!peer.waiting && !m_ledger.HoldsAny(peer.id))
             log("Wait " + peer.address + ": no pair free now; some may come back");
         peer.waiting = true;
         return;
@@ -639,6 +663,7 @@ void TournamentLink::takeReport(Peer& peer, MatchReport report, int gamePair)
             return;
         }
         fault("Drop " + peer.address + ": record dropped: " + what + " is " + late);
+        sendSettled(peer, work);
         dealTo(peer);
         return;
     }
@@ -658,8 +683,6 @@ void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, Match
     m_ledger.MarkDone(work);
     if (calledOff)
         callOff(*calledOff, work, "its former holder's result came first");
-    peer.deadline->stop();
-    peer.heartbeat->stop();
     // Its next work is booked in the save of the merge, and leaves after it.
     const std::optional<PairLedger::Work> next = bookNextWork(peer);
     bool saved = false;
@@ -679,6 +702,8 @@ void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, Match
         // A failure to save is the tournament's to report; the client still gets its next work.
     }
     Peer* still = findPeer(id);
+    if (still)
+        sendSettled(*still, work);
     // A match decided by this merge took back what was booked of it.
     if (still && next && saved && m_ledger.Holds(*next, id)) {
         sendWork(*still, *next);
@@ -686,8 +711,10 @@ void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, Match
         // Unsaved, the booked work is dealt again with a save of its own.
         if (next && m_ledger.Holds(*next, id))
             m_ledger.Release(id);
-        if (still)
+        if (still) {
+            armTimers(*still);
             dealTo(*still);
+        }
     }
     if (Peer* other = calledOff ? findPeer(*calledOff) : nullptr)
         dealTo(*other);
@@ -701,8 +728,8 @@ void TournamentLink::callOff(int holder, PairLedger::Work work, const char* why)
     Peer* peer = findPeer(holder);
     if (!peer)
         return;
-    peer->deadline->stop();
-    peer->heartbeat->stop();
+    // Work it still holds besides keeps its timers running.
+    armTimers(*peer);
     // An organiser without the greeting cannot be told: its record will be dropped as merged.
     if (peer->state != PeerState::Ready)
         return;
@@ -899,7 +926,7 @@ void TournamentLink::onClientConnected()
     std::string name = m_settings.clientName;
     if (name.empty())
         name = QSysInfo::machineHostName().toStdString();
-    const bool busy = m_tournament.MatchInProgress() || m_pendingReport.has_value();
+    const bool busy = m_tournament.MatchInProgress() || !m_pendingReports.empty();
     const bool gamePairs = !m_settings.wholeMatchesOnly;
     const auto work = clientWork();
     const std::string mark = busy && work
@@ -919,6 +946,10 @@ void TournamentLink::onClientDisconnected()
     const ClientState state = m_clientState;
     m_clientState = ClientState::Idle;
     m_heartbeat.stop();
+    // Work dealt ahead and not begun is the server's to deal again; a connection made again
+    // agrees anew on dealing ahead.
+    m_queued.clear();
+    m_ahead = false;
     if (state == ClientState::Connecting) {
         retryOrEnd(m_client.errorString().toStdString(), m_everReady ? LinkEnd::Lost : LinkEnd::Unreachable);
     } else if (state == ClientState::Challenge || state == ClientState::Agreement) {
@@ -1005,13 +1036,18 @@ void TournamentLink::takeServerFrame(const Frame& frame)
         // A match that went on while the server was away is told alive again.
         if (m_tournament.MatchInProgress())
             m_heartbeat.start(m_settings.heartbeatMs);
-        sendPendingReport();
+        // Its next work ready when its current one ends, this client never waits for a deal.
+        m_ahead = !m_settings.wholeMatchesOnly && frame.payload == AheadOffer;
+        if (m_ahead)
+            sendToServer(FrameKind::Ahead, {});
+        sendPendingReports();
         return;
     case FrameKind::Refusal:
         endClient(LinkEnd::Refused, "refused by the server: " + CleanName(frame.payload));
         return;
     case FrameKind::End:
-        m_pendingReport.reset();
+        m_pendingReports.clear();
+        m_queued.clear();
         endClient(LinkEnd::Finished, "the server has no pair left");
         return;
     case FrameKind::CallOff:
@@ -1022,8 +1058,17 @@ void TournamentLink::takeServerFrame(const Frame& frame)
         break;
     case FrameKind::Deal:
         if (m_clientState == ClientState::Ready) {
-            m_pendingReport.reset();
+            // A server that deals one piece at a time deals the next once it has the report.
+            if (!m_ahead)
+                m_pendingReports.clear();
             ReceivePair(frame.payload);
+            return;
+        }
+        break;
+    case FrameKind::Settled:
+        if (m_clientState == ClientState::Ready && m_ahead) {
+            const auto work = ParseWorkMessage(frame.payload);
+            std::erase_if(m_pendingReports, [&](const PendingReport& report) { return work == report.work; });
             return;
         }
         break;
@@ -1050,11 +1095,13 @@ void TournamentLink::callOffWork(const std::string& text)
         log("Link: pair " + text + " is settled by the result of the client that held it before; its match is left");
     else
         log("Link: game pair " + text + " is settled by another's result, or its match is decided; its games are left");
-    if (clientWork() != work)
+    std::erase(m_queued, *work);
+    std::erase_if(m_pendingReports, [&](const PendingReport& report) { return report.work == *work; });
+    if (clientWork() != work || !m_tournament.MatchInProgress())
         return;
     m_heartbeat.stop();
-    m_pendingReport.reset();
     m_tournament.AbandonMatch();
+    playQueuedSoon();
 }
 
 void TournamentLink::sendToServer(FrameKind kind, const std::string& payload)
@@ -1076,10 +1123,26 @@ void TournamentLink::ReceivePair(const std::string& text)
         endClient(LinkEnd::Finished, "the server's pairs are used up");
         return;
     }
-    const bool started = work->Whole() ? m_tournament.PlayPair(work->first, work->second)
-                                       : m_tournament.PlayGamePair(work->first, work->second, work->gamePair);
+    m_queued.push_back(*work);
+    playQueued();
+}
+
+void TournamentLink::playQueued()
+{
+    if (m_queued.empty() || m_tournament.MatchInProgress())
+        return;
+    const LinkWork work = m_queued.front();
+    m_queued.pop_front();
+    const bool started = work.Whole() ? m_tournament.PlayPair(work.first, work.second)
+                                      : m_tournament.PlayGamePair(work.first, work.second, work.gamePair);
     if (started && m_clientState == ClientState::Ready)
         m_heartbeat.start(m_settings.heartbeatMs);
+}
+
+void TournamentLink::playQueuedSoon()
+{
+    if (!m_queued.empty())
+        QTimer::singleShot(0, this, [this] { playQueued(); });
 }
 
 void TournamentLink::SendPairResult()
@@ -1109,15 +1172,24 @@ void TournamentLink::reportWork(int gamePair)
     const bool whole = gamePair == LinkWork::WholeMatch;
     report.files = CollectMatchFiles(m_tournament.GetTournamentDir(), p, q, m_tournament.Roster[p]->Name,
         m_tournament.Roster[q]->Name, report.result.first.GamesCount, whole ? 1 : FirstGameOf(gamePair));
-    m_pendingReport = whole ? EncodeMatchReport(report) : EncodeGamePairReport(gamePair, report);
-    m_pendingReportKind = whole ? FrameKind::Report : FrameKind::GamePairReport;
-    sendPendingReport();
+    PendingReport pending { LinkWork { p, q, gamePair }, whole ? FrameKind::Report : FrameKind::GamePairReport,
+        whole ? EncodeMatchReport(report) : EncodeGamePairReport(gamePair, report) };
+    if (m_clientState == ClientState::Ready)
+        sendToServer(pending.kind, pending.payload);
+    // Dealt one piece at a time, a client has one report to keep: its last.
+    if (!m_ahead)
+        m_pendingReports.clear();
+    m_pendingReports.push_back(std::move(pending));
+    // The work dealt ahead starts while the server takes this report.
+    playQueuedSoon();
 }
 
-void TournamentLink::sendPendingReport()
+void TournamentLink::sendPendingReports()
 {
-    if (m_pendingReport && m_clientState == ClientState::Ready)
-        sendToServer(m_pendingReportKind, *m_pendingReport);
+    if (m_clientState != ClientState::Ready)
+        return;
+    for (const PendingReport& report : m_pendingReports)
+        sendToServer(report.kind, report.payload);
 }
 
 } // namespace korvane

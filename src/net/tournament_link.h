@@ -24,10 +24,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -104,6 +106,9 @@ private:
         std::optional<LinkWork> busyWork;
         // It plays game pairs of a match as well as whole matches.
         bool gamePairs = false;
+        // It holds one more piece of work, dealt ahead of the one it plays, and is told when
+        // each report is settled.
+        bool ahead = false;
     };
     enum class ClientState { Idle, Connecting, Challenge, Agreement, Ready };
 
@@ -124,6 +129,12 @@ private:
     void send(Peer& peer, FrameKind kind, const std::string& payload);
     void refuse(int id, const std::string& why);
     void dealTo(Peer& peer);
+    // The pieces of work a peer may hold at once: the one it plays and, ahead, the next.
+    int capacityOf(const Peer& peer) const { return peer.ahead ? 2 : 1; }
+    // The peer's deadline and heartbeat run while it holds work, and stop when it holds none.
+    void armTimers(Peer& peer);
+    // A peer dealt ahead is told that the report of the work is taken or dropped.
+    void sendSettled(Peer& peer, const LinkWork& work);
     // The next free work put out with the peer in the book (not yet saved); nothing when none
     // is free or the peer takes none now.
     std::optional<PairLedger::Work> bookNextWork(Peer& peer);
@@ -163,7 +174,11 @@ private:
     void onServerData();
     void takeServerFrame(const Frame& frame);
     void sendToServer(FrameKind kind, const std::string& payload);
-    void sendPendingReport();
+    void sendPendingReports();
+    // The next work dealt starts once no match is in progress.
+    void playQueued();
+    // Played next, once the event loop is back: the tournament finishes its work's end first.
+    void playQueuedSoon();
     // The result and records of the current pair's whole match or of its game pair, kept until
     // sent.
     void reportWork(int gamePair);
@@ -215,9 +230,17 @@ private:
     double m_waitUntil = 0;
     QTimer m_retry;
     QTimer m_heartbeat;
-    // The report of the last match, kept until the server deals again or ends.
-    std::optional<std::string> m_pendingReport;
-    FrameKind m_pendingReportKind = FrameKind::Report;
+    // Reports sent and kept for a connection made again: until the server deals again or
+    // ends, or, when it deals ahead, until it says that the report is settled.
+    struct PendingReport {
+        LinkWork work;
+        FrameKind kind = FrameKind::Report;
+        std::string payload;
+    };
+    std::vector<PendingReport> m_pendingReports;
+    // The server deals this client work ahead, which waits here until its turn.
+    bool m_ahead = false;
+    std::deque<LinkWork> m_queued;
 };
 
 } // namespace korvane

@@ -523,6 +523,52 @@ bool WaitListening(QProcess& server, std::string& err)
         30000);
 }
 
+// A client holds the game pair it plays and the next, dealt ahead. Killed holding both, it
+// loses both: each is dealt again (here the server, left alone, plays them last) and every game
+// of the match is counted and listed once, as one organiser alone counts and lists them.
+TEST_F(LinkCliTest, AClientKilledHoldingTwoGamePairsHasBothDealtAgainAndEveryGameCountedOnce)
+{
+    const QStringList match { "--brains", "pbrain-test-slow,pbrain-korvane", "--games", "12" };
+    auto alone = StartCli(QStringList { "tournament", "--dir", "Alone" } + match, home.path(), 0);
+    ASSERT_TRUE(Finish(*alone)) << alone->readAllStandardError().toStdString();
+    aloneOut = alone->readAllStandardOutput().toStdString();
+    const QString port = QString::number(FreePort());
+    auto server = StartCli(QStringList { "server", "--port", port, "--dir", "Linked" } + match, home.path(), 40);
+    std::string serverErr;
+    ASSERT_TRUE(WaitListening(*server, serverErr)) << serverErr;
+    // Its slow brain keeps it in its first game pair while the next one waits.
+    auto doomed = StartCli(QStringList { "client", "--port", port, "--dir", "Doomed" } + match, home.path(), 1000);
+    const auto dealt = [&] {
+        std::vector<std::string> pairs;
+        std::istringstream lines(serverErr);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("link: Deal 127.0.0.1 ", 0) == 0)
+                pairs.push_back(line.substr(21));
+        return pairs;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            serverErr += server->readAllStandardError().toStdString();
+            return dealt().size() >= 2;
+        },
+        60000))
+        << serverErr;
+    doomed->kill();
+    doomed->waitForFinished();
+    serverErr += server->readAllStandardError().toStdString();
+    ASSERT_EQ(dealt().size(), 2u) << serverErr;
+    EXPECT_EQ(serverErr.find("link: Rcv  "), std::string::npos) << "nothing was reported: " << serverErr;
+
+    ASSERT_TRUE(Finish(*server)) << server->readAllStandardError().toStdString();
+    serverErr += server->readAllStandardError().toStdString();
+    EXPECT_NE(serverErr.find("link: Lost 127.0.0.1: its pair is dealt again"), std::string::npos) << serverErr;
+    ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
+    EXPECT_EQ(RecordedMoves(home.file("Linked")), RecordedMoves(home.file("Alone")));
+    const std::vector<std::string> listed = ListedGames(home.file("Alone/results.csv"));
+    ASSERT_EQ(listed.size(), 12u);
+    EXPECT_EQ(ListedGames(home.file("Linked/results.csv")), listed);
+}
+
 // In book mode the server, the books' one writer, learns the games its clients played from the
 // records that came home; the client, on a PC of its own, keeps no books.
 TEST_F(LinkCliTest, AServerInBookModeLearnsItsClientsGamesAsOneOrganiserAlone)
