@@ -6,7 +6,10 @@
 #include "tournament/opening_schedule.h"
 #include "tournament/tournament_rules.h"
 
+#include <array>
 #include <map>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace korvane {
 
@@ -70,6 +73,26 @@ std::vector<std::string> RuleDisagreements(const LinkAgreement& server, const Li
     return differences;
 }
 
+// A file's digest is made once while the file stays as it was: a roster that names one brain
+// file many times, and the agreement of each client that comes, read it once. A file changed in
+// any way (another inode, size, or time of change) is read again.
+std::string StableFileDigest(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    const std::array<long long, 7> stamp { (long long)info.st_dev, (long long)info.st_ino, (long long)info.st_size,
+        (long long)info.st_mtim.tv_sec, (long long)info.st_mtim.tv_nsec, (long long)info.st_ctim.tv_sec,
+        (long long)info.st_ctim.tv_nsec };
+    static std::mutex lock;
+    static std::map<std::string, std::pair<std::array<long long, 7>, std::string>> digests;
+    std::lock_guard guard(lock);
+    auto& known = digests[path];
+    if (known.second.empty() || known.first != stamp)
+        known = { stamp, FileDigest(path) };
+    return known.second;
+}
+
 std::string BrainFileDigest(const std::string& name, const std::string& home)
 {
     const std::vector<std::string> words = SplitCommandLine(name);
@@ -78,7 +101,7 @@ std::string BrainFileDigest(const std::string& name, const std::string& home)
     std::string path = ResolveBrainExecutable(words[0], home);
     if (path.empty())
         path = ResolveBrainExecutable(words[0] + ".exe", home);
-    const std::string digest = path.empty() ? std::string() : FileDigest(path);
+    const std::string digest = path.empty() ? std::string() : StableFileDigest(path);
     return digest.empty() ? std::string("no file") : "#" + digest.substr(0, ShownDigestLength);
 }
 
