@@ -4,6 +4,7 @@
 #include "core/text_util.h"
 #include "tournament/tournament.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korvane {
@@ -260,6 +261,10 @@ void Tournament::followGamesCountChange()
     if (ownLeft) {
         MatchCredited = true;
         m_pairFirstHalf = -1;
+        // What it played stays counted. The games before it in its match (a game pair dealt
+        // after those out with clients starts late) may lie beyond the new count, which no
+        // saved state may hold: the count played is kept within it.
+        GamesPlayed = std::min(GamesPlayed, m_settings.gamesPerPair);
     }
     if (completed.empty() && !ownLeft)
         return;
