@@ -12,6 +12,7 @@
 #include "tournament/tournament_files.h"
 
 #include <QSysInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace korvane {
@@ -199,22 +200,38 @@ int CliRunner::RunParallel(bool resume)
     if (!StartLinkServer(settings))
         return 1;
     m_liveLine = StdoutIsTerminal();
-    // The server's first match starts at once; the clients are dealt the pairs after it.
-    if (const auto status = StartOrContinueTournament(resume))
-        return *status;
     m_localClients = std::make_unique<LocalClients>();
     const int clients = m_options.parallel.value_or(1) - 1;
-    m_tournament->SetPeerRecordFolders(LocalClientRecordFolders(m_tournament->Settings(), clients));
     std::string error;
-    if (clients > 0
-        && !m_localClients->Start(
-            CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(), clients, settings.secret, error))
+    bool started = false;
+    // The clients start up while the server sets up the tournament's folder and its first game,
+    // when their list of brains is the roster already: a new tournament's roster drops blank
+    // lines and may be drawn at its start, after which its clients start.
+    const auto startEarly = [&] {
+        const TournamentSettings& s = m_tournament->Settings();
+        const bool rosterKnown = !s.randomOrder && std::none_of(s.brains.begin(), s.brains.end(), IsBlankListLine);
+        if (resume || rosterKnown)
+            started = StartLocalClients(clients, settings, error);
+    };
+    // The server's first match starts at once; the clients are dealt the pairs after it.
+    if (const auto status = StartOrContinueTournament(resume, startEarly)) {
+        m_localClients->Finish(0);
+        return *status;
+    }
+    if (!started && !StartLocalClients(clients, settings, error))
         std::fprintf(stderr, "korvane-cli: %s; the matches are played one at a time\n", error.c_str());
     const int status = FinishTournament();
     // Every pair is in: the clients are let go.
     m_link->SetupSockets(settings);
     m_localClients->Finish(LocalClientsEndMs);
     return status;
+}
+
+bool CliRunner::StartLocalClients(int count, const LinkSettings& settings, std::string& error)
+{
+    m_tournament->SetPeerRecordFolders(LocalClientRecordFolders(m_tournament->Settings(), count));
+    return count <= 0 || m_localClients->Start(
+        CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(), count, settings.secret, error);
 }
 
 void CliRunner::onPairMerged(int first, int second, int played, int total)

@@ -630,15 +630,20 @@ int CliRunner::RunContinue()
     return FinishTournament();
 }
 
-std::optional<int> CliRunner::StartOrContinueTournament(bool resume)
+std::optional<int> CliRunner::StartOrContinueTournament(bool resume, const std::function<void()>& beforePlay)
 {
-    if (!resume)
+    if (!resume) {
+        if (beforePlay)
+            beforePlay();
         return m_tournament->StartTournament() ? std::nullopt : std::optional<int>(2);
+    }
     if (!m_tournament->LoadTournament())
         return 2;
     if (m_tournament->TournamentFinished)
         return ReportFinishedAlready();
     ApplyRuleChanges();
+    if (beforePlay)
+        beforePlay();
     m_tournament->ContinueTournament();
     return std::nullopt;
 }

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -56,7 +57,8 @@ private:
     void ApplyRuleChanges();
     // Starts a new tournament, or loads the folder's saved one and continues it by its rules.
     // Empty once games are under way; else the exit status (a load refused, or finished before).
-    std::optional<int> StartOrContinueTournament(bool resume);
+    // beforePlay runs once the settings are those the tournament plays by, before its start.
+    std::optional<int> StartOrContinueTournament(bool resume, const std::function<void()>& beforePlay = {});
     // The gauntlet and the sequential test: what a run of this many brains cannot do with them.
     std::string CheckBrainAuthorOptions(std::size_t brains) const;
     // Empty while the folder's saved state, or its backup, is sound; else what is wrong with it.
@@ -70,6 +72,8 @@ private:
     int RunServer();
     int RunClient();
     int RunParallel(bool resume);
+    // The local clients of a parallel run, with the tournament's settings as they stand.
+    bool StartLocalClients(int count, const LinkSettings& settings, std::string& error);
     int PlayLinkedTournament(bool resume);
     // The saved state of the folder keeps a book of pairs dealt over the link.
     bool SavedStateIsLinked() const;

@@ -254,6 +254,19 @@ TEST_F(LinkCliTest, ParallelGamesEndWithTheTablesOfASerialRun)
     EXPECT_NE(out.find("tournament finished: 12 games"), std::string::npos);
 }
 
+// The clients of a parallel run start while the server sets up its tournament, with the roster
+// as it will stand; a roster drawn at the start is known only after it, and so are its clients.
+TEST_F(LinkCliTest, ParallelGamesOfARosterDrawnAtTheStartAreSharedWithClientsOfThatRoster)
+{
+    auto parallel = StartCli({ "tournament", "--parallel", "2", "--random-order", "--dir", "Drawn" }, home.path(), 20);
+    ASSERT_TRUE(Finish(*parallel)) << parallel->readAllStandardError().toStdString();
+    const std::string err = parallel->readAllStandardError().toStdString();
+    EXPECT_EQ(err.find("Refused"), std::string::npos) << err;
+    EXPECT_NE(err.find("link: Auth 127.0.0.1 "), std::string::npos) << err;
+    EXPECT_NE(ReadBytes(home.file("Drawn/client-1/client.log")).find("link: Snd "), std::string::npos);
+    ExpectEveryPairPlayedOnce("Drawn");
+}
+
 TEST_F(LinkCliTest, ParallelGamesOfAnotherRuleWithAnOpeningsFileDrawsByStonesAndKeptBrainsAreShared)
 {
     std::ofstream(home.file("openings.txt")) << "0,0, 1,1, 2,-1\n0,0, -1,2, 3,0\n0,0, 0,1, -2,2\n";
