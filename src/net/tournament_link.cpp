@@ -892,6 +892,10 @@ void TournamentLink::onMatchFinished(int first, int second)
         // A match played in game pairs is done with its last one, or closed by its test.
         if (!m_ledger.Split({ first, second }))
             m_ledger.MarkDone({ first, second });
+        // The clients waiting for work are let go now, while the server ends the tournament
+        // and waits for its saves to reach the disk.
+        if (m_ledger.AllDone())
+            dealWaiting();
         return;
     }
     if (!m_tournament.Settings().server)
