@@ -45,19 +45,27 @@ public:
             m_thread.join();
     }
 
-    void Note(const std::vector<std::string>& files, const std::vector<std::string>& folders)
+    std::uint64_t Note(const std::vector<std::string>& files, const std::vector<std::string>& folders)
     {
+        std::uint64_t note = 0;
         {
             std::lock_guard guard(m_lock);
             if (m_files.empty() && m_folders.empty())
                 m_oldestNote = SyncClock::now();
             m_files.insert(files.begin(), files.end());
             m_folders.insert(folders.begin(), folders.end());
-            ++m_noted;
+            note = ++m_noted;
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { Run(); });
         }
         m_changed.notify_all();
+        return note;
+    }
+
+    bool Synced(std::uint64_t note)
+    {
+        std::lock_guard guard(m_lock);
+        return m_synced >= note;
     }
 
     void Flush()
@@ -126,10 +134,12 @@ DiskSyncer& Syncer()
 
 } // namespace
 
-void SyncSoon(const std::vector<std::string>& files, const std::vector<std::string>& folders)
+std::uint64_t SyncSoon(const std::vector<std::string>& files, const std::vector<std::string>& folders)
 {
-    Syncer().Note(files, folders);
+    return Syncer().Note(files, folders);
 }
+
+bool SyncedUpTo(std::uint64_t note) { return note == 0 || Syncer().Synced(note); }
 
 void FlushPendingSyncs() { Syncer().Flush(); }
 

@@ -11,6 +11,7 @@
 // takes); Flush syncs at once and waits. Any thread.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@ struct SyncFailure {
 };
 
 // Notes files replaced or written since the last sync, and the folders whose entries changed.
-void SyncSoon(const std::vector<std::string>& files, const std::vector<std::string>& folders);
+// Returns the note's number, for SyncedUpTo.
+std::uint64_t SyncSoon(const std::vector<std::string>& files, const std::vector<std::string>& folders);
+
+// True once what was noted with this number (and before it) is on the disk; 0 always is.
+bool SyncedUpTo(std::uint64_t note);
 
 // Syncs everything noted so far and returns once it is on the disk. Called at a stop, at the end
 // of a tournament and before the organiser exits (it also runs when the program ends normally).

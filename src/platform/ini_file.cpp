@@ -107,11 +107,16 @@ bool IniFile::Load()
         m_lines.clear();
         return true;
     }
-    std::vector<Line> lines;
-    for (std::string& text : SplitLines(Cp1250ToUtf8(bytes)))
-        lines.push_back(ParseLine(std::move(text)));
-    m_lines = std::move(lines);
+    LoadText(Cp1250ToUtf8(bytes));
     return true;
+}
+
+void IniFile::LoadText(std::string_view text)
+{
+    std::vector<Line> lines;
+    for (std::string& line : SplitLines(text))
+        lines.push_back(ParseLine(std::move(line)));
+    m_lines = std::move(lines);
 }
 
 void IniFile::Save() const

@@ -20,6 +20,9 @@ public:
     // A missing file gives an empty profile; false only when an existing file cannot be read,
     // and then the content in memory is left as it was.
     bool Load();
+    // Takes the profile from UTF-8 text already read (of this path or any other), as Load
+    // takes it from the file.
+    void LoadText(std::string_view text);
     // Replaces the file atomically with Text() in CP1250; throws FileWriteError.
     void Save() const;
     // The UTF-8 text that Save writes, lines ended by CR LF.

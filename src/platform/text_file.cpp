@@ -251,7 +251,7 @@ int PutInPlace(const std::string& temp, const std::string& target, bool swap)
 
 } // namespace
 
-void AtomicFileBatch::Commit(Durability durability)
+std::uint64_t AtomicFileBatch::Commit(Durability durability)
 {
     std::vector<Pending> files = std::move(m_files);
     m_files.clear();
@@ -289,18 +289,20 @@ void AtomicFileBatch::Commit(Durability durability)
         if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end())
             dirs.push_back(dir);
     }
+    std::uint64_t note = 0;
     if (durability == Durability::Soon) {
         std::vector<std::string> replaced;
         for (std::size_t i = 0; i < files.size(); ++i)
             if (temps[i]->error == 0)
                 replaced.push_back(files[i].path);
-        SyncSoon(replaced, dirs);
+        note = SyncSoon(replaced, dirs);
     } else {
         for (const std::string& dir : dirs)
             SyncDirectory(dir);
     }
     if (failure)
         throw *failure;
+    return note;
 }
 
 namespace {

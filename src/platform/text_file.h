@@ -68,7 +68,9 @@ public:
     bool Empty() const { return m_files.empty(); }
     // Replaces the files and empties the batch. Throws FileWriteError for the first file that
     // is not quiet and could not be replaced; a quiet file that could not be written is left.
-    void Commit(Durability durability = Durability::Now);
+    // Returns the note of its files to the disk's sync for Durability::Soon (SyncedUpTo tells
+    // when they are on the disk), 0 when nothing waits for the disk.
+    std::uint64_t Commit(Durability durability = Durability::Now);
 
 private:
     struct Pending {

@@ -263,34 +263,65 @@ std::optional<StateFault> CheckStateText(std::string_view text)
     return StateChecker(text).Run();
 }
 
-std::string CheckStateFile(const std::string& path)
+namespace {
+
+enum class StateRead { Missing, Sound, Faulty };
+
+// Reads the state file at path into text (UTF-8) and checks it; problem gets the failure text.
+StateRead ReadStateFile(const std::string& path, std::string& text, std::string& problem)
 {
     struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && info.st_size > MaxStateFileBytes)
-        return FaultText(path, StateFault { 0, StrFormat("%lld bytes is far beyond any tournament", (long long)info.st_size) });
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return StateRead::Missing;
+    if (info.st_size > MaxStateFileBytes) {
+        problem = FaultText(path, StateFault { 0, StrFormat("%lld bytes is far beyond any tournament", (long long)info.st_size) });
+        return StateRead::Faulty;
+    }
     std::string bytes;
-    if (!ReadFileBytes(path, bytes))
-        return "Unable to read " + path;
-    const std::optional<StateFault> fault = CheckStateText(Cp1250ToUtf8(bytes));
-    return fault ? FaultText(path, *fault) : std::string();
+    if (!ReadFileBytes(path, bytes)) {
+        problem = "Unable to read " + path;
+        return StateRead::Faulty;
+    }
+    text = Cp1250ToUtf8(bytes);
+    if (const std::optional<StateFault> fault = CheckStateText(text)) {
+        problem = FaultText(path, *fault);
+        return StateRead::Faulty;
+    }
+    return StateRead::Sound;
 }
 
-std::string ChooseSoundStateFile(const std::string& mainPath, const std::string& backupPath, std::string& fault)
+} // namespace
+
+std::string CheckStateFile(const std::string& path)
+{
+    std::string text, problem;
+    if (ReadStateFile(path, text, problem) == StateRead::Missing)
+        return "Unable to read " + path;
+    return problem;
+}
+
+SoundStateFile ReadSoundStateFile(const std::string& mainPath, const std::string& backupPath, std::string& fault)
 {
     fault.clear();
     int damaged = 0;
     for (const std::string& path : { mainPath, backupPath }) {
-        if (!FileExists(path))
+        std::string text, problem;
+        const StateRead read = ReadStateFile(path, text, problem);
+        if (read == StateRead::Sound)
+            return { path, std::move(text) };
+        if (read == StateRead::Missing)
             continue;
-        const std::string problem = CheckStateFile(path);
-        if (problem.empty())
-            return path;
         // With both damaged, both are named: either may be the one to mend.
         fault += (++damaged == 1 ? "" : "; and the backup: ") + problem;
     }
     if (damaged == 2)
         fault += ". Neither can be loaded: mend one of them, or start the tournament anew";
     return {};
+}
+
+std::string ChooseSoundStateFile(const std::string& mainPath, const std::string& backupPath, std::string& fault)
+{
+    return ReadSoundStateFile(mainPath, backupPath, fault).path;
 }
 
 } // namespace korvane

@@ -36,4 +36,12 @@ std::string CheckStateFile(const std::string& path);
 std::string ChooseSoundStateFile(
     const std::string& mainPath, const std::string& backupPath, std::string& fault);
 
+// The file ChooseSoundStateFile chooses, with its UTF-8 text as read for the check (so that
+// whoever goes on from it reads it once); an empty path as there.
+struct SoundStateFile {
+    std::string path;
+    std::string text;
+};
+SoundStateFile ReadSoundStateFile(const std::string& mainPath, const std::string& backupPath, std::string& fault);
+
 } // namespace korvane

@@ -154,27 +154,15 @@ void LoadPlayerSection(const IniFile& ini, const std::string& section, Tournamen
 IniFile LoadSaveBase(const std::string& mainPath, const std::string& backupPath, bool newTournament)
 {
     std::string fault;
-    const std::string path = ChooseSoundStateFile(mainPath, backupPath, fault);
-    if (path.empty()) {
+    const SoundStateFile sound = ReadSoundStateFile(mainPath, backupPath, fault);
+    if (sound.path.empty()) {
         if (!fault.empty() && !newTournament)
             throw FileWriteError(mainPath, fault);
         return IniFile(mainPath);
     }
-    IniFile ini(path);
-    if (!ini.Load())
-        throw FileWriteError(mainPath, "cannot read the saved state in " + path);
+    IniFile ini(sound.path);
+    ini.LoadText(sound.text);
     return ini;
-}
-
-// Both files get the same bytes, the backup first; each is replaced as a whole, so at any moment
-// each of them holds a complete old or new state. The backup is the one that also comes through
-// a power loss before the sync whole (see Durability).
-void AddStateFiles(AtomicFileBatch& batch, const IniFile& state, const std::string& mainPath,
-    const std::string& backupPath)
-{
-    const std::string bytes = Utf8ToCp1250(state.Text());
-    batch.AddPowerSafe(backupPath, bytes);
-    batch.Add(mainPath, bytes);
 }
 
 // The seats' names and match counters, side 1 then side 2.
@@ -356,8 +344,8 @@ void Tournament::SaveNewTournament()
     m_keptRules.reset();
     addRulesFile(batch);
     addElapsedFile(batch);
-    AddStateFiles(batch, state, mainPath, backupPath);
-    batch.Commit();
+    m_stateFiles.Add(batch, mainPath, backupPath, Utf8ToCp1250(state.Text()), true);
+    m_stateFiles.Committed(batch.Commit());
 }
 
 void Tournament::SaveTournament(int p, int q, std::optional<std::pair<int, int>> merged)
@@ -375,7 +363,21 @@ void Tournament::SaveTournament(int p, int q, std::optional<std::pair<int, int>>
         batch.Commit(Durability::Soon);
         throw;
     }
-    batch.Commit(Durability::Soon);
+    m_stateFiles.Committed(batch.Commit(Durability::Soon));
+}
+
+void Tournament::catchUpStateBackup()
+{
+    AtomicFileBatch batch;
+    m_stateFiles.AddLaggingBackup(batch);
+    if (batch.Empty())
+        return;
+    try {
+        m_stateFiles.Committed(batch.Commit(Durability::Soon));
+    } catch (const FileWriteError& error) {
+        // The backup keeps an earlier sound state; the main file has the last one.
+        queueLog(HeaderLine(ReportHeader, std::string(error.what()) + ": " + error.reason()));
+    }
 }
 
 void Tournament::WaitForSavesOnDisk()
@@ -413,6 +415,9 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
         return;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
+    // The backup and the time played follow the main file at the disk's pace (StateFilePair);
+    // a finished tournament leaves all of them up to date.
+    const bool withBackup = TournamentFinished || m_stateFiles.BackupDue(backupPath);
     IniFile state = LoadSaveBase(mainPath, backupPath, false);
     state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
     state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
@@ -475,10 +480,11 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
     }
     saveGamePairs(state);
     addRulesFile(batch);
-    addElapsedFile(batch);
+    if (withBackup)
+        addElapsedFile(batch);
     if (m_dealer)
         m_dealer->SaveDeals(state);
-    AddStateFiles(batch, state, mainPath, backupPath);
+    m_stateFiles.Add(batch, mainPath, backupPath, Utf8ToCp1250(state.Text()), withBackup);
 }
 
 void Tournament::addElapsedFile(AtomicFileBatch& batch)
@@ -537,12 +543,13 @@ void Tournament::loadGamePairs(const IniFile& state)
 int Tournament::SavedUnfinishedBrains()
 {
     std::string fault;
-    const std::string path
-        = ChooseSoundStateFile(TournamentFilePath(MainStateFile), TournamentFilePath(BackupStateFile), fault);
-    if (path.empty())
+    const SoundStateFile sound
+        = ReadSoundStateFile(TournamentFilePath(MainStateFile), TournamentFilePath(BackupStateFile), fault);
+    if (sound.path.empty())
         return 0;
-    IniFile state(path);
-    if (!state.Load() || state.ReadBool(GeneralSection, "TournamentFinished", false))
+    IniFile state(sound.path);
+    state.LoadText(sound.text);
+    if (state.ReadBool(GeneralSection, "TournamentFinished", false))
         return 0;
     return std::max(state.ReadInteger(GeneralSection, "PCnt", 0), 0);
 }
@@ -575,7 +582,8 @@ bool Tournament::LoadTournament()
     const std::string backupPath = TournamentFilePath(BackupStateFile);
     // A damaged main file gives way to a sound backup; with neither sound nothing is loaded.
     std::string fault;
-    const std::string path = ChooseSoundStateFile(mainPath, backupPath, fault);
+    const SoundStateFile sound = ReadSoundStateFile(mainPath, backupPath, fault);
+    const std::string& path = sound.path;
     bool loaded = false;
     if (path.empty() && fault.empty()) {
         notify([](TournamentObserver& o) { o.onNotice(NotFoundText); });
@@ -586,8 +594,9 @@ bool Tournament::LoadTournament()
             if (!fault.empty())
                 queueLog(fault + "; loading " + path + " instead");
             IniFile state(path);
-            if (!state.Load())
-                throw std::runtime_error("Unable to read " + path);
+            state.LoadText(sound.text);
+            // The first save after a load writes the backup too, which may be damaged or older.
+            m_stateFiles = StateFilePair();
             loadState(state);
             loadRules();
             loadElapsedTime();

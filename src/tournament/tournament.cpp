@@ -597,6 +597,7 @@ void Tournament::Stop()
     m_stopped = true;
     m_pauseBetweenGames.stop();
     m_game.Stop();
+    catchUpStateBackup();
     WaitForSavesOnDisk();
     notify([](TournamentObserver& o) { o.onStopped(); });
 }

@@ -13,6 +13,7 @@
 #include "tournament/pair_dealer.h"
 #include "tournament/rating_stats.h"
 #include "tournament/results_file.h"
+#include "tournament/state_file_pair.h"
 #include "tournament/tournament_observer.h"
 #include "tournament/tournament_player.h"
 #include "tournament/tournament_rules.h"
@@ -244,6 +245,8 @@ private:
     void loadElapsedTime();
     std::string tournamentFolder();
     void addStateFiles(AtomicFileBatch& batch, int p, int q, std::optional<std::pair<int, int>> merged);
+    // At a stop: a backup of the state file that lags behind gets the last saved state.
+    void catchUpStateBackup();
     void openBooks();
     // A notice for the operator that the message log keeps as well.
     void tellOnce(const std::string& text);
@@ -331,6 +334,7 @@ private:
     std::unique_ptr<OpeningBooks> m_books;
     // The record of the game just ended, replaced on disk together with the state saved next.
     AtomicFileBatch m_pendingWrites;
+    StateFilePair m_stateFiles;
     // The last save is the one at the end of a game of the match under way, and nothing has
     // changed since that the next game of the match does not change again.
     bool m_savedAtGameEnd = false;

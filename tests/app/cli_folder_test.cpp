@@ -82,6 +82,14 @@ protected:
         EXPECT_EQ(ReadBytes(Main()), ReadBytes(Backup()));
     }
 
+    // A disk without room even for the stop's copy of the last state leaves the backup with an
+    // earlier one.
+    void ExpectBothFilesSound()
+    {
+        EXPECT_EQ(CheckStateFile(Main()), "");
+        EXPECT_EQ(CheckStateFile(Backup()), "");
+    }
+
     TempDir home;
 };
 
@@ -232,7 +240,11 @@ TEST_F(CliFolderTest, AFailedWriteNamesFileAndReasonStopsAtOnceAndLosesNothing)
 
     const CliResult full = RunWithFileSizeLimit(home.path(), tournament + QStringList { "--dir", "T" });
     EXPECT_EQ(full.exitCode, 1) << full.err;
-    EXPECT_NE(full.err.find("Unable to write to " + Backup() + " (File too large)"), std::string::npos) << full.err;
+    // The first state file the failed save could not write: the backup when the save writes it
+    // too, else the main file.
+    const bool named = full.err.find("Unable to write to " + Backup() + " (File too large)") != std::string::npos
+        || full.err.find("Unable to write to " + Main() + " (File too large)") != std::string::npos;
+    EXPECT_TRUE(named) << full.err;
     EXPECT_EQ(full.out.find("tournament finished"), std::string::npos);
     ExpectBothFilesSoundAndEqual();
     EXPECT_EQ(Counters(Main())["finished"], "0");
@@ -262,7 +274,7 @@ TEST_F(CliFolderTest, AFullDiskStopsTheRunSayingWhatToDoAndContinueLosesNothing)
     EXPECT_NE(full.err.find("Free space on the disk"), std::string::npos) << full.err;
     EXPECT_NE(full.err.find("korvane-cli continue --dir T"), std::string::npos) << full.err;
     EXPECT_EQ(full.out.find("tournament finished"), std::string::npos);
-    ExpectBothFilesSoundAndEqual();
+    ExpectBothFilesSound();
     EXPECT_EQ(Counters(Main())["finished"], "0");
 
     ASSERT_TRUE(disk.Resize(8192));

@@ -3,6 +3,7 @@
 
 #include "platform/folder_lock.h"
 #include "platform/text_file.h"
+#include "tournament/state_check.h"
 #include "support/controller_fixture.h"
 #include "support/small_disk.h"
 
@@ -72,7 +73,10 @@ TEST_F(WindowFolderTest, AFullDiskStopsTheTournamentSayingWhatToDoAndContinueGoe
     EXPECT_NE(view.messages.back().find("Free space on the disk"), std::string::npos) << view.messages.back();
     EXPECT_FALSE(form->tournament().TournamentFinished);
     EXPECT_TRUE(c.continueTournamentButton.enabled());
-    EXPECT_EQ(ReadBytes(home.file("Test/Brondel.trn")), ReadBytes(home.file("Test/BrondelBck.trn")));
+    // Both sound; a disk without room even for the stop's copy of the last state leaves the
+    // backup with an earlier one.
+    EXPECT_EQ(CheckStateFile(home.file("Test/Brondel.trn")), "");
+    EXPECT_EQ(CheckStateFile(home.file("Test/BrondelBck.trn")), "");
     FolderLock other;
     std::string problem;
     EXPECT_TRUE(other.Acquire(home.file("Test"), problem)) << "the stop lets the folder go";

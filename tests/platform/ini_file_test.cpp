@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/codepage.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"
 
@@ -208,6 +209,28 @@ TEST_F(IniFileTest, HandWrittenLinesSurviveLoadAndSave)
         "no equals sign here\r\n"
         "[Last]\r\n"
         "Key=v\r\n");
+}
+
+// A save starts from the text its check has read already: the profile must be the one a load of
+// the file gives, odd lines, CP1250 names and a last line without its end included, and nothing
+// of what the profile held before may stay.
+TEST_F(IniFileTest, TextAlreadyReadGivesTheProfileTheFileGives)
+{
+    const std::string path = Path("Brondel.trn");
+    WriteFileAtomically(path,
+        "; kept\r\n[Hr\xE1\xE8 1]\r\nName = 'V\xFDsledky'\r\nno equals\n\r\n[General]\rGCnt=0x10\r\nLast=v");
+    IniFile fromFile(path);
+    ASSERT_TRUE(fromFile.Load());
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    IniFile fromText(path);
+    fromText.WriteString("Stale", "Key", "1");
+    fromText.LoadText(Cp1250ToUtf8(bytes));
+    EXPECT_EQ(fromText.Text(), fromFile.Text());
+    EXPECT_EQ(fromText.ReadString("Hráč 1", "Name", ""), "Výsledky");
+    EXPECT_EQ(fromText.ReadInteger("General", "GCnt", 0), 16);
+    EXPECT_EQ(fromText.ReadString("General", "Last", ""), "v");
+    EXPECT_FALSE(fromText.SectionExists("Stale"));
 }
 
 TEST_F(IniFileTest, MissingFileIsEmptyAndFailuresAreReported)

@@ -243,9 +243,23 @@ TEST_F(StateFileTest, FinishedSaveRewritesOnlyTheCountsAndFlags)
     EXPECT_EQ(ReadBytes(BackupPath()), expected);
 }
 
+// Quick saves leave the backup behind the main file for a moment; a stop brings it up to the
+// last save.
+TEST_F(StateFileTest, AStopLeavesTheBackupWithTheLastSave)
+{
+    SaveMidMatch();
+    tournament->GamesPlayed = 4;
+    tournament->SaveTournament(0, 2);
+    ASSERT_NE(ReadBytes(MainPath()), MidMatchState);
+    tournament->Stop();
+    EXPECT_EQ(ReadBytes(BackupPath()), ReadBytes(MainPath()));
+}
+
 TEST_F(StateFileTest, AFailedWriteRaisesAndLeavesTheMainFileAlone)
 {
     SaveMidMatch();
+    // Once the backup saved before is on the disk, the next save writes the backup too.
+    tournament->WaitForSavesOnDisk();
     RemoveFile(BackupPath());
     std::filesystem::create_directory(BackupPath());
     tournament->GamesPlayed = 4;
