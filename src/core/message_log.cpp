@@ -42,8 +42,8 @@ void MessageLog::QueueLog(const std::string& line)
     if (m_lightMode)
         return;
     m_queue.push_back(line);
-    if (!m_replayMode && !m_messageFile.empty())
-        AppendTextLine(m_messageFile, line, true);
+    if (!m_replayMode)
+        m_messageFile.AppendLine(line);
     if (m_queue.size() == 1 && m_onFirstQueued)
         m_onFirstQueued();
 }
@@ -79,7 +79,7 @@ void MessageLog::SetReplayMode(bool on)
 void MessageLog::SetMessageFile(const std::string& path)
 {
     std::lock_guard guard(m_lock);
-    m_messageFile = path;
+    m_messageFile.SetPath(path);
 }
 
 bool MessageLog::LightMode() const

@@ -5,6 +5,8 @@
 // so both keep the same order. The main thread keeps the copies of the light mode, the replay
 // mode and the message file path that other threads read here.
 
+#include "platform/text_file.h"
+
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -67,7 +69,8 @@ public:
 private:
     mutable std::mutex m_lock;
     std::deque<std::string> m_queue;
-    std::string m_messageFile;
+    // Kept open from line to line.
+    AppendedFile m_messageFile;
     std::function<void()> m_onFirstQueued;
     bool m_lightMode = false;
     bool m_replayMode = false;

@@ -359,22 +359,67 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& utf
     WriteFileAtomically(path, JoinLinesCrLf(utf8Lines));
 }
 
+namespace {
+
+// The line in CP1250 and CR LF with one write call: with O_APPEND the kernel places it as a whole
+// at the end of the file. A short write is reported as a failure rather than completed by a
+// second, interleavable call.
+bool AppendLineOnce(int fd, std::string_view utf8Line)
+{
+    std::string bytes = Utf8ToCp1250(utf8Line);
+    bytes += "\r\n";
+    ssize_t written;
+    do {
+        written = ::write(fd, bytes.data(), bytes.size());
+    } while (written < 0 && errno == EINTR);
+    return written == static_cast<ssize_t>(bytes.size());
+}
+
+} // namespace
+
 bool AppendTextLine(const std::string& path, std::string_view utf8Line, bool createIfMissing)
 {
     int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (createIfMissing ? O_CREAT : 0);
     FileDescriptor fd(::open(path.c_str(), flags, 0666));
     if (!fd.valid())
         return false;
-    std::string bytes = Utf8ToCp1250(utf8Line);
-    bytes += "\r\n";
-    // One write call: with O_APPEND the kernel places it as a whole at the end of the file. A
-    // short write is reported as a failure rather than completed by a second, interleavable call.
-    ssize_t written;
-    do {
-        written = ::write(fd.get(), bytes.data(), bytes.size());
-    } while (written < 0 && errno == EINTR);
-    bool whole = written == static_cast<ssize_t>(bytes.size());
+    const bool whole = AppendLineOnce(fd.get(), utf8Line);
     return fd.close() && whole;
+}
+
+AppendedFile::~AppendedFile() { Close(); }
+
+void AppendedFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void AppendedFile::SetPath(const std::string& path)
+{
+    if (path == m_path)
+        return;
+    Close();
+    m_path = path;
+}
+
+bool AppendedFile::AppendLine(std::string_view utf8Line)
+{
+    if (m_path.empty())
+        return false;
+    // A file removed since the last line (its links gone) is made anew, as a reopen would.
+    struct stat info;
+    if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || info.st_nlink == 0))
+        Close();
+    if (m_fd < 0)
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        return false;
+    if (AppendLineOnce(m_fd, utf8Line))
+        return true;
+    Close();
+    return false;
 }
 
 bool OverwriteFile(const std::string& path, std::string_view bytes)

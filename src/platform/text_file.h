@@ -94,6 +94,31 @@ void WriteTextLines(const std::string& path, const std::vector<std::string>& utf
 // appenders never interleave. A missing file is created only when createIfMissing is set.
 bool AppendTextLine(const std::string& path, std::string_view utf8Line, bool createIfMissing);
 
+// A file kept open to have lines appended to it again and again, sparing the opening and
+// closing of every line. Each Append is one write at the file's end (O_APPEND), so lines of other
+// appenders never interleave with one; a file removed meanwhile is opened anew at its path
+// (created) by the next Append. One thread at a time.
+class AppendedFile {
+public:
+    AppendedFile() = default;
+    ~AppendedFile();
+    AppendedFile(const AppendedFile&) = delete;
+    AppendedFile& operator=(const AppendedFile&) = delete;
+    // Appends to the file at this path from now on; an empty path appends nowhere.
+    void SetPath(const std::string& path);
+    const std::string& path() const { return m_path; }
+    // The line in CP1250 and CR LF, with one write, as AppendTextLine writes it (the file is
+    // created when missing). False when it could not be written whole; the next Append opens the
+    // file again.
+    bool AppendLine(std::string_view utf8Line);
+
+private:
+    void Close();
+
+    std::string m_path;
+    int m_fd = -1;
+};
+
 // Leaves an empty file at the path, creating it when missing.
 // Writes bytes over the file's content from its start and cuts it to their length (the file
 // is created when missing). Cheap, not atomic: for files that nobody reads while they change.
