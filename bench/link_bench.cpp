@@ -6,7 +6,10 @@
 // Beside them, the ceiling the machine allows ("independent_speedup"): two organisers that share
 // nothing, each a korvane-cli process playing half the games, against one such process playing
 // them all. On a machine of two cores that share their work with others the link can reach that
-// ceiling at best.
+// ceiling at best; "share_of_independent" says how much of it --parallel 2 keeps. The organiser
+// alone runs inside this process and starts no program, while --parallel 2 starts its client's:
+// that start (the program, the link's greeting, its brains) and the client's end are the work
+// a run of a few hundred instant games cannot hide.
 
 #include "app/cli_runner.h"
 #include "bench_brains.h"
@@ -141,6 +144,9 @@ void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool
         state.counters["games_per_s_one_process"] = alone / runs;
         state.counters["games_per_s_two_processes"] = independent / runs;
         state.counters["independent_speedup"] = independent / alone;
+        // What --parallel 2 keeps of the ceiling: its games per second against those of two
+        // organisers that share nothing.
+        state.counters["share_of_independent"] = parallel / independent;
     }
 }
 
