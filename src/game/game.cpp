@@ -479,8 +479,12 @@ void Game::writeBoardFiles(std::int32_t gameTimeLeft)
     notify([&](GameObserver& o) { o.onBoardFilesWritten(PlayerSlots[1], PlayerSlots[2]); });
     keepProtocolFilesOpenWithoutFileBrains();
     const std::string& dir = m_settings.ProtocolDir();
-    if (dir != m_settings.homeDir)
+    // Files kept open need their folder only when they are opened; a file brain's are opened
+    // by path before every move.
+    if (dir != m_settings.homeDir && (dir != m_protocolDirMade || fileBrainPlays())) {
         EnsureDirectory(dir);
+        m_protocolDirMade = dir;
+    }
     m_protocolFiles.Write(dir, BoardFileName, BoardFileText(board));
     m_protocolFiles.Write(dir, TimeoutsFileName,
         TimeoutsFileText(m_settings.moveLimitS, gameTimeLeft));

@@ -187,6 +187,8 @@ private:
     // Brains kept between the games of a match; made when the settings ask for it.
     std::shared_ptr<BrainKeeper> m_keeper;
     ProtocolFiles m_protocolFiles;
+    // The protocol folder made (or found) last; the kept-open files live there.
+    std::string m_protocolDirMade;
     GameLabels m_labels;
     std::string m_pendingOpening;
     std::string m_errorText;

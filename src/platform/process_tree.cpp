@@ -82,7 +82,14 @@ bool IsOwnChildLocked(int pid) { return g_ownChildren.count(pid) != 0; }
 // sessions of their own, and no process can join another's session), while a child the
 // organiser started by other means (a system action, a test's QProcess) shares it: those are
 // never touched.
-bool IsAdoptedLocked(const ProcEntry& entry, int self = getpid())
+// The organiser's process id, asked once: the memory look of every move needs it.
+int OrganiserPid()
+{
+    static const int self = getpid();
+    return self;
+}
+
+bool IsAdoptedLocked(const ProcEntry& entry, int self = OrganiserPid())
 {
     static const int ownSession = getsid(0);
     return entry.ppid == self && !IsOwnChildLocked(entry.pid) && entry.session != ownSession;
@@ -202,7 +209,7 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
 {
     std::vector<int> pending { root };
     {
-        const int self = getpid();
+        const int self = OrganiserPid();
         std::lock_guard lock(g_registryMutex);
         // A process whose parent dies goes to the first live thread of its subreaper (the
         // kernel's choice of a new parent), the organiser's main thread; the other threads have
