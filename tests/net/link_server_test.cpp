@@ -727,7 +727,7 @@ TEST_F(LinkServerTest, OnlyListedClientsAreLetIn)
 TEST_F(LinkServerTest, ServerPlaysItsOwnPairsDealsTheOthersAndEndsWhenTheLastReportIsIn)
 {
     // The server's own games last long enough for the client to come in during its first one.
-    ScopedEnv slowMoves("KORVANE_PLAN_DELAY_MS", "50");
+    ScopedEnv slowMoves("KORVANE_TEST_PLAN_DELAY_MS", "5");
     TournamentSettings s = QuickSettings(Brains(4), 1);
     tournament->SetSettings(s);
     Listen();
