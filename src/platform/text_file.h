@@ -119,11 +119,11 @@ private:
     int m_fd = -1;
 };
 
-// Leaves an empty file at the path, creating it when missing.
 // Writes bytes over the file's content from its start and cuts it to their length (the file
 // is created when missing). Cheap, not atomic: for files that nobody reads while they change.
 bool OverwriteFile(const std::string& path, std::string_view bytes);
 
+// Leaves an empty file at the path, creating it when missing.
 bool TruncateFile(const std::string& path);
 
 // Appends the bytes as they are with one write and returns the file's length after it; nothing
