@@ -4,7 +4,7 @@
 
 namespace korvane {
 
-ReadableWatch::ReadableWatch(const std::vector<int>& fds, std::function<void()> onReadable)
+ReadableWatch::ReadableWatch(std::initializer_list<int> fds, std::function<void()> onReadable)
     : m_onReadable(std::move(onReadable))
 {
     for (const int fd : fds) {
@@ -32,6 +32,19 @@ ReadableWatch::~ReadableWatch()
         QObject::disconnect(notifier, nullptr, nullptr, nullptr);
         notifier->deleteLater();
     }
+}
+
+bool ReadableWatch::Watches(std::initializer_list<int> fds) const
+{
+    std::size_t matched = 0;
+    for (const int fd : fds) {
+        if (fd < 0)
+            continue;
+        if (matched == m_fds.size() || m_fds[matched] != fd)
+            return false;
+        ++matched;
+    }
+    return matched == m_fds.size();
 }
 
 void ReadableWatch::SetOn(bool on)

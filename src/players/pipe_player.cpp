@@ -134,8 +134,7 @@ bool PipePlayer::KeepBrain()
         const std::shared_ptr<BrainKeeper> keeper = Environment().keeper;
         if (!keeper || !m_channel || m_channel->Stopped() || !m_failure.empty() || !m_lastError.empty())
             return false;
-        EndAnswerWatchLocked(true);
-        m_answerWatch.reset();
+        DropAnswerWatchLocked();
         channel = std::move(m_channel);
     }
     Environment().keeper->Keep(Environment().side, m_startName, std::move(channel));
@@ -159,8 +158,7 @@ bool PipePlayer::RequestMove()
             return false;
         }
         // The player's thread reads this answer: the main thread no longer watches.
-        if (m_answerWatch)
-            m_answerWatch->SetOn(false);
+        EndAnswerWatchLocked(false);
     }
     return Player::RequestMove();
 }
@@ -191,12 +189,11 @@ bool PipePlayer::WatchAnswerLocked()
     if (!invoker || !invoker->OnMainThread() || !m_channel || !m_channel->process)
         return false;
     const auto [output, errors] = m_channel->process->OutputFds();
-    const std::vector<int> fds = errors >= 0 ? std::vector<int> { output, errors } : std::vector<int> { output };
     // Standard error's pipe may have been closed by the player's thread since the last watch.
-    if (m_answerWatch && m_answerWatch->Fds() != fds)
+    if (m_answerWatch && !m_answerWatch->Watches({ output, errors }))
         m_answerWatch.reset();
     if (!m_answerWatch)
-        m_answerWatch = std::make_unique<ReadableWatch>(fds, [this] { OnAnswerReadable(); });
+        m_answerWatch = std::make_unique<ReadableWatch>(std::initializer_list<int> { output, errors }, [this] { OnAnswerReadable(); });
     m_answerOnMainThread = true;
     m_answerWatch->SetOn(true);
     return true;
@@ -211,6 +208,12 @@ void PipePlayer::EndAnswerWatchLocked(bool handOn)
     m_answerOnMainThread = false;
 }
 
+void PipePlayer::DropAnswerWatchLocked()
+{
+    EndAnswerWatchLocked(true);
+    m_answerWatch.reset();
+}
+
 void PipePlayer::OnAnswerReadable()
 {
     ThinkEnd end;
@@ -219,8 +222,7 @@ void PipePlayer::OnAnswerReadable()
         // Between thinks the watch stays on, so that a think switches nothing; output that comes
         // meanwhile waits for the next request's reader, unwatched until then.
         if (!m_answerOnMainThread) {
-            if (m_answerWatch)
-                m_answerWatch->SetOn(false);
+            EndAnswerWatchLocked(false);
             return;
         }
         int x = m_requestX, y = m_requestY;
@@ -315,8 +317,7 @@ void PipePlayer::StopChannelLocked(bool takeOutReader)
 {
     // A think whose answer the main thread waited for goes to the player's thread, which ends it
     // as it ends a think whose brain was stopped under it.
-    EndAnswerWatchLocked(true);
-    m_answerWatch.reset();
+    DropAnswerWatchLocked();
     if (!m_channel)
         return;
     if (takeOutReader)

@@ -64,6 +64,9 @@ private:
     // The main thread reads no more for this request; with handOn, the player's thread takes the
     // think over.
     void EndAnswerWatchLocked(bool handOn);
+    // Before the channel goes: the watch of its descriptors goes too (a think it watched is
+    // handed on).
+    void DropAnswerWatchLocked();
     // The main thread's event loop saw output of the brain whose answer it waits for.
     void OnAnswerReadable();
     // Main thread: a request that goes out whole without waiting for the brain is written here,
