@@ -5,6 +5,7 @@
 #include "app/console_report.h"
 #include "core/text_util.h"
 #include "platform/command_line.h"
+#include "platform/disk_sync.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/terminal.h"
@@ -152,6 +153,9 @@ void CliRunner::ReportSlurm(const std::string& line, bool fault)
 
 int CliRunner::RunClient()
 {
+    // The client's folder is a working copy: the server keeps every game reported to it, and
+    // deals again what a client lost before its report. Nothing here waits for the disk.
+    SetPowerLossSafety(false);
     TournamentSettings s = m_tournament->Settings();
     s.server = false;
     m_tournament->SetSettings(s);

@@ -1,13 +1,16 @@
 #include "platform/disk_sync.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <map>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -17,6 +20,11 @@ namespace korvane {
 namespace {
 
 using SyncClock = std::chrono::steady_clock;
+
+// From this many files of one filesystem in a round on, the filesystem is synced as a whole.
+constexpr std::size_t FilesForWholeFilesystem = 8;
+
+std::atomic<bool> g_powerLossSafety { true };
 
 // fsync of the file at the path now; a file gone meanwhile needs none.
 std::optional<SyncFailure> SyncFile(const std::string& path, bool folder)
@@ -28,6 +36,60 @@ std::optional<SyncFailure> SyncFile(const std::string& path, bool folder)
     if (::fsync(fd) != 0 && !folder)
         failure = SyncFailure { path, std::strerror(errno) };
     ::close(fd);
+    return failure;
+}
+
+// The paths by the filesystem that holds them; those that cannot be looked at (gone, or a
+// reason the sync of the file itself will tell) under no filesystem.
+std::map<std::optional<dev_t>, std::vector<std::string>> ByFilesystem(const std::set<std::string>& paths)
+{
+    std::map<std::optional<dev_t>, std::vector<std::string>> grouped;
+    for (const std::string& path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0)
+            grouped[info.st_dev].push_back(path);
+        else
+            grouped[std::nullopt].push_back(path);
+    }
+    return grouped;
+}
+
+// syncfs of the filesystem that holds the path: its files' contents and every rename on it.
+std::optional<SyncFailure> SyncFilesystemOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::nullopt : std::optional(SyncFailure { path, std::strerror(errno) });
+    std::optional<SyncFailure> failure;
+    if (::syncfs(fd) != 0)
+        failure = SyncFailure { path, std::strerror(errno) };
+    ::close(fd);
+    return failure;
+}
+
+// Puts the files and the renames in the folders on the disk: the files' contents first, then
+// the folders' entries; a filesystem with many of the files at once, with its folders.
+std::optional<SyncFailure> SyncRound(const std::set<std::string>& files, const std::set<std::string>& folders)
+{
+    std::optional<SyncFailure> failure;
+    const auto note = [&](std::optional<SyncFailure> failed) {
+        if (failed && !failure)
+            failure = std::move(failed);
+    };
+    std::set<dev_t> wholeFilesystems;
+    for (const auto& [device, paths] : ByFilesystem(files)) {
+        if (device && paths.size() >= FilesForWholeFilesystem) {
+            note(SyncFilesystemOf(paths.front()));
+            wholeFilesystems.insert(*device);
+        } else {
+            for (const std::string& file : paths)
+                note(SyncFile(file, false));
+        }
+    }
+    for (const auto& [device, paths] : ByFilesystem(folders))
+        if (!device || !wholeFilesystems.count(*device))
+            for (const std::string& folder : paths)
+                SyncFile(folder, true);
     return failure;
 }
 
@@ -100,13 +162,7 @@ private:
             const std::set<std::string> folders = std::exchange(m_folders, {});
             const std::uint64_t noted = m_noted;
             guard.unlock();
-            std::optional<SyncFailure> failure;
-            // The files' contents first, then the renames that put them in place.
-            for (const std::string& file : files)
-                if (auto failed = SyncFile(file, false); failed && !failure)
-                    failure = failed;
-            for (const std::string& folder : folders)
-                SyncFile(folder, true);
+            const std::optional<SyncFailure> failure = SyncRound(files, folders);
             guard.lock();
             if (failure && !m_failure)
                 m_failure = failure;
@@ -136,6 +192,8 @@ DiskSyncer& Syncer()
 
 std::uint64_t SyncSoon(const std::vector<std::string>& files, const std::vector<std::string>& folders)
 {
+    if (!PowerLossSafety())
+        return 0;
     return Syncer().Note(files, folders);
 }
 
@@ -144,5 +202,9 @@ bool SyncedUpTo(std::uint64_t note) { return note == 0 || Syncer().Synced(note);
 void FlushPendingSyncs() { Syncer().Flush(); }
 
 std::optional<SyncFailure> TakeSyncFailure() { return Syncer().TakeFailure(); }
+
+void SetPowerLossSafety(bool wanted) { g_powerLossSafety = wanted; }
+
+bool PowerLossSafety() { return g_powerLossSafety; }
 
 } // namespace korvane

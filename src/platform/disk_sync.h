@@ -8,7 +8,9 @@
 // that end close together share one wait for the disk and the main thread never waits for it.
 //
 // A file noted here is synced at most SyncIntervalMs after its note (plus the time the sync
-// takes); Flush syncs at once and waits. Any thread.
+// takes); Flush syncs at once and waits. A round of many files on one filesystem syncs that
+// filesystem in one call rather than each file: one wait for the disk instead of one per file.
+// Any thread.
 
 #include <chrono>
 #include <cstdint>
@@ -41,5 +43,12 @@ void FlushPendingSyncs();
 
 // The first sync that failed since the last call, if any; a later save reports it.
 std::optional<SyncFailure> TakeSyncFailure();
+
+// Whether what this process writes must come through a power loss (the default). A process whose
+// files are only a working copy of what another process keeps (a client of the tournament link:
+// the server keeps every game it reports, and deals again whatever a lost client had not
+// reported) turns it off: then nothing waits for the disk, neither here nor in the file writes.
+void SetPowerLossSafety(bool wanted);
+bool PowerLossSafety();
 
 } // namespace korvane

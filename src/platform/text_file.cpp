@@ -90,7 +90,7 @@ int WriteTemporary(const std::string& tmpPath, std::string_view bytes)
     FileDescriptor fd(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.valid())
         return errno;
-    if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+    if (!WriteAll(fd.get(), bytes) || (PowerLossSafety() && ::fsync(fd.get()) != 0))
         return errno;
     if (!fd.close())
         return errno;
@@ -100,6 +100,8 @@ int WriteTemporary(const std::string& tmpPath, std::string_view bytes)
 // Makes the rename itself durable; a failure here no longer endangers either content.
 void SyncDirectory(const std::string& dir)
 {
+    if (!PowerLossSafety())
+        return;
     FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid())
         ::fsync(fd.get());
@@ -209,7 +211,7 @@ struct StartedTemporary {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 || !WriteAll(fd, bytes))
             error = errno;
-        else if (durability == Durability::Now)
+        else if (durability == Durability::Now && PowerLossSafety())
             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     ~StartedTemporary()
@@ -225,7 +227,7 @@ struct StartedTemporary {
     // Closes the file, after its sync for Durability::Now.
     void Finish(Durability durability)
     {
-        if (error == 0 && durability == Durability::Now && ::fsync(fd) != 0)
+        if (error == 0 && durability == Durability::Now && PowerLossSafety() && ::fsync(fd) != 0)
             error = errno;
         const int closing = fd;
         fd = -1;
@@ -279,7 +281,7 @@ std::uint64_t AtomicFileBatch::Commit(Durability durability)
         if (failure && temp.error == 0)
             temp.error = ECANCELED;
         if (temp.error == 0)
-            temp.error = PutInPlace(temp.path, files[i].path, durability == Durability::Soon && !files[i].powerSafe);
+            temp.error = PutInPlace(temp.path, files[i].path, (durability == Durability::Soon && !files[i].powerSafe) || !PowerLossSafety());
         if (temp.error != 0) {
             if (!files[i].quiet && !failure)
                 failure.emplace(files[i].path, SystemReason(temp.error));

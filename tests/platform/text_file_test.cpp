@@ -237,6 +237,50 @@ TEST_F(TextFileTest, LaterSyncsSkipGoneFilesAndTellAFailureOnce)
     EXPECT_FALSE(TakeSyncFailure());
 }
 
+// Many files of one filesystem in a round go to the disk in one sync of the filesystem; a path
+// in the same round that cannot be synced still tells its failure.
+TEST_F(TextFileTest, ARoundOfManyFilesIsSyncedWholeAndStillTellsAFailure)
+{
+    std::vector<std::string> files;
+    for (int k = 0; k < 20; ++k) {
+        files.push_back(Path("record" + std::to_string(k)));
+        WriteFileAtomically(files.back(), "game " + std::to_string(k));
+    }
+    const std::uint64_t many = SyncSoon(files, { m_dir });
+    FlushPendingSyncs();
+    EXPECT_TRUE(SyncedUpTo(many));
+    EXPECT_FALSE(TakeSyncFailure());
+
+    WriteFileAtomically(Path("plain"), "a file, not a folder");
+    const std::string impossible = JoinPath(Path("plain"), "inside");
+    files.push_back(impossible);
+    SyncSoon(files, { m_dir });
+    FlushPendingSyncs();
+    const auto failure = TakeSyncFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, impossible);
+}
+
+// A process whose files are a working copy waits for no disk: its batches still replace every
+// file whole and leave no temporary file, and their syncs count as done at once.
+TEST_P(BatchTest, WithoutPowerLossSafetyFilesAreStillReplacedWhole)
+{
+    struct SafetyOff {
+        SafetyOff() { SetPowerLossSafety(false); }
+        ~SafetyOff() { SetPowerLossSafety(true); }
+    } off;
+    WriteFileAtomically(Path("state"), "old state");
+    AtomicFileBatch batch;
+    batch.Add(Path("state"), "new state");
+    batch.Add(Path("record"), "a game");
+    const std::uint64_t note = batch.Commit(GetParam());
+    EXPECT_EQ(note, 0u);
+    EXPECT_TRUE(SyncedUpTo(note));
+    EXPECT_EQ(Read(Path("state")), "new state");
+    EXPECT_EQ(Read(Path("record")), "a game");
+    EXPECT_EQ(Entries(m_dir), (std::set<std::string> { "record", "state" })) << "no temporary file left";
+}
+
 TEST_F(TextFileTest, RewrittenFileCutsWhatALongerContentLeft)
 {
     WriteFileAtomically(Path("board"), "a longer content from before");
