@@ -88,6 +88,12 @@ bool MessageLog::LightMode() const
     return m_lightMode;
 }
 
+bool MessageLog::WritesTo(const std::string& path) const
+{
+    std::lock_guard guard(m_lock);
+    return !m_lightMode && !m_replayMode && !path.empty() && m_messageFile.path() == path;
+}
+
 std::size_t MessageLog::QueuedCount() const
 {
     std::lock_guard guard(m_lock);

@@ -60,6 +60,8 @@ public:
 
     bool LightMode() const;
     std::size_t QueuedCount() const;
+    // Any thread: whether a line queued now is also appended to the file at this path.
+    bool WritesTo(const std::string& path) const;
 
     // Called, on the thread that queues it, when a line enters an empty queue; it must not call
     // back into the log. Lets the main thread drain the queue when there is something to drain

@@ -18,7 +18,6 @@ namespace korvane {
 namespace {
 
 constexpr std::string_view NoName = "Noname";
-constexpr std::string_view MessageFileName = "KorvaneMsg.log";
 constexpr std::string_view LogKeyword = "message";
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -274,16 +273,17 @@ bool ParseMoveAnswer(BrainChannel& channel, const std::string& answer, int& x, i
         return false;
     const std::string_view before = std::string_view(answer).substr(0, comma);
     const std::string_view after = std::string_view(answer).substr(comma + 1);
-    LogBrainMessage(channel.log, "p_getmove out: \"" + std::string(before) + "," + std::string(after) + "\"",
-        NoName);
+    // Only a line with the keyword reaches the log, and only an answer that holds it can give
+    // one here (the lines of a parsed move never do), so a plain move builds no line.
+    if (FindKeyword(answer) != std::string::npos)
+        LogBrainMessage(channel.log, "p_getmove out: \"" + std::string(before) + "," + std::string(after) + "\"",
+            NoName);
     const auto parsedX = TryStrToInt(before);
     const auto parsedY = TryStrToInt(after);
     if (!parsedX || !parsedY)
         return false;
     x = *parsedX;
     y = *parsedY;
-    LogBrainMessage(channel.log, StrFormat("p_getmove out: %d,%d", x, y), NoName);
-    LogBrainMessage(channel.log, "p_getmove timestop", NoName);
     return true;
 }
 
@@ -600,7 +600,11 @@ void WriteLogLine(const BrainLog& log, const std::string& line)
 {
     if (log.queue)
         log.queue->QueueLog(line);
-    AppendTextLine(JoinPath(log.folder, MessageFileName), line, true);
+    // The copy of the brains' messages in the home folder, unless the log has just written the
+    // line into that very file (a game played without a tournament folder).
+    const std::string copy = JoinPath(log.folder, MessageLogFileName);
+    if (!log.queue || !log.queue->WritesTo(copy))
+        AppendTextLine(copy, line, true);
 }
 
 void LogDroppedMessages(const BrainChannel& channel)

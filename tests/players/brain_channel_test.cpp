@@ -339,6 +339,24 @@ TEST_F(BrainChannelTest, BrainMessagesGoToTheLogQueueAndTheMessageFile)
     EXPECT_EQ(file.size(), queued.size());
 }
 
+// Without a tournament folder the log's message file is the home folder's own copy: the line is
+// in it once, not once for the log and once for the copy.
+TEST_F(BrainChannelTest, AMessageIsWrittenOnceWhenTheLogFileIsTheHomeCopy)
+{
+    const std::string homeFile = m_home.file("KorvaneMsg.log");
+    log.SetMessageFile(homeFile);
+    auto channel = Start("pbrain-test-chatty");
+    ASSERT_NE(channel, nullptr) << lastError;
+    EXPECT_TRUE(Ask(*channel, -1, -1).ok);
+    const std::string line = HeaderLine("pbrain-test-chatty", "chatty brain is about to answer");
+    log.SetMessageFile("");
+    const std::vector<std::string> queued = log.TakeQueued();
+    EXPECT_TRUE(Contains(queued, line));
+    std::vector<std::string> file;
+    ASSERT_TRUE(ReadTextLines(homeFile, file));
+    EXPECT_EQ(file, queued);
+}
+
 TEST_F(BrainChannelTest, FloodedLineFailsTheRequest)
 {
     auto channel = Start("pbrain-test-flood");
