@@ -9,10 +9,12 @@
 
 #include <QProcess>
 #include <QTcpServer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <thread>
 #include <utility>
 #include <csignal>
 
@@ -23,11 +25,19 @@ namespace {
 
 const QString Brains = "pbrain-test-slow,pbrain-test-instant,pbrain-korvane,pbrain-test-occupied";
 
+// A node that finishes the jobs of another test reads "comp" for a moment: it is asked again.
 bool SlurmAnswers()
 {
-    const auto state = RunSlurmCommand("sinfo", { "--noheader", "--format=%t" }, 10000);
-    return state && (state->find("idle") != std::string::npos || state->find("mix") != std::string::npos
-                        || state->find("alloc") != std::string::npos);
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const auto state = RunSlurmCommand("sinfo", { "--noheader", "--format=%t" }, 10000);
+        if (!state)
+            return false;
+        for (const char* up : { "idle", "mix", "alloc" })
+            if (state->find(up) != std::string::npos)
+                return true;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return false;
 }
 
 int FreePort()
