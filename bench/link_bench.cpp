@@ -2,7 +2,8 @@
 // matches at once (the organiser and one client of its own on 127.0.0.1), in the same run; and
 // of a single match of two instant brains, which --parallel 2 splits into game pairs played two
 // at a time: its speed-up ("speedup", --parallel 2 against --parallel 1) is wanted at 1.5 or more,
-// and the same match with brains kept between games (--reuse-brains), as brain authors run it.
+// and the same match with brains kept between games (--reuse-brains), as brain authors run it,
+// also as a long match of 1000 games.
 // Beside them, the ceiling the machine allows ("independent_speedup"): two organisers that share
 // nothing, each a korvane-cli process playing half the games, against one such process playing
 // them all. On a machine of two cores that share their work with others the link can reach that
@@ -31,6 +32,9 @@ namespace {
 constexpr int Brains = 6; // 15 matches
 constexpr int GamesPerMatch = 20;
 constexpr int GamesOfTheSingleMatch = 200;
+// A brain author's run after a change: long enough that the start of the client's program and
+// of every organiser no longer weighs on the games per second.
+constexpr int GamesOfALongMatch = 1000;
 
 class ScratchHome {
 public:
@@ -167,6 +171,12 @@ void BM_ParallelGamesOfOneMatchReused(benchmark::State& state)
     MeasureSpeedup(state, 2, GamesOfTheSingleMatch, true);
 }
 BENCHMARK(BM_ParallelGamesOfOneMatchReused)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_ParallelGamesOfALongMatchReused(benchmark::State& state)
+{
+    MeasureSpeedup(state, 2, GamesOfALongMatch, true);
+}
+BENCHMARK(BM_ParallelGamesOfALongMatchReused)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(2);
 
 } // namespace
 } // namespace korvane::bench
