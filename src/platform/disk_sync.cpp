@@ -54,17 +54,23 @@ std::map<std::optional<dev_t>, std::vector<std::string>> ByFilesystem(const std:
     return grouped;
 }
 
-// syncfs of the filesystem that holds the path: its files' contents and every rename on it.
-std::optional<SyncFailure> SyncFilesystemOf(const std::string& path)
+// syncfs of the filesystem that holds the paths, opened through the first of them still there:
+// their contents and every rename on it. False when none of them is there any more.
+bool SyncFilesystemOf(const std::vector<std::string>& paths, std::optional<SyncFailure>& failure)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? std::nullopt : std::optional(SyncFailure { path, std::strerror(errno) });
-    std::optional<SyncFailure> failure;
-    if (::syncfs(fd) != 0)
-        failure = SyncFailure { path, std::strerror(errno) };
-    ::close(fd);
-    return failure;
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            continue;
+        if (fd < 0)
+            failure = SyncFailure { path, std::strerror(errno) };
+        else if (::syncfs(fd) != 0)
+            failure = SyncFailure { path, std::strerror(errno) };
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    }
+    return false;
 }
 
 // Puts the files and the renames in the folders on the disk: the files' contents first, then
@@ -78,10 +84,12 @@ std::optional<SyncFailure> SyncRound(const std::set<std::string>& files, const s
     };
     std::set<dev_t> wholeFilesystems;
     for (const auto& [device, paths] : ByFilesystem(files)) {
-        if (device && paths.size() >= FilesForWholeFilesystem) {
-            note(SyncFilesystemOf(paths.front()));
+        std::optional<SyncFailure> wholeFailure;
+        if (device && paths.size() >= FilesForWholeFilesystem && SyncFilesystemOf(paths, wholeFailure)) {
+            note(wholeFailure);
             wholeFilesystems.insert(*device);
         } else {
+            note(wholeFailure);
             for (const std::string& file : paths)
                 note(SyncFile(file, false));
         }
