@@ -21,12 +21,12 @@ std::string CsvField(const std::string& text)
     return quoted + "\"";
 }
 
-long long DaysToWholeMs(double days)
+} // namespace
+
+long long WholeMs(double days)
 {
     return std::llround(days * 86400000.0);
 }
-
-} // namespace
 
 std::string ResultsHeader()
 {
@@ -45,8 +45,8 @@ std::string ResultsLineText(const ResultsLine& line)
     text += CsvField(line.opening) + "," + CsvField(line.brains[1]) + "," + CsvField(line.brains[2])
         + "," + CsvField(line.brains[starter]) + "," + CsvField(winner) + ","
         + OutcomeKindText(o.kind) + "," + CsvField(o.lossReason);
-    text += StrFormat(",%d,%lld,%lld,%u,%u\n", o.moves, DaysToWholeMs(o.sides[1].thinkTime),
-        DaysToWholeMs(o.sides[2].thinkTime), o.sides[1].peakMemoryKB, o.sides[2].peakMemoryKB);
+    text += StrFormat(",%d,%lld,%lld,%u,%u\n", o.moves, WholeMs(o.sides[1].thinkTime),
+        WholeMs(o.sides[2].thinkTime), o.sides[1].peakMemoryKB, o.sides[2].peakMemoryKB);
     return text;
 }
 

@@ -25,13 +25,16 @@ struct ResultsLine {
 };
 
 // A game another organiser played, as the server knows it from the report: its number in the
-// match, its outcome (as its record and the report's counts show it; no peak memory) and its
-// stones in order, the opening's first.
+// match, its outcome (as its record and the report's counts show it, with the times and peak
+// memory the client measured when it sent them) and its stones in order, the opening's first.
 struct ReportedGame {
     int game = 0;
     GameOutcome outcome;
     std::vector<Move> stones;
 };
+
+// A time in days as the whole ms a line gives it.
+long long WholeMs(double days);
 
 // The header line with its line end.
 std::string ResultsHeader();

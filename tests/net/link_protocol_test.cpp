@@ -2,6 +2,7 @@
 // a MAC and what does not, what two organisers must hold alike, and what the state file keeps
 // of the pairs out.
 
+#include "net/game_figures.h"
 #include "net/link_agreement.h"
 #include "net/link_crypto.h"
 #include "net/link_frames.h"
@@ -588,6 +589,62 @@ TEST(MatchReportTest, AReportsGamesAreReadBackFromTheirRecordsCountsAndDialogues
     // A result without records (the old protocol's) has no games to list.
     report.files.clear();
     EXPECT_TRUE(ReportedGames(report, "pbrain-a", "pbrain-b", {}, 3).empty());
+}
+
+// The figures a client measured replace the times its records give, and bring the peak memory,
+// of the games they name; the others keep their records' times without memory.
+TEST(MatchReportTest, AClientsFiguresGiveTheTimesAndPeakMemoryOfTheGamesTheyName)
+{
+    std::vector<ReportedGame> games(2);
+    games[0].game = 3;
+    games[1].game = 4;
+    games[0].outcome.sides[1].thinkTime = games[1].outcome.sides[1].thinkTime = 75 / 86400000.0;
+    // Game 4's side 1 timed out on its last move: 2012 ms its record cannot show.
+    GameFigures figures;
+    figures.thinkMs[1] = 2012 + 75;
+    figures.thinkMs[2] = 60;
+    figures.peakMemoryKB[1] = 3520;
+    figures.peakMemoryKB[2] = 4096;
+    ApplyFigures(games, { { 4, figures } });
+    EXPECT_EQ(FiguresOf(games[1].outcome), figures);
+    EXPECT_EQ(WholeMs(games[1].outcome.totalThinkTime), 2012 + 75 + 60);
+    EXPECT_EQ(WholeMs(games[0].outcome.sides[1].thinkTime), 75);
+    EXPECT_EQ(games[0].outcome.sides[1].peakMemoryKB, 0u);
+}
+
+TEST(MatchReportTest, FiguresPassTheWireWholeAndAnythingElseIsRefusedWithItsLine)
+{
+    WorkFigures figures { { 0, 2, 1 }, {} };
+    figures.games[3].thinkMs[1] = 4294967296LL * 3;
+    figures.games[3].peakMemoryKB[2] = 4294967295u;
+    figures.games[4].thinkMs[2] = 17;
+    const std::string text = EncodeWorkFigures(figures);
+    EXPECT_EQ(text, "figures 0,2,1\n3 12884901888 0 0 4294967295\n4 0 17 0 0\n");
+    std::string problem;
+    EXPECT_EQ(DecodeWorkFigures(text, problem), figures);
+    EXPECT_EQ(DecodeWorkFigures("figures 0,2\n", problem), (WorkFigures { { 0, 2 }, {} }));
+    const struct {
+        const char* text;
+        const char* problem;
+    } bad[] = {
+        { "", "no figures line" },
+        { "figures 0,2", "no figures line" },
+        { "figures x\n", "no figures line" },
+        { "numbers 0,2\n3 1 1 1 1\n", "no figures line" },
+        { "figures 0,2\n3 1 1 1\n", "figures line 2 is no" },
+        { "figures 0,2\n3 1 1 1 1", "figures line 2 is no" },
+        { "figures 0,2\n3 1 1 1 1\n0 1 1 1 1\n", "figures line 3 is no" },
+        { "figures 0,2\n3 1 1 1 1\n3 2 2 2 2\n", "figures line 3 is no" },
+        { "figures 0,2\n3 -1 1 1 1\n", "figures line 2 is no" },
+        { "figures 0,2\n3 1 1 4294967296 1\n", "figures line 2 is no" },
+        { "figures 0,2\n3 1  1 1 1\n", "figures line 2 is no" },
+        { "figures 0,2\n3 1 1 1 1x\n", "figures line 2 is no" },
+    };
+    for (const auto& c : bad) {
+        problem.clear();
+        EXPECT_FALSE(DecodeWorkFigures(c.text, problem)) << c.text;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
+    }
 }
 
 TEST(LinkCryptoTest, TheMacIsHmacSha256)
