@@ -26,7 +26,9 @@ enum class FrameKind : std::uint8_t {
     Refusal = 5, // either side: why it ends the link
     Deal = 6, // server: the pair message "i,j"
     Report = 7, // client: a match's result record and its records
-    Heartbeat = 8, // client: still playing
+    // client: still playing; one sent just before a report carries the figures of its games
+    // (GameFigures), which older servers read past
+    Heartbeat = 8,
     End = 9, // server: no pair is left
     CallOff = 10, // server: the work "i,j" or "i,j,k" is settled or decided; its games are left
     GamePairReport = 11, // client: a game pair's number (4 bytes) and its report as Report's

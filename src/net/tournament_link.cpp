@@ -346,6 +346,8 @@ void TournamentLink::takeFrame(Peer& peer, const Frame& frame)
     } else if (peer.state == PeerState::Ready && frame.kind == FrameKind::Heartbeat) {
         if (peer.heartbeat->isActive())
             peer.heartbeat->start(m_settings.heartbeatLimitMs);
+        if (!frame.payload.empty())
+            takeFigures(peer, frame.payload);
     } else if (peer.state == PeerState::Ready && frame.kind == FrameKind::Report) {
         std::string problem;
         std::optional<MatchReport> report = DecodeMatchReport(frame.payload, problem);
@@ -454,6 +456,28 @@ void TournamentLink::takeLegacyBytes(Peer& peer)
     report.result = DecodePairResult(peer.buffer);
     peer.buffer.clear();
     takeReport(peer, std::move(report));
+}
+
+void TournamentLink::takeFigures(Peer& peer, const std::string& payload)
+{
+    std::string problem;
+    peer.figures = DecodeWorkFigures(payload, problem);
+    if (!peer.figures)
+        fault("Figures " + peer.address + ": " + problem + "; the times of its next report's games come from their "
+            "records, without their peak memory");
+}
+
+std::map<int, GameFigures> TournamentLink::takeReportFigures(Peer& peer, const PairLedger::Work& work)
+{
+    const std::optional<WorkFigures> figures = std::exchange(peer.figures, std::nullopt);
+    if (!figures)
+        return {};
+    if (figures->work != work) {
+        fault("Figures " + peer.address + ": sent for " + WorkMessage(figures->work) + " before the report of "
+            + WorkMessage(work) + "; the times of its games come from their records, without their peak memory");
+        return {};
+    }
+    return figures->games;
 }
 
 void TournamentLink::send(Peer& peer, FrameKind kind, const std::string& payload)
@@ -611,11 +635,14 @@ GameJudging TournamentLink::judging() const
     return GameJudging { game.league, game.breakOnTie, game.drawAfterStones };
 }
 
-std::vector<ReportedGame> TournamentLink::reportedGames(const MatchReport& report, int firstGame) const
+std::vector<ReportedGame> TournamentLink::reportedGames(
+    const MatchReport& report, int firstGame, const std::map<int, GameFigures>& figures) const
 {
     const PairResult& r = report.result;
-    return ReportedGames(report, m_tournament.Roster[r.firstBrainIndex]->Name,
+    std::vector<ReportedGame> games = ReportedGames(report, m_tournament.Roster[r.firstBrainIndex]->Name,
         m_tournament.Roster[r.secondBrainIndex]->Name, judging(), firstGame);
+    ApplyFigures(games, figures);
+    return games;
 }
 
 MatchOpenings TournamentLink::matchOpenings(int p, int q, int firstGame, int games) const
@@ -645,6 +672,7 @@ void TournamentLink::takeReport(Peer& peer, MatchReport report, int gamePair)
     log(PairResultLine("Rcv", result.firstBrainIndex, result.first));
     log(PairResultLine("Rcv", result.secondBrainIndex, result.second));
     const PairLedger::Work work { result.firstBrainIndex, result.secondBrainIndex, gamePair };
+    const std::map<int, GameFigures> figures = takeReportFigures(peer, work);
     std::string problem = countsProblem(result, work);
     if (problem.empty() && peer.state != PeerState::Legacy)
         problem = recordsProblem(report, work.Whole() ? 1 : FirstGameOf(gamePair));
@@ -667,10 +695,11 @@ void TournamentLink::takeReport(Peer& peer, MatchReport report, int gamePair)
         dealTo(peer);
         return;
     }
-    mergeReport(peer, work, report, held);
+    mergeReport(peer, work, report, held, figures);
 }
 
-void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, MatchReport& report, bool held)
+void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, MatchReport& report, bool held,
+    const std::map<int, GameFigures>& figures)
 {
     const int id = peer.id;
     PairResult& result = report.result;
@@ -687,7 +716,8 @@ void TournamentLink::mergeReport(Peer& peer, const PairLedger::Work& work, Match
     const std::optional<PairLedger::Work> next = bookNextWork(peer);
     bool saved = false;
     try {
-        const std::vector<ReportedGame> games = reportedGames(report, work.Whole() ? 1 : FirstGameOf(work.gamePair));
+        const std::vector<ReportedGame> games
+            = reportedGames(report, work.Whole() ? 1 : FirstGameOf(work.gamePair), figures);
         if (work.Whole()) {
             SettleMatch(result);
             m_tournament.MergePairResult(
@@ -869,6 +899,17 @@ void TournamentLink::onTablesReset()
 {
     if (m_serving)
         resetLedger();
+}
+
+void TournamentLink::onGameFinished(const GameOutcome& outcome, int, int)
+{
+    // A client keeps what it measured of each game of its work; the server lists its own games.
+    const std::optional<LinkWork> work = clientWork();
+    if (m_serving || m_tournament.Settings().server || !work)
+        return;
+    if (m_figures.work != *work)
+        m_figures = WorkFigures { *work, {} };
+    m_figures.games[m_tournament.GamesPlayed] = FiguresOf(outcome);
 }
 
 void TournamentLink::onTournamentFinished()
@@ -1174,12 +1215,15 @@ void TournamentLink::reportWork(int gamePair)
     log(PairResultLine("Snd", p, report.result.first));
     log(PairResultLine("Snd", q, report.result.second));
     const bool whole = gamePair == LinkWork::WholeMatch;
+    const int firstGame = whole ? 1 : FirstGameOf(gamePair);
     report.files = CollectMatchFiles(m_tournament.GetTournamentDir(), p, q, m_tournament.Roster[p]->Name,
-        m_tournament.Roster[q]->Name, report.result.first.GamesCount, whole ? 1 : FirstGameOf(gamePair));
-    PendingReport pending { LinkWork { p, q, gamePair }, whole ? FrameKind::Report : FrameKind::GamePairReport,
-        whole ? EncodeMatchReport(report) : EncodeGamePairReport(gamePair, report) };
+        m_tournament.Roster[q]->Name, report.result.first.GamesCount, firstGame);
+    const LinkWork work { p, q, gamePair };
+    PendingReport pending { work, whole ? FrameKind::Report : FrameKind::GamePairReport,
+        whole ? EncodeMatchReport(report) : EncodeGamePairReport(gamePair, report),
+        reportFigures(work, firstGame, report.result.first.GamesCount) };
     if (m_clientState == ClientState::Ready)
-        sendToServer(pending.kind, pending.payload);
+        sendReport(pending);
     // Dealt one piece at a time, a client has one report to keep: its last.
     if (!m_ahead)
         m_pendingReports.clear();
@@ -1193,7 +1237,26 @@ void TournamentLink::sendPendingReports()
     if (m_clientState != ClientState::Ready)
         return;
     for (const PendingReport& report : m_pendingReports)
-        sendToServer(report.kind, report.payload);
+        sendReport(report);
+}
+
+void TournamentLink::sendReport(const PendingReport& report)
+{
+    if (!report.figures.empty())
+        sendToServer(FrameKind::Heartbeat, report.figures);
+    sendToServer(report.kind, report.payload);
+}
+
+std::string TournamentLink::reportFigures(const LinkWork& work, int firstGame, int games) const
+{
+    if (m_figures.work != work)
+        return {};
+    WorkFigures figures { work, {} };
+    for (int game = firstGame; game < firstGame + games; ++game)
+        if (const auto found = m_figures.games.find(game); found != m_figures.games.end())
+            figures.games.insert(*found);
+    // A client started again within its work measured none of the games before.
+    return figures.games.empty() ? std::string() : EncodeWorkFigures(figures);
 }
 
 } // namespace korvane

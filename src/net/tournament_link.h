@@ -9,6 +9,7 @@
 // observers; it knows no control. Main thread only.
 
 #include "core/observer_list.h"
+#include "net/game_figures.h"
 #include "net/link_agreement.h"
 #include "net/link_frames.h"
 #include "net/link_settings.h"
@@ -109,6 +110,8 @@ private:
         // It holds one more piece of work, dealt ahead of the one it plays, and is told when
         // each report is settled.
         bool ahead = false;
+        // The figures it sent for its next report.
+        std::optional<WorkFigures> figures;
     };
     enum class ClientState { Idle, Connecting, Challenge, Agreement, Ready };
 
@@ -126,6 +129,8 @@ private:
     void takeHello(Peer& peer, const std::string& payload);
     void takeAgreement(Peer& peer, const std::string& payload);
     void takeLegacyBytes(Peer& peer);
+    // A heartbeat's payload: the figures of the report that follows it.
+    void takeFigures(Peer& peer, const std::string& payload);
     void send(Peer& peer, FrameKind kind, const std::string& payload);
     void refuse(int id, const std::string& why);
     void dealTo(Peer& peer);
@@ -145,8 +150,13 @@ private:
     int pairDeadlineMs() const;
     void sendEnd(Peer& peer);
     void takeReport(Peer& peer, MatchReport report, int gamePair = LinkWork::WholeMatch);
-    // Takes a report whose work the ledger lets in: merged, and the holders told.
-    void mergeReport(Peer& peer, const PairLedger::Work& work, MatchReport& report, bool held);
+    // Takes a report whose work the ledger lets in: merged (its games listed with the figures
+    // the peer sent for them), and the holders told.
+    void mergeReport(Peer& peer, const PairLedger::Work& work, MatchReport& report, bool held,
+        const std::map<int, GameFigures>& figures);
+    // The figures the peer sent just before its report of the work; none when it sent none
+    // (an organiser of an older version) or sent them for other work.
+    std::map<int, GameFigures> takeReportFigures(Peer& peer, const PairLedger::Work& work);
     // Empty when the record's counts can be those of the work's games; else why not.
     std::string countsProblem(const PairResult& result, const PairLedger::Work& work) const;
     // The games of the work: a whole match's or a game pair's.
@@ -156,7 +166,8 @@ private:
     // How the tournament's games are judged: its board, rule, ties and draws by stones.
     GameJudging judging() const;
     // The games of a report whose records passed, for results.csv.
-    std::vector<ReportedGame> reportedGames(const MatchReport& report, int firstGame) const;
+    std::vector<ReportedGame> reportedGames(
+        const MatchReport& report, int firstGame, const std::map<int, GameFigures>& figures) const;
     // The opening of each of the games of the match of p, q from firstGame on under the
     // tournament's openings file.
     MatchOpenings matchOpenings(int p, int q, int firstGame, int games) const;
@@ -187,11 +198,14 @@ private:
     void callOffWork(const std::string& text);
     // The work this client plays now (or has played and reports).
     std::optional<LinkWork> clientWork() const;
+    // The figures of the client's games of the work, for its report.
+    std::string reportFigures(const LinkWork& work, int firstGame, int games) const;
     void endClient(LinkEnd end, const std::string& why);
     void retryOrEnd(const std::string& why, LinkEnd end);
 
     // TournamentObserver
     void onTablesReset() override;
+    void onGameFinished(const GameOutcome& outcome, int played, int total) override;
     void onRulesLoaded(const TournamentRules& rules) override;
     void onMatchFinished(int first, int second) override;
     void onGamePairFinished(int first, int second, int gamePair) override;
@@ -236,11 +250,17 @@ private:
         LinkWork work;
         FrameKind kind = FrameKind::Report;
         std::string payload;
+        // The heartbeat sent just before it: the figures of its games.
+        std::string figures;
     };
     std::vector<PendingReport> m_pendingReports;
+    // A report goes after the heartbeat with its figures.
+    void sendReport(const PendingReport& report);
     // The server deals this client work ahead, which waits here until its turn.
     bool m_ahead = false;
     std::deque<LinkWork> m_queued;
+    // What this client measured of the games of the work it plays, for its report.
+    WorkFigures m_figures;
 };
 
 } // namespace korvane

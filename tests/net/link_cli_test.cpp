@@ -111,6 +111,36 @@ std::string PrintedTables(const std::string& out)
     return kept;
 }
 
+// results.csv's lines as fields, each with both sides' times (whole ms) and peak memory (kB).
+std::vector<std::vector<std::string>> MeasuredGames(const std::string& path)
+{
+    std::istringstream text(ReadBytes(path));
+    std::string line;
+    std::getline(text, line);
+    std::vector<std::vector<std::string>> games;
+    while (std::getline(text, line)) {
+        games.push_back(CsvFields(line));
+        const std::vector<std::string>& fields = games.back();
+        EXPECT_EQ(fields.size(), 14u) << line;
+        if (fields.size() != 14u)
+            continue;
+        for (int k = 10; k < 14; ++k)
+            EXPECT_TRUE(!fields[k].empty() && fields[k].find_first_not_of("0123456789") == std::string::npos) << line;
+    }
+    return games;
+}
+
+// Every game listed with both brains' peak memory, which the brains of these tests always have:
+// what a client measured came home with its report, also across a reconnect or a server's kill.
+void ExpectPeakMemoryInEveryLine(const std::string& path, std::size_t games)
+{
+    const std::vector<std::vector<std::string>> measured = MeasuredGames(path);
+    EXPECT_EQ(measured.size(), games) << path;
+    for (const std::vector<std::string>& fields : measured)
+        for (std::size_t k = 12; k < fields.size(); ++k)
+            EXPECT_GT(std::stoll(fields[k]), 0) << fields[0] << " game " << fields[1];
+}
+
 class LinkCliTest : public ::testing::Test {
 protected:
     // The processes' pipes are served by the event loop of the application object.
@@ -206,9 +236,10 @@ TEST_F(LinkCliTest, AServerAndTwoClientsPlayEveryPairOnceWithTheResultsOfOneOrga
         }
     }
     EXPECT_GT(reported, 0) << "no client played a pair";
-    // The clients' records came home: the server's folder holds every game.
+    // The clients' records came home, and what they measured: the server lists every game.
     ExpectEveryPairPlayedOnce("Linked");
     ExpectReplayEqual("Linked");
+    ExpectPeakMemoryInEveryLine(home.file("Linked/results.csv"), 12);
 }
 
 TEST_F(LinkCliTest, APairOfAClientKilledInItsMatchIsPlayedAgain)
@@ -368,6 +399,7 @@ TEST_F(LinkCliTest, AMatchPlayedInGamePairsEndsAsOneOrganiserAloneAlsoWhenKilled
     const std::vector<std::string> listed = ListedGames(home.file("Alone/results.csv"));
     ASSERT_EQ(listed.size(), 7u);
     EXPECT_EQ(ListedGames(home.file("Split/results.csv")), listed);
+    ExpectPeakMemoryInEveryLine(home.file("Split/results.csv"), 7);
     ExpectListedAsTheTables(home.file("Alone"), "pbrain-test-slow", "pbrain-korvane");
     ExpectListedAsTheTables(home.file("Split"), "pbrain-test-slow", "pbrain-korvane");
 
@@ -385,6 +417,28 @@ TEST_F(LinkCliTest, AMatchPlayedInGamePairsEndsAsOneOrganiserAloneAlsoWhenKilled
     ExpectSameCounters("Killed");
     EXPECT_EQ(RecordedMoves(home.file("Killed")), RecordedMoves(home.file("Alone")));
     EXPECT_EQ(ListedGames(home.file("Killed/results.csv")), listed);
+    ExpectPeakMemoryInEveryLine(home.file("Killed/results.csv"), 7);
+}
+
+// A brain that never answers loses every game by a time-out on its first move, which is its last
+// and leaves no stone in the record: the think of that move is in its time column for the game
+// pairs a client played as for the server's own.
+TEST_F(LinkCliTest, AFailedLastMovesThinkIsInTheTimeColumnOfTheGamesAClientPlayed)
+{
+    auto run = StartCli({ "tournament", "--parallel", "2", "--dir", "Hung", "--brains", "pbrain-test-hang,pbrain-test-slow",
+                            "--games", "6", "--move-timeout", "1", "--tolerance", "0" },
+        home.path(), 0);
+    ASSERT_TRUE(Finish(*run)) << run->readAllStandardError().toStdString();
+    EXPECT_NE(ReadBytes(home.file("Hung/client-1/client.log")).find("link: Snd "), std::string::npos)
+        << "the client played no game pair";
+    const std::vector<std::vector<std::string>> games = MeasuredGames(home.file("Hung/results.csv"));
+    ASSERT_EQ(games.size(), 6u);
+    for (const std::vector<std::string>& fields : games) {
+        ASSERT_EQ(fields.size(), 14u);
+        EXPECT_EQ(fields[7], "timeout") << fields[1];
+        EXPECT_GE(std::stoll(fields[10]), 1000) << "game " << fields[1] << ": " << fields[8];
+        EXPECT_GT(std::stoll(fields[12]), 0) << "game " << fields[1];
+    }
 }
 
 // The sequential test of a match shared in game pairs stops it early accepting H1, calls off
@@ -800,6 +854,7 @@ TEST_F(LinkCliTest, AServerKilledWhileClientsHoldPairsIsResumedAndCountsEveryPai
     ExpectEveryPairPlayedOnce("Linked");
     EXPECT_NE(out.find("tournament finished: 12 games"), std::string::npos) << out;
     ExpectReplayEqual("Linked");
+    ExpectPeakMemoryInEveryLine(home.file("Linked/results.csv"), 12);
 }
 
 TEST_F(LinkCliTest, AParallelRunKilledAndContinuedPlaysEveryPairOnce)
@@ -959,6 +1014,7 @@ TEST_F(LinkCliTest, AClientCutOffInItsMatchComesBackWithItsResultAndItsPairIsNot
     EXPECT_EQ(deals, 1) << serverErr;
     ExpectSameResults("Linked", server->readAllStandardOutput().toStdString());
     ExpectEveryPairPlayedOnce("Linked");
+    ExpectPeakMemoryInEveryLine(home.file("Linked/results.csv"), 12);
 }
 
 // The server's end of the link spoken by the test itself, to a real client: it takes the hello

@@ -492,6 +492,68 @@ TEST_F(LinkServerTest, AGamePairsLateResultAfterItWasDealtAgainIsTakenOnceAndThe
     EXPECT_TRUE(std::filesystem::exists(home.file("Test/" + MatchOf(*tournament, 0, 1, 3).files[1].first)));
 }
 
+// A client's report lists its games in results.csv with the figures (times, peak memory) it sent
+// just before it; a report without them, as an organiser of an older version sends it, or after
+// figures that are unreadable or of other work, lists its games as their records show them: the
+// recorded move times (1 ms a stone here) and no peak memory.
+TEST_F(LinkServerTest, AReportsGamesAreListedWithTheFiguresSentBeforeItOrElseAsTheirRecordsShowThem)
+{
+    // The server's own match lasts long enough for the client's four.
+    ScopedEnv slowMoves("KORVANE_TEST_PLAN_DELAY_MS", "20");
+    LinkSettings settings;
+    settings.secret = "the organisers' shared secret";
+    tournament->SetSettings(QuickSettings(Brains(4), 2));
+    Listen(settings);
+    tournament->StartTournament();
+    auto client = Welcomed(*tournament, port, settings.secret, "pc-a");
+    ASSERT_TRUE(client);
+    const auto figuresOf = [](const std::string& work) {
+        return "figures " + work + "\n1 1200 30 2048 4096\n2 0 2500 100 200\n";
+    };
+    const std::string fromRecords[] = { "5,4,0,0", "4,5,0,0" };
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> figures; // of the dealt pair; "": none sent
+        std::vector<std::string> listed; // the last four fields of games 1 and 2
+        const char* fault;
+    } cases[] = {
+        { "its figures", figuresOf, { "1200,30,2048,4096", "0,2500,100,200" }, nullptr },
+        { "an older organiser's report", [](const std::string&) { return std::string(); },
+            { fromRecords[0], fromRecords[1] }, nullptr },
+        { "figures of other work", [&](const std::string&) { return figuresOf("2,3,0"); },
+            { fromRecords[0], fromRecords[1] }, "Figures 127.0.0.1: sent for 2,3,0 before the report of " },
+        { "unreadable figures", [](const std::string& work) { return "figures " + work + "\n1 1200\n"; },
+            { fromRecords[0], fromRecords[1] }, "Figures 127.0.0.1: figures line 2 is no " },
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> expected;
+    for (const auto& c : cases) {
+        const std::string work = NextDeal(*client);
+        const auto pair = ParsePairMessage(work);
+        ASSERT_TRUE(pair) << c.name << ": " << work;
+        if (const std::string figures = c.figures(work); !figures.empty())
+            client->Send(client->Seal(FrameKind::Heartbeat, figures));
+        client->Send(client->Seal(FrameKind::Report, ReportOf(*tournament, pair->first, pair->second)));
+        expected.push_back({ StrFormat("%d-%d,", pair->first + 1, pair->second + 1), c.listed });
+        if (c.fault) {
+            EXPECT_TRUE(WaitUntil([&] { return log.Count(c.fault) == 1; }, 10000)) << c.name;
+        }
+    }
+    // The line of game g of a pair "p-q,", once listed.
+    const auto listedLine = [&](const std::string& pair, int game) {
+        for (const std::string& line : TournamentFileLines("results.csv"))
+            if (line.rfind(pair + std::to_string(game) + ",", 0) == 0)
+                return line;
+        return std::string();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !listedLine(expected.back().first, 2).empty(); }, 10000));
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        for (int game = 1; game <= 2; ++game) {
+            const std::string line = listedLine(expected[k].first, game);
+            EXPECT_TRUE(line.ends_with("," + expected[k].second[game - 1])) << cases[k].name << ": '" << line << "'";
+        }
+    tournament->Stop();
+}
+
 TEST_F(LinkServerTest, TheLateResultOfAClientDroppedPastItsDeadlineIsDroppedAndTheNewHoldersCounts)
 {
     LinkSettings settings;
