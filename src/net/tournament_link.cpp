@@ -252,6 +252,9 @@ void TournamentLink::accept(QTcpSocket* socket)
     }
     // The peer's host name is not looked up: a reverse lookup would hold up the games.
     log("Acp " + address);
+    // Frames are small and each is waited for: none waits for the acknowledgement of the one
+    // before it (Nagle's algorithm).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const int id = m_nextPeerId++;
     Peer& peer = m_peers[id];
     peer.id = id;
@@ -964,6 +967,7 @@ void TournamentLink::Connect()
 void TournamentLink::onClientConnected()
 {
     log("Link: connected to " + m_settings.serverAddress + StrFormat(":%d", m_settings.port));
+    m_client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_retrying = false;
     m_clientBuffer.clear();
     m_channel = std::make_unique<FrameChannel>(false, m_settings.secret);
