@@ -227,8 +227,10 @@ void Game::maybeSwapSecondBrain()
 void Game::askPlayer(Player& player)
 {
     // A file brain reads the protocol files when its run starts. No one waits for them in a game
-    // of other brains: they are written while the brain thinks, with the time left before it.
+    // of other brains: they are written while the brain thinks, with the time left before it;
+    // and not at all when they are in this run's own folder, which only file brains read.
     const bool filesFirst = fileBrainPlays();
+    const bool filesAfter = !filesFirst && m_settings.protocolDir.empty();
     const std::int32_t timeLeft = GameTimeLeft();
     if (filesFirst)
         writeProtocolFiles(timeLeft);
@@ -242,7 +244,7 @@ void Game::askPlayer(Player& player)
     } else {
         player.RequestMove();
     }
-    if (!filesFirst)
+    if (filesAfter)
         writeProtocolFiles(timeLeft);
 }
 

@@ -47,6 +47,22 @@ TEST_F(GameFlowTest, ForcedOpeningIsPlacedForBothSidesThenTheBrainsPlayOn)
     }
 }
 
+// The file protocol's files follow a game of pipe brains in the home folder; in a folder of the
+// run's own, which only file brains read, its moves leave them alone.
+TEST_F(GameFlowTest, PipeBrainsMovesWriteTheProtocolFilesOnlyWhereOthersMayReadThem)
+{
+    const std::string runFolder = home.file("run");
+    for (const std::string& protocolDir : { std::string(), runFolder }) {
+        SCOPED_TRACE(protocolDir);
+        settings.protocolDir = protocolDir;
+        ASSERT_TRUE(Play(Between("pbrain-test-instant", "pbrain-test-instant", 1)));
+        ASSERT_EQ(Outcome().kind, Kind::Five) << Outcome().errorText;
+        const std::string board = ReadBytes(JoinPath(settings.ProtocolDir(), "Plocha.dat"));
+        const bool stonesWritten = board.find('x') != std::string::npos;
+        EXPECT_EQ(stonesWritten, protocolDir.empty()) << board;
+    }
+}
+
 // A pipe brain that writes what it hears into received.txt and answers from script.txt, both in
 // the home folder.
 class ToldRecordTest : public GameFlowTest {
