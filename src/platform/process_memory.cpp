@@ -62,16 +62,10 @@ std::optional<std::uint64_t> KbField(std::string_view text, std::string_view key
     return std::nullopt;
 }
 
-// keptOpen: for a brain, whose status is read on every move of a game.
-bool ReadMemory(int pid, ProcessMemory& out, bool keptOpen)
+// The memory a process's status text tells; a zombie's status has no Vm lines, so a finished
+// process reads as gone.
+bool MemoryOfStatus(std::string_view status, ProcessMemory& out)
 {
-    if (pid <= 0)
-        return false;
-    // A zombie's status has no Vm lines, so a finished process reads as gone.
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    std::string status;
-    if (!(keptOpen ? ReadProcBytesKeptOpen(path, MaxStatusBytes, status) : ReadProcBytes(path, MaxStatusBytes, status)))
-        return false;
     const auto peak = KbField(status, "VmHWM");
     const auto current = KbField(status, "VmRSS");
     if (!peak || !current)
@@ -81,17 +75,29 @@ bool ReadMemory(int pid, ProcessMemory& out, bool keptOpen)
     return true;
 }
 
+bool ReadMemory(int pid, ProcessMemory& out)
+{
+    if (pid <= 0)
+        return false;
+    std::string status;
+    return ReadProcBytes("/proc/" + std::to_string(pid) + "/status", MaxStatusBytes, status)
+        && MemoryOfStatus(status, out);
+}
+
 } // namespace
 
-bool QueryProcessMemory(int pid, ProcessMemory& out) { return ReadMemory(pid, out, false); }
+bool QueryProcessMemory(int pid, ProcessMemory& out) { return ReadMemory(pid, out); }
 
 bool QueryTreeMemory(int root, const std::string& tag, ProcessMemory& out)
 {
     ProcessMemory sum;
     bool any = false;
-    for (const int pid : ProcessesOf(root, tag, false)) {
+    // The root, a brain looked at on every move, is read once: its status tells the walk of its
+    // tree what it needs and its memory too.
+    std::string rootStatus;
+    for (const int pid : ProcessesOf(root, tag, false, &rootStatus)) {
         ProcessMemory one;
-        if (!ReadMemory(pid, one, pid == root))
+        if (!(pid == root ? MemoryOfStatus(rootStatus, one) : ReadMemory(pid, one)))
             continue;
         sum.peakBytes += one.peakBytes;
         sum.currentBytes += one.currentBytes;

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@ constexpr auto KillDeadline = std::chrono::seconds(3);
 constexpr auto KillPollStep = std::chrono::milliseconds(1);
 // An environment larger than this is not searched for the tag beyond it.
 constexpr std::size_t MaxEnvironmentRead = 256 * 1024;
+constexpr std::size_t MaxStatusRead = 64 * 1024;
 
 struct ProcEntry {
     int pid = 0;
@@ -72,6 +75,44 @@ bool ReadEntry(int pid, ProcEntry& entry, bool keptOpen = false)
     entry.ppid = static_cast<int>(fields[0]);
     entry.session = static_cast<int>(fields[2]);
     entry.threads = static_cast<int>(fields[StatFieldsBeforeThreads]);
+    return true;
+}
+
+// The number after "Key:" on its line of a /proc status file; nothing without the line.
+std::optional<long> StatusNumber(const std::string& status, std::string_view key)
+{
+    std::size_t at = 0;
+    while ((at = status.find(key, at)) != std::string::npos) {
+        const bool lineStart = at == 0 || status[at - 1] == '\n';
+        at += key.size();
+        if (lineStart && at < status.size() && status[at] == ':') {
+            char* end = nullptr;
+            const long value = std::strtol(status.c_str() + at + 1, &end, 10);
+            if (end != status.c_str() + at + 1)
+                return value;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// A process's state and threads from its status file ("State:\tS (sleeping)", "Threads:\t1"),
+// for a process whose status is read anyway: one read of /proc instead of two.
+bool ReadEntryFromStatus(int pid, std::string& status, ProcEntry& entry)
+{
+    status = ReadProcFile("/proc/" + std::to_string(pid) + "/status", MaxStatusRead, true);
+    const std::size_t state = status.find("\nState:");
+    const std::optional<long> threads = StatusNumber(status, "Threads");
+    const std::optional<long> parent = StatusNumber(status, "PPid");
+    if (state == std::string::npos || !threads || !parent)
+        return false;
+    const std::size_t letter = status.find_first_not_of(" \t", state + std::string_view("\nState:").size());
+    if (letter == std::string::npos)
+        return false;
+    entry.pid = pid;
+    entry.state = status[letter];
+    entry.threads = int(*threads);
+    entry.ppid = int(*parent);
     return true;
 }
 
@@ -205,7 +246,7 @@ std::vector<int> ChildrenOf(int pid, int threads, bool keptOpen)
 
 } // namespace
 
-std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
+std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged, std::string* rootStatus)
 {
     std::vector<int> pending { root };
     {
@@ -228,8 +269,12 @@ std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged)
         const int pid = pending.back();
         pending.pop_back();
         ProcEntry entry;
+        if (!seen.insert(pid).second)
+            continue;
         // Only the brain's own files stay open: what it starts comes and goes.
-        if (!seen.insert(pid).second || !ReadEntry(pid, entry, pid == root) || entry.state == 'Z')
+        const bool read = pid == root && rootStatus ? ReadEntryFromStatus(pid, *rootStatus, entry)
+                                                    : ReadEntry(pid, entry, pid == root);
+        if (!read || entry.state == 'Z')
             continue;
         pids.push_back(pid);
         for (const int child : ChildrenOf(pid, entry.threads, pid == root))

@@ -36,7 +36,9 @@ void UnregisterOwnChild(int pid);
 // The processes of one child: root and its live descendants, and every adopted process (one
 // whose parent died) that carries tag, with its descendants. untagged: adopted processes that
 // carry no tag at all (they cleared their environment) count too. Helpers never count.
-std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged);
+// rootStatus: root is read from its /proc status file (kept open), whose text is handed back
+// for a look at its memory, rather than from its stat file.
+std::vector<int> ProcessesOf(int root, const std::string& tag, bool untagged, std::string* rootStatus = nullptr);
 
 // Kills root (when killRoot) and all ProcessesOf(root, tag, true), and reaps what the organiser
 // adopted of them. Returns once all of them are dead, or after a few seconds for a process that
