@@ -1,9 +1,9 @@
 #include "net/pair_ledger.h"
 
-#include "core/text_util.h"
 #include "platform/ini_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 
 namespace korvane {
@@ -15,12 +15,44 @@ constexpr const char* DoneKey = "Done";
 constexpr const char* ClosedKey = "Closed";
 constexpr const char* OutKeyHead = "Out";
 
-// "0,1" a whole match, "0,1,3" its game pair 3.
+void AppendNumber(std::string& text, int number)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
+
+// Appends "0,1" for a whole match, "0,1,3" for its game pair 3. The list of work done is written
+// at every save and grows with the games of a long match, so it is built without formatting.
+void AppendWorkText(std::string& text, const PairLedger::Work& work, char separator = ',')
+{
+    AppendNumber(text, work.first);
+    text += separator;
+    AppendNumber(text, work.second);
+    if (!work.Whole()) {
+        text += separator;
+        AppendNumber(text, work.gamePair);
+    }
+}
+
 std::string WorkText(const PairLedger::Work& work, char separator = ',')
 {
-    std::string text = StrFormat("%d%c%d", work.first, separator, work.second);
-    if (!work.Whole())
-        text += StrFormat("%c%d", separator, work.gamePair);
+    std::string text;
+    AppendWorkText(text, work, separator);
+    return text;
+}
+
+// The works as words separated by blanks.
+template <typename Works, typename AsWork>
+std::string WorkList(const Works& works, AsWork asWork)
+{
+    std::string text;
+    text.reserve(works.size() * 10);
+    for (const auto& item : works) {
+        if (!text.empty())
+            text += ' ';
+        AppendWorkText(text, asWork(item));
+    }
     return text;
 }
 
@@ -275,16 +307,10 @@ bool PairLedger::AllDone() const
 void PairLedger::Save(IniFile& state) const
 {
     state.EraseSection(LinkSection);
-    std::string done;
-    for (const Work& work : m_done)
-        done += (done.empty() ? "" : " ") + WorkText(work);
-    state.WriteString(LinkSection, DoneKey, done);
-    if (!m_closed.empty()) {
-        std::string closed;
-        for (const Pair& pair : m_closed)
-            closed += (closed.empty() ? "" : " ") + WorkText(Work { pair.first, pair.second });
-        state.WriteString(LinkSection, ClosedKey, closed);
-    }
+    state.WriteString(LinkSection, DoneKey, WorkList(m_done, [](const Work& work) { return work; }));
+    if (!m_closed.empty())
+        state.WriteString(
+            LinkSection, ClosedKey, WorkList(m_closed, [](const Pair& pair) { return Work { pair.first, pair.second }; }));
     // Work out with this organiser is its own, which the state's pair keeps.
     for (const auto& [work, holder] : m_out)
         if (holder.id != OwnHolder)

@@ -342,6 +342,31 @@ TEST(PairLedgerTest, ACutOffHoldersPairIsDealtAfterTheFreeOnesAndItsResultTakenU
     EXPECT_EQ(back.DueOf({ 0, 1 }), 10.0);
 }
 
+// Whole matches and game pairs done, a closed match and work out, as the words of the state file
+// that a later load reads back the same.
+TEST(PairLedgerTest, TheWorkDoneClosedAndOutIsSavedAsWordsALoadReadsBackTheSame)
+{
+    PairLedger ledger;
+    ledger.Reset(12, false, 120);
+    for (PairLedger::Work work : { PairLedger::Work(0, 1), { 2, 11, 0 }, { 2, 11, 107 } })
+        ledger.MarkDone(work);
+    ledger.CloseMatch({ 3, 4 });
+    ledger.Deal({ 2, 11, 5 }, 7, "pc-a:/t");
+    IniFile state("unused");
+    ledger.Save(state);
+    EXPECT_EQ(state.ReadString("Link", "Done", ""), "0,1 2,11,0 2,11,107");
+    EXPECT_EQ(state.ReadString("Link", "Closed", ""), "3,4");
+    EXPECT_EQ(state.ReadString("Link", "Out2_11_5", ""), "pc-a:/t");
+
+    PairLedger loaded;
+    ASSERT_TRUE(loaded.Load(state, 12, false, 120));
+    EXPECT_TRUE(loaded.IsDone({ 2, 11, 107 }));
+    IniFile again("unused");
+    loaded.Save(again);
+    for (const char* key : { "Done", "Closed", "Out2_11_5" })
+        EXPECT_EQ(again.ReadString("Link", key, ""), state.ReadString("Link", key, "")) << key;
+}
+
 // Three brains, matches of two game pairs: (0, 1) complete, (0, 2) half in with its other game
 // pair out, (1, 2) not begun.
 PairLedger HalfPlayedLedger()
