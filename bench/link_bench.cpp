@@ -3,7 +3,8 @@
 // of a single match of two instant brains, which --parallel 2 splits into game pairs played two
 // at a time: its speed-up ("speedup", --parallel 2 against --parallel 1) is wanted at 1.5 or more,
 // and the same match with brains kept between games (--reuse-brains), as brain authors run it,
-// also as a long match of 1000 games.
+// also as a long match of 1000 games; each also with --affinity ("speedup_affinity": each game
+// at once and its brains on a CPU of their own).
 // Beside them, the ceiling the machine allows ("independent_speedup"): two organisers that share
 // nothing, each a korvane-cli process playing half the games, against one such process playing
 // them all. On a machine of two cores that share their work with others the link can reach that
@@ -15,6 +16,7 @@
 #include "app/cli_runner.h"
 #include "bench_brains.h"
 #include "platform/clock.h"
+#include "platform/cpu_affinity.h"
 
 #include <QProcess>
 #include <benchmark/benchmark.h>
@@ -74,9 +76,15 @@ private:
     int m_saved = -1;
 };
 
-// Games per second of the whole tournament at the given number of matches at once.
-double GamesPerSecond(int parallel, int brains, int gamesPerMatch, bool reuseBrains)
+// Games per second of the whole tournament at the given number of matches at once (with
+// --affinity: each on a CPU of its own, which keeps this process to one CPU while it runs).
+double GamesPerSecond(int parallel, int brains, int gamesPerMatch, bool reuseBrains, bool affinity = false)
 {
+    const std::vector<int> cpus = AllowedCpus();
+    struct CpusBack {
+        const std::vector<int>& cpus;
+        ~CpusBack() { KeepProcessOnCpus(cpus); }
+    } back { cpus };
     ScratchHome home;
     CliOptions options;
     options.command = "tournament";
@@ -87,6 +95,7 @@ double GamesPerSecond(int parallel, int brains, int gamesPerMatch, bool reuseBra
     options.noPaint = true;
     options.parallel = parallel;
     options.reuseBrains = reuseBrains;
+    options.affinity = affinity;
     SilentStdout silent;
     CliRunner runner(home.str(), options, *QCoreApplication::instance());
     const double start = HPNow();
@@ -131,10 +140,11 @@ void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool
 {
     EnsureQtApp();
     const bool match = brains == 2;
-    double serial = 0, parallel = 0, alone = 0, independent = 0;
+    double serial = 0, parallel = 0, pinned = 0, alone = 0, independent = 0;
     for (auto _ : state) {
         serial += GamesPerSecond(1, brains, gamesPerMatch, reuseBrains);
         parallel += GamesPerSecond(2, brains, gamesPerMatch, reuseBrains);
+        pinned += GamesPerSecond(2, brains, gamesPerMatch, reuseBrains, true);
         if (match) {
             alone += IndependentGamesPerSecond(1, gamesPerMatch, reuseBrains);
             independent += IndependentGamesPerSecond(2, gamesPerMatch, reuseBrains);
@@ -144,6 +154,10 @@ void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool
     state.counters["games_per_s_parallel_1"] = serial / runs;
     state.counters["games_per_s_parallel_2"] = parallel / runs;
     state.counters["speedup"] = parallel / serial;
+    // --parallel 2 --affinity: the organiser with its brains on one CPU, its client with its
+    // brains on the other.
+    state.counters["games_per_s_parallel_2_affinity"] = pinned / runs;
+    state.counters["speedup_affinity"] = pinned / serial;
     if (match) {
         state.counters["games_per_s_one_process"] = alone / runs;
         state.counters["games_per_s_two_processes"] = independent / runs;

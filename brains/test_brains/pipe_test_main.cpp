@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sched.h>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -22,6 +24,19 @@ int main(int argc, char** argv)
     if (const char* startLog = std::getenv("KORVANE_TEST_START_LOG"))
         if (std::FILE* file = std::fopen(startLog, "a")) {
             std::fprintf(file, "%s %d\n", name.c_str(), int(getpid()));
+            std::fclose(file);
+        }
+    // The CPUs the brain may run on, as "0" or "0,1", one line a start.
+    if (const char* cpuLog = std::getenv("KORVANE_TEST_CPU_LOG"))
+        if (std::FILE* file = std::fopen(cpuLog, "a")) {
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            std::string cpus;
+            if (sched_getaffinity(0, sizeof mask, &mask) == 0)
+                for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                    if (CPU_ISSET(cpu, &mask))
+                        cpus += (cpus.empty() ? "" : ",") + std::to_string(cpu);
+            std::fprintf(file, "%s\n", cpus.c_str());
             std::fclose(file);
         }
     PipeTestBrain brain(name, *behaviour);

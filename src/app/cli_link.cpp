@@ -5,6 +5,7 @@
 #include "app/console_report.h"
 #include "core/text_util.h"
 #include "platform/command_line.h"
+#include "platform/cpu_affinity.h"
 #include "platform/disk_sync.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
@@ -206,6 +207,8 @@ int CliRunner::RunParallel(bool resume)
     m_liveLine = StdoutIsTerminal();
     m_localClients = std::make_unique<LocalClients>();
     const int clients = m_options.parallel.value_or(1) - 1;
+    if (m_options.affinity)
+        SpreadGamesOverCpus(clients);
     std::string error;
     bool started = false;
     // The clients start up while the server sets up the tournament's folder and its first game,
@@ -235,7 +238,24 @@ bool CliRunner::StartLocalClients(int count, const LinkSettings& settings, std::
 {
     m_tournament->SetPeerRecordFolders(LocalClientRecordFolders(m_tournament->Settings(), count));
     return count <= 0 || m_localClients->Start(
-        CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(), count, settings.secret, error);
+        CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(), count, settings.secret, error, m_clientCpus);
+}
+
+void CliRunner::SpreadGamesOverCpus(int clients)
+{
+    const std::vector<int> cpus = AllowedCpus();
+    if (cpus.size() < 2) {
+        std::fprintf(stderr, "korvane-cli: --affinity: this process may use one CPU only, which the games share\n");
+        return;
+    }
+    if (!KeepProcessOnCpus({ cpus.front() })) {
+        std::fprintf(stderr, "korvane-cli: --affinity: the system did not let the organiser keep to CPU %d; "
+                             "the games run where the system puts them\n", cpus.front());
+        return;
+    }
+    m_clientCpus.clear();
+    for (int k = 1; k <= clients; ++k)
+        m_clientCpus.push_back(cpus[std::size_t(k) % cpus.size()]);
 }
 
 void CliRunner::onPairMerged(int first, int second, int played, int total)

@@ -206,6 +206,8 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--sgf", { "[FILE]", nullptr, "tournament: append every finished game to FILE as SGF; export: the records as SGF" } },
         { "--reuse-brains", { nullptr, Flag(&CliOptions::reuseBrains),
                                 "tournament: start each brain once a match and RESTART it between games" } },
+        { "--affinity", { nullptr, Flag(&CliOptions::affinity),
+                            "tournament, continue: with --parallel, keep each game at once and its brains on a CPU of its own" } },
         { "--level", { "N", Number(&CliOptions::level, 0, 1000), "book: openings with fewer stones are adjusted (8)" } },
     };
     return table;

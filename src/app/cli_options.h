@@ -79,6 +79,8 @@ struct CliOptions {
     bool sgf = false;
     std::string sgfFile; // empty with export
     bool reuseBrains = false;
+    // tournament, continue with --parallel: each game at once on a CPU of its own
+    bool affinity = false;
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

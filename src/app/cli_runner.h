@@ -74,6 +74,9 @@ private:
     int RunParallel(bool resume);
     // The local clients of a parallel run, with the tournament's settings as they stand.
     bool StartLocalClients(int count, const LinkSettings& settings, std::string& error);
+    // --affinity: keeps this organiser and its brains on the first CPU it may use and notes the
+    // CPU of each of its clients (the next ones, round again past the last).
+    void SpreadGamesOverCpus(int clients);
     int PlayLinkedTournament(bool resume);
     // The saved state of the folder keeps a book of pairs dealt over the link.
     bool SavedStateIsLinked() const;
@@ -138,6 +141,8 @@ private:
     std::unique_ptr<RemoteView> m_remote;
     std::unique_ptr<TournamentLink> m_link;
     std::unique_ptr<LocalClients> m_localClients;
+    // The CPU of local client k at k - 1; empty: they run where the system puts them.
+    std::vector<int> m_clientCpus;
     // server --slurm: the clients' array job, cancelled with this runner at the latest.
     std::unique_ptr<SlurmClients> m_slurm;
     QTimer m_logTimer;

@@ -3,6 +3,7 @@
 #include "net/link_crypto.h"
 
 #include "platform/command_line.h"
+#include "platform/cpu_affinity.h"
 #include "platform/process_tree.h"
 #include "platform/text_file.h"
 
@@ -124,7 +125,7 @@ LocalClients::~LocalClients()
 }
 
 bool LocalClients::Start(const std::string& program, const TournamentSettings& settings, int port,
-    int count, const std::string& secret, std::string& error)
+    int count, const std::string& secret, std::string& error, const std::vector<int>& cpus)
 {
     for (int k = 1; k <= count; ++k) {
         const std::string folderName = LocalClientFolder(settings, k);
@@ -149,6 +150,9 @@ bool LocalClients::Start(const std::string& program, const TournamentSettings& s
         environment.insert(ProcessTagVariable, HelperTag);
         environment.insert(LinkSecretVariable, QString::fromStdString(secret));
         process->setProcessEnvironment(environment);
+        // The client and all it starts keep to the CPU from its first instruction on.
+        if (std::size_t(k) <= cpus.size())
+            process->setChildProcessModifier([cpu = cpus[std::size_t(k) - 1]] { KeepCallingThreadOnCpu(cpu); });
         bool started = false;
         {
             auto registry = LockChildRegistry();

@@ -43,10 +43,10 @@ public:
     LocalClients& operator=(const LocalClients&) = delete;
 
     // Starts count clients of the server at 127.0.0.1:port, with the program given (the headless
-    // organiser) and the link's secret in their environment; false, with a reason, when one
-    // cannot be started (those started are stopped).
+    // organiser) and the link's secret in their environment, client k kept to cpus[k - 1] when
+    // given; false, with a reason, when one cannot be started (those started are stopped).
     bool Start(const std::string& program, const TournamentSettings& settings, int port, int count,
-        const std::string& secret, std::string& error);
+        const std::string& secret, std::string& error, const std::vector<int>& cpus = {});
     // Waits up to ms for the clients to end by themselves, then kills the rest.
     void Finish(int ms);
     int Running() const;
