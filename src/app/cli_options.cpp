@@ -303,6 +303,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
             error = "export: say what to export: --sgf";
             return std::nullopt;
         }
+        if (options.command == "tournament" && options.affinity && options.parallel.value_or(1) < 2) {
+            error = "--affinity keeps each of the games played at once on a CPU of its own: add --parallel 2 or more";
+            return std::nullopt;
+        }
     } else if (!options.arguments.empty()) {
         error = "unexpected argument " + options.arguments.front();
         return std::nullopt;

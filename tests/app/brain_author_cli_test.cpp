@@ -179,6 +179,8 @@ TEST(BrainAuthorCliTest, WrongBrainAuthorOptionsAreRefusedWithWhatToDo)
               "pbrain-test-instant,pbrain-test-random,pbrain-test-lf" },
             "give two brains or add --gauntlet" },
         { { "export", "--dir", "G" }, "export: say what to export: --sgf" },
+        { { "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--affinity" },
+            "--affinity keeps each of the games played at once on a CPU of its own: add --parallel 2 or more" },
     };
     for (const Case& c : cases) {
         const CliResult run = RunCli(c.args, home.path());
