@@ -84,24 +84,9 @@ std::string TemporaryName(const std::string& path)
     return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
-// Writes the whole temporary file and makes it durable; returns the errno of a failure or 0.
-int WriteTemporary(const std::string& tmpPath, std::string_view bytes)
-{
-    FileDescriptor fd(::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.valid())
-        return errno;
-    if (!WriteAll(fd.get(), bytes) || (PowerLossSafety() && ::fsync(fd.get()) != 0))
-        return errno;
-    if (!fd.close())
-        return errno;
-    return 0;
-}
-
 // Makes the rename itself durable; a failure here no longer endangers either content.
 void SyncDirectory(const std::string& dir)
 {
-    if (!PowerLossSafety())
-        return;
     FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid())
         ::fsync(fd.get());
@@ -173,19 +158,6 @@ std::string JoinLinesCrLf(const std::vector<std::string>& utf8Lines)
     return Utf8ToCp1250(text);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes)
-{
-    std::string tmpPath = TemporaryName(path);
-    int error = WriteTemporary(tmpPath, bytes);
-    if (error == 0 && ::rename(tmpPath.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(tmpPath.c_str());
-        throw FileWriteError(path, SystemReason(error));
-    }
-    SyncDirectory(ParentDirectory(path));
-}
-
 void AtomicFileBatch::Add(std::string path, std::string bytes, bool quiet)
 {
     m_files.push_back({ std::move(path), std::move(bytes), quiet });
@@ -211,7 +183,7 @@ struct StartedTemporary {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 || !WriteAll(fd, bytes))
             error = errno;
-        else if (durability == Durability::Now && PowerLossSafety())
+        else if (durability == Durability::Now)
             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     ~StartedTemporary()
@@ -227,7 +199,7 @@ struct StartedTemporary {
     // Closes the file, after its sync for Durability::Now.
     void Finish(Durability durability)
     {
-        if (error == 0 && durability == Durability::Now && PowerLossSafety() && ::fsync(fd) != 0)
+        if (error == 0 && durability == Durability::Now && ::fsync(fd) != 0)
             error = errno;
         const int closing = fd;
         fd = -1;
@@ -253,8 +225,18 @@ int PutInPlace(const std::string& temp, const std::string& target, bool swap)
 
 } // namespace
 
+void WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    AtomicFileBatch batch;
+    batch.Add(path, std::string(bytes));
+    batch.Commit();
+}
+
 std::uint64_t AtomicFileBatch::Commit(Durability durability)
 {
+    // Where nothing must come through a power loss, no write waits for the disk.
+    if (!PowerLossSafety())
+        durability = Durability::Soon;
     std::vector<Pending> files = std::move(m_files);
     m_files.clear();
     std::vector<std::unique_ptr<StartedTemporary>> temps;
@@ -281,7 +263,8 @@ std::uint64_t AtomicFileBatch::Commit(Durability durability)
         if (failure && temp.error == 0)
             temp.error = ECANCELED;
         if (temp.error == 0)
-            temp.error = PutInPlace(temp.path, files[i].path, (durability == Durability::Soon && !files[i].powerSafe) || !PowerLossSafety());
+            temp.error = PutInPlace(
+                temp.path, files[i].path, durability == Durability::Soon && (!files[i].powerSafe || !PowerLossSafety()));
         if (temp.error != 0) {
             if (!files[i].quiet && !failure)
                 failure.emplace(files[i].path, SystemReason(temp.error));
