@@ -161,6 +161,22 @@ KeptFiles& Kept()
 
 } // namespace
 
+std::optional<std::string_view> ProcStatusValue(std::string_view status, std::string_view key)
+{
+    for (std::size_t at = 0; at < status.size();) {
+        std::size_t end = status.find('\n', at);
+        if (end == std::string_view::npos)
+            end = status.size();
+        const std::string_view line = status.substr(at, end - at);
+        at = end + 1;
+        if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == ':') {
+            const std::size_t value = line.find_first_not_of(" \t", key.size() + 1);
+            return value == std::string_view::npos ? std::string_view() : line.substr(value);
+        }
+    }
+    return std::nullopt;
+}
+
 bool ReadProcBytes(const std::string& path, std::size_t limit, std::string& content)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

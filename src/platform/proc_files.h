@@ -6,10 +6,19 @@
 // read again from their start. Any thread.
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
+
+// More than any process's status file holds.
+constexpr std::size_t MaxProcStatusBytes = 64 * 1024;
+
+// The value of a "Key:\tvalue" line of a /proc status file, without the blanks before it and
+// up to the line's end; nothing without such a line.
+std::optional<std::string_view> ProcStatusValue(std::string_view status, std::string_view key);
 
 // Reads a /proc file of at most limit bytes whole, with as few reads as its size allows. False
 // when it cannot be opened.

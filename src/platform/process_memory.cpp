@@ -17,7 +17,6 @@ namespace korvane {
 namespace {
 
 constexpr std::uint64_t kBytesPerKb = 1024;
-constexpr std::size_t MaxStatusBytes = 64 * 1024;
 
 // Reads "Key:  1234 kB" lines of a /proc file into kilobyte values by key.
 std::map<std::string, std::uint64_t> ReadKbFields(const std::string& path)
@@ -38,28 +37,18 @@ std::map<std::string, std::uint64_t> ReadKbFields(const std::string& path)
     return fields;
 }
 
-// The kilobytes of a "Key:   1234 kB" line of a /proc file; nothing without the line.
+// The kilobytes of a "Key:   1234 kB" line of a /proc status file; nothing without the line.
 std::optional<std::uint64_t> KbField(std::string_view text, std::string_view key)
 {
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != ':')
-            continue;
-        std::uint64_t kb = 0;
-        const char* digits = line.data() + key.size() + 1;
-        const char* stop = line.data() + line.size();
-        while (digits < stop && (*digits == ' ' || *digits == '\t'))
-            ++digits;
-        const auto [rest, error] = std::from_chars(digits, stop, kb);
-        if (error != std::errc() || std::string_view(rest, std::size_t(stop - rest)) != " kB")
-            return std::nullopt;
-        return kb;
-    }
-    return std::nullopt;
+    const std::optional<std::string_view> value = ProcStatusValue(text, key);
+    if (!value)
+        return std::nullopt;
+    std::uint64_t kb = 0;
+    const char* stop = value->data() + value->size();
+    const auto [rest, error] = std::from_chars(value->data(), stop, kb);
+    if (error != std::errc() || std::string_view(rest, std::size_t(stop - rest)) != " kB")
+        return std::nullopt;
+    return kb;
 }
 
 // The memory a process's status text tells; a zombie's status has no Vm lines, so a finished
@@ -80,7 +69,7 @@ bool ReadMemory(int pid, ProcessMemory& out)
     if (pid <= 0)
         return false;
     std::string status;
-    return ReadProcBytes("/proc/" + std::to_string(pid) + "/status", MaxStatusBytes, status)
+    return ReadProcBytes("/proc/" + std::to_string(pid) + "/status", MaxProcStatusBytes, status)
         && MemoryOfStatus(status, out);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/process_keeper.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,9 +14,9 @@
 #include <fcntl.h>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -28,7 +29,6 @@ constexpr auto KillDeadline = std::chrono::seconds(3);
 constexpr auto KillPollStep = std::chrono::milliseconds(1);
 // An environment larger than this is not searched for the tag beyond it.
 constexpr std::size_t MaxEnvironmentRead = 256 * 1024;
-constexpr std::size_t MaxStatusRead = 64 * 1024;
 
 struct ProcEntry {
     int pid = 0;
@@ -78,39 +78,28 @@ bool ReadEntry(int pid, ProcEntry& entry, bool keptOpen = false)
     return true;
 }
 
-// The number after "Key:" on its line of a /proc status file; nothing without the line.
-std::optional<long> StatusNumber(const std::string& status, std::string_view key)
+// The whole number of a "Key:\t123" line of a /proc status file; nothing without the line.
+std::optional<long> StatusNumber(std::string_view status, std::string_view key)
 {
-    std::size_t at = 0;
-    while ((at = status.find(key, at)) != std::string::npos) {
-        const bool lineStart = at == 0 || status[at - 1] == '\n';
-        at += key.size();
-        if (lineStart && at < status.size() && status[at] == ':') {
-            char* end = nullptr;
-            const long value = std::strtol(status.c_str() + at + 1, &end, 10);
-            if (end != status.c_str() + at + 1)
-                return value;
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    const std::optional<std::string_view> value = ProcStatusValue(status, key);
+    long number = 0;
+    if (!value || std::from_chars(value->data(), value->data() + value->size(), number).ec != std::errc())
+        return std::nullopt;
+    return number;
 }
 
 // A process's state and threads from its status file ("State:\tS (sleeping)", "Threads:\t1"),
 // for a process whose status is read anyway: one read of /proc instead of two.
 bool ReadEntryFromStatus(int pid, std::string& status, ProcEntry& entry)
 {
-    status = ReadProcFile("/proc/" + std::to_string(pid) + "/status", MaxStatusRead, true);
-    const std::size_t state = status.find("\nState:");
+    status = ReadProcFile("/proc/" + std::to_string(pid) + "/status", MaxProcStatusBytes, true);
+    const std::optional<std::string_view> state = ProcStatusValue(status, "State");
     const std::optional<long> threads = StatusNumber(status, "Threads");
     const std::optional<long> parent = StatusNumber(status, "PPid");
-    if (state == std::string::npos || !threads || !parent)
-        return false;
-    const std::size_t letter = status.find_first_not_of(" \t", state + std::string_view("\nState:").size());
-    if (letter == std::string::npos)
+    if (!state || state->empty() || !threads || !parent)
         return false;
     entry.pid = pid;
-    entry.state = status[letter];
+    entry.state = state->front();
     entry.threads = int(*threads);
     entry.ppid = int(*parent);
     return true;

@@ -1,3 +1,4 @@
+#include "platform/proc_files.h"
 #include "platform/process.h"
 #include "platform/process_memory.h"
 
@@ -112,6 +113,20 @@ TEST(ProcessMemoryTest, OwnProcessIsReadable)
     ASSERT_TRUE(QueryProcessMemory(getpid(), memory));
     EXPECT_GT(memory.currentBytes, 0u);
     EXPECT_GE(memory.peakBytes, memory.currentBytes);
+}
+
+// A status file's values are found by their whole key at a line's start, blanks before the
+// value dropped.
+TEST(ProcStatusValueTest, FindsTheWholeKeyAtALinesStart)
+{
+    const std::string status = "Name:\tVmHWM-brain\nState:\tS (sleeping)\nVmHWMx:\t9 kB\nVmHWM:\t   1234 kB\n"
+                               "Threads:\t3\nEmpty:\n";
+    EXPECT_EQ(ProcStatusValue(status, "VmHWM"), "1234 kB");
+    EXPECT_EQ(ProcStatusValue(status, "State"), "S (sleeping)");
+    EXPECT_EQ(ProcStatusValue(status, "Threads"), "3");
+    EXPECT_EQ(ProcStatusValue(status, "Empty"), "");
+    EXPECT_EQ(ProcStatusValue(status, "VmRSS"), std::nullopt);
+    EXPECT_EQ(ProcStatusValue(status, "Name"), "VmHWM-brain");
 }
 
 TEST(SystemMemoryTest, CountersAreConsistent)
