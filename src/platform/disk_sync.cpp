@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <mutex>
-#include <map>
 #include <set>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace korvane {
 
@@ -21,83 +21,62 @@ namespace {
 
 using SyncClock = std::chrono::steady_clock;
 
-// From this many files of one filesystem in a round on, the filesystem is synced as a whole.
-constexpr std::size_t FilesForWholeFilesystem = 8;
+// Files kept open at once by a round: a round of more goes in parts.
+constexpr std::size_t FilesOpenAtOnce = 256;
 
 std::atomic<bool> g_powerLossSafety { true };
 
-// fsync of the file at the path now; a file gone meanwhile needs none.
-std::optional<SyncFailure> SyncFile(const std::string& path, bool folder)
+// fsync of the folder at the path now; a folder gone meanwhile needs none, and one that cannot be
+// synced is told by the files in it.
+void SyncFolder(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
     if (fd < 0)
-        return errno == ENOENT || folder ? std::nullopt : std::optional(SyncFailure { path, std::strerror(errno) });
-    std::optional<SyncFailure> failure;
-    if (::fsync(fd) != 0 && !folder)
-        failure = SyncFailure { path, std::strerror(errno) };
+        return;
+    ::fsync(fd);
     ::close(fd);
+}
+
+// The files to the disk, at the cost of about one wait for it rather than one a file: the writes
+// of every file are started first, so that the first fsync's journal commit carries them all and
+// the fsyncs after it find their files on the disk already. Unlike a sync of the whole
+// filesystem, nobody else's writes are waited for. A file gone meanwhile needs no sync.
+std::optional<SyncFailure> SyncFiles(const std::vector<std::string>& paths)
+{
+    std::optional<SyncFailure> failure;
+    const auto fail = [&](const std::string& path) {
+        if (!failure)
+            failure = SyncFailure { path, std::strerror(errno) };
+    };
+    for (std::size_t first = 0; first < paths.size(); first += FilesOpenAtOnce) {
+        const std::size_t end = std::min(paths.size(), first + FilesOpenAtOnce);
+        std::vector<std::pair<int, std::size_t>> opened;
+        for (std::size_t k = first; k < end; ++k) {
+            const int fd = ::open(paths[k].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno != ENOENT)
+                    fail(paths[k]);
+                continue;
+            }
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            opened.emplace_back(fd, k);
+        }
+        for (const auto& [fd, k] : opened) {
+            if (::fsync(fd) != 0)
+                fail(paths[k]);
+            ::close(fd);
+        }
+    }
     return failure;
 }
 
-// The paths by the filesystem that holds them; those that cannot be looked at (gone, or a
-// reason the sync of the file itself will tell) under no filesystem.
-std::map<std::optional<dev_t>, std::vector<std::string>> ByFilesystem(const std::set<std::string>& paths)
-{
-    std::map<std::optional<dev_t>, std::vector<std::string>> grouped;
-    for (const std::string& path : paths) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0)
-            grouped[info.st_dev].push_back(path);
-        else
-            grouped[std::nullopt].push_back(path);
-    }
-    return grouped;
-}
-
-// syncfs of the filesystem that holds the paths, opened through the first of them still there:
-// their contents and every rename on it. False when none of them is there any more.
-bool SyncFilesystemOf(const std::vector<std::string>& paths, std::optional<SyncFailure>& failure)
-{
-    for (const std::string& path : paths) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT)
-            continue;
-        if (fd < 0)
-            failure = SyncFailure { path, std::strerror(errno) };
-        else if (::syncfs(fd) != 0)
-            failure = SyncFailure { path, std::strerror(errno) };
-        if (fd >= 0)
-            ::close(fd);
-        return fd >= 0;
-    }
-    return false;
-}
-
 // Puts the files and the renames in the folders on the disk: the files' contents first, then
-// the folders' entries; a filesystem with many of the files at once, with its folders.
+// the folders' entries.
 std::optional<SyncFailure> SyncRound(const std::set<std::string>& files, const std::set<std::string>& folders)
 {
-    std::optional<SyncFailure> failure;
-    const auto note = [&](std::optional<SyncFailure> failed) {
-        if (failed && !failure)
-            failure = std::move(failed);
-    };
-    std::set<dev_t> wholeFilesystems;
-    for (const auto& [device, paths] : ByFilesystem(files)) {
-        std::optional<SyncFailure> wholeFailure;
-        if (device && paths.size() >= FilesForWholeFilesystem && SyncFilesystemOf(paths, wholeFailure)) {
-            note(wholeFailure);
-            wholeFilesystems.insert(*device);
-        } else {
-            note(wholeFailure);
-            for (const std::string& file : paths)
-                note(SyncFile(file, false));
-        }
-    }
-    for (const auto& [device, paths] : ByFilesystem(folders))
-        if (!device || !wholeFilesystems.count(*device))
-            for (const std::string& folder : paths)
-                SyncFile(folder, true);
+    const std::optional<SyncFailure> failure = SyncFiles({ files.begin(), files.end() });
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
     return failure;
 }
 

@@ -8,9 +8,8 @@
 // that end close together share one wait for the disk and the main thread never waits for it.
 //
 // A file noted here is synced at most SyncIntervalMs after its note (plus the time the sync
-// takes); Flush syncs at once and waits. A round of many files on one filesystem syncs that
-// filesystem in one call rather than each file: one wait for the disk instead of one per file.
-// Any thread.
+// takes); Flush syncs at once and waits. A round starts the writes of all its files before it
+// waits for any: about one wait for the disk instead of one per file. Any thread.
 
 #include <chrono>
 #include <cstdint>

@@ -237,9 +237,9 @@ TEST_F(TextFileTest, LaterSyncsSkipGoneFilesAndTellAFailureOnce)
     EXPECT_FALSE(TakeSyncFailure());
 }
 
-// Many files of one filesystem in a round go to the disk in one sync of the filesystem; a path
-// in the same round that cannot be synced still tells its failure.
-TEST_F(TextFileTest, ARoundOfManyFilesIsSyncedWholeAndStillTellsAFailure)
+// Many files in a round go to the disk together; a path in the same round that cannot be synced
+// still tells its failure.
+TEST_F(TextFileTest, ARoundOfManyFilesIsSyncedAndStillTellsAFailure)
 {
     std::vector<std::string> files;
     for (int k = 0; k < 20; ++k) {
