@@ -77,7 +77,8 @@ private:
 };
 
 // Games per second of the whole tournament at the given number of matches at once (with
-// --affinity: each on a CPU of its own, which keeps this process to one CPU while it runs).
+// --affinity: each on a CPU of its own, which keeps this process to one CPU while it runs; else
+// with --no-affinity).
 double GamesPerSecond(int parallel, int brains, int gamesPerMatch, bool reuseBrains, bool affinity = false)
 {
     const std::vector<int> cpus = AllowedCpus();
@@ -96,6 +97,7 @@ double GamesPerSecond(int parallel, int brains, int gamesPerMatch, bool reuseBra
     options.parallel = parallel;
     options.reuseBrains = reuseBrains;
     options.affinity = affinity;
+    options.noAffinity = !affinity;
     SilentStdout silent;
     CliRunner runner(home.str(), options, *QCoreApplication::instance());
     const double start = HPNow();
@@ -140,10 +142,10 @@ void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool
 {
     EnsureQtApp();
     const bool match = brains == 2;
-    double serial = 0, parallel = 0, pinned = 0, alone = 0, independent = 0;
+    double serial = 0, free = 0, pinned = 0, alone = 0, independent = 0;
     for (auto _ : state) {
         serial += GamesPerSecond(1, brains, gamesPerMatch, reuseBrains);
-        parallel += GamesPerSecond(2, brains, gamesPerMatch, reuseBrains);
+        free += GamesPerSecond(2, brains, gamesPerMatch, reuseBrains);
         pinned += GamesPerSecond(2, brains, gamesPerMatch, reuseBrains, true);
         if (match) {
             alone += IndependentGamesPerSecond(1, gamesPerMatch, reuseBrains);
@@ -151,6 +153,10 @@ void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool
         }
     }
     const double runs = double(state.iterations());
+    // As korvane-cli chooses for --parallel 2 without either option.
+    const bool defaultKeepsCpus = KeepsGamesOnCpusByDefault(2);
+    const double parallel = defaultKeepsCpus ? pinned : free;
+    state.counters["default_keeps_cpus"] = defaultKeepsCpus;
     state.counters["games_per_s_parallel_1"] = serial / runs;
     state.counters["games_per_s_parallel_2"] = parallel / runs;
     state.counters["speedup"] = parallel / serial;
@@ -158,6 +164,8 @@ void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool
     // brains on the other.
     state.counters["games_per_s_parallel_2_affinity"] = pinned / runs;
     state.counters["speedup_affinity"] = pinned / serial;
+    state.counters["games_per_s_parallel_2_no_affinity"] = free / runs;
+    state.counters["speedup_no_affinity"] = free / serial;
     if (match) {
         state.counters["games_per_s_one_process"] = alone / runs;
         state.counters["games_per_s_two_processes"] = independent / runs;

@@ -207,7 +207,7 @@ int CliRunner::RunParallel(bool resume)
     m_liveLine = StdoutIsTerminal();
     m_localClients = std::make_unique<LocalClients>();
     const int clients = m_options.parallel.value_or(1) - 1;
-    if (m_options.affinity)
+    if (KeepsGamesOnCpus(clients + 1))
         SpreadGamesOverCpus(clients);
     std::string error;
     bool started = false;
@@ -241,6 +241,23 @@ bool CliRunner::StartLocalClients(int count, const LinkSettings& settings, std::
         CliProgramPath(), m_tournament->Settings(), m_link->ListeningPort(), count, settings.secret, error, m_clientCpus);
 }
 
+// Kept each to a CPU, a game's moves go from the organiser to a brain and back on one CPU without
+// waking another, and no game takes CPU time from another, whatever threads its brains run. With
+// more CPUs than games, a brain's threads may use the idle ones: the games then move freely
+// unless --affinity is given.
+bool KeepsGamesOnCpusByDefault(int games)
+{
+    const std::size_t cpus = AllowedCpus().size();
+    return cpus >= 2 && std::size_t(games) >= cpus;
+}
+
+bool CliRunner::KeepsGamesOnCpus(int games) const
+{
+    if (m_options.noAffinity)
+        return false;
+    return m_options.affinity || KeepsGamesOnCpusByDefault(games);
+}
+
 void CliRunner::SpreadGamesOverCpus(int clients)
 {
     const std::vector<int> cpus = AllowedCpus();
@@ -249,7 +266,7 @@ void CliRunner::SpreadGamesOverCpus(int clients)
         return;
     }
     if (!KeepProcessOnCpus({ cpus.front() })) {
-        std::fprintf(stderr, "korvane-cli: --affinity: the system did not let the organiser keep to CPU %d; "
+        std::fprintf(stderr, "korvane-cli: the system did not let the organiser keep to CPU %d; "
                              "the games run where the system puts them\n", cpus.front());
         return;
     }

@@ -207,7 +207,10 @@ const std::map<std::string, OptionSpec>& OptionTable()
         { "--reuse-brains", { nullptr, Flag(&CliOptions::reuseBrains),
                                 "tournament: start each brain once a match and RESTART it between games" } },
         { "--affinity", { nullptr, Flag(&CliOptions::affinity),
-                            "tournament, continue: with --parallel, keep each game at once and its brains on a CPU of its own" } },
+                            "tournament, continue: with --parallel, keep each game at once and its brains on a CPU of its own "
+                            "(the default when the games at once are as many as the CPUs)" } },
+        { "--no-affinity", { nullptr, Flag(&CliOptions::noAffinity),
+                               "tournament, continue: with --parallel, let the system move the games from CPU to CPU" } },
         { "--level", { "N", Number(&CliOptions::level, 0, 1000), "book: openings with fewer stones are adjusted (8)" } },
     };
     return table;
@@ -301,6 +304,10 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
         }
         if (options.command == "export" && !options.sgf) {
             error = "export: say what to export: --sgf";
+            return std::nullopt;
+        }
+        if (options.affinity && options.noAffinity) {
+            error = "--affinity and --no-affinity contradict each other: give one of them";
             return std::nullopt;
         }
         if (options.command == "tournament" && options.affinity && options.parallel.value_or(1) < 2) {

@@ -81,6 +81,7 @@ struct CliOptions {
     bool reuseBrains = false;
     // tournament, continue with --parallel: each game at once on a CPU of its own
     bool affinity = false;
+    bool noAffinity = false;
 };
 
 // Parses argv (without the program name). On a wrong option returns nothing and sets error.

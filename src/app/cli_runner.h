@@ -29,6 +29,10 @@ class Publisher;
 class RemoteFileWait;
 class RemoteView;
 
+// Whether games played this many at once keep each to a CPU of its own when neither --affinity
+// nor --no-affinity is given: when the run may use no more CPUs than that, and at least two.
+bool KeepsGamesOnCpusByDefault(int games);
+
 class CliRunner : public GameObserver, public TournamentObserver, public LinkObserver {
 public:
     CliRunner(std::string home, const CliOptions& options, QCoreApplication& app);
@@ -74,8 +78,11 @@ private:
     int RunParallel(bool resume);
     // The local clients of a parallel run, with the tournament's settings as they stand.
     bool StartLocalClients(int count, const LinkSettings& settings, std::string& error);
-    // --affinity: keeps this organiser and its brains on the first CPU it may use and notes the
-    // CPU of each of its clients (the next ones, round again past the last).
+    // Whether each of these games at once keeps to a CPU of its own: asked for, or by default
+    // when there are no more CPUs than games (every CPU plays a game anyway).
+    bool KeepsGamesOnCpus(int games) const;
+    // Keeps this organiser and its brains on the first CPU it may use and notes the CPU of each
+    // of its clients (the next ones, round again past the last).
     void SpreadGamesOverCpus(int clients);
     int PlayLinkedTournament(bool resume);
     // The saved state of the folder keeps a book of pairs dealt over the link.

@@ -181,6 +181,9 @@ TEST(BrainAuthorCliTest, WrongBrainAuthorOptionsAreRefusedWithWhatToDo)
         { { "export", "--dir", "G" }, "export: say what to export: --sgf" },
         { { "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--affinity" },
             "--affinity keeps each of the games played at once on a CPU of its own: add --parallel 2 or more" },
+        { { "tournament", "--brains", "pbrain-test-instant,pbrain-test-random", "--parallel", "2", "--affinity",
+              "--no-affinity" },
+            "--affinity and --no-affinity contradict each other: give one of them" },
     };
     for (const Case& c : cases) {
         const CliResult run = RunCli(c.args, home.path());
