@@ -4,6 +4,13 @@ set(BRAINS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 file(GLOB BRAIN_ENGINE_SOURCES CONFIGURE_DEPENDS ${BRAINS_DIR}/engine/*.cpp)
 add_library(korvane_brain_engine STATIC ${BRAIN_ENGINE_SOURCES})
+# The table of line classes is computed while compiling, which takes more steps than GCC allows by
+# default; a brain started for every game then does not build it at each start.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(${BRAINS_DIR}/engine/line_table.cpp PROPERTIES COMPILE_OPTIONS -fconstexpr-ops-limit=1000000000)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set_source_files_properties(${BRAINS_DIR}/engine/line_table.cpp PROPERTIES COMPILE_OPTIONS -fconstexpr-steps=1000000000)
+endif()
 target_include_directories(korvane_brain_engine PUBLIC ${BRAINS_DIR})
 
 add_executable(pbrain-korvane ${BRAINS_DIR}/korvane_main.cpp)
@@ -23,6 +30,11 @@ foreach(target ${BRAIN_TARGETS})
 endforeach()
 foreach(brain pbrain-korvane korvane-filebrain pbrain-test filetest)
   target_link_libraries(${brain} PRIVATE korvane_brain_engine)
+  # Linked statically, as brains are often shipped: a brain started for every game then loads
+  # no libraries, a few milliseconds of every start. A sanitizer needs its shared runtime.
+  if(NOT KORVANE_SANITIZE)
+    target_link_options(${brain} PRIVATE -static)
+  endif()
 endforeach()
 
 # One test brain program plays many parts: the name it is started under picks the part.

@@ -8,7 +8,7 @@ constexpr int kCentre = 4;
 
 using Span = std::array<int, kSpan>;
 
-Span decode(int index)
+constexpr Span decode(int index)
 {
     Span cells {};
     int rest = index;
@@ -25,7 +25,7 @@ Span decode(int index)
 
 // Every window of five in the span contains the centre, so a five here is always one that
 // the centre stone helps to make.
-bool hasFive(const Span& cells)
+constexpr bool hasFive(const Span& cells)
 {
     for (int start = 0; start + 5 <= kSpan; ++start) {
         bool all = true;
@@ -37,7 +37,7 @@ bool hasFive(const Span& cells)
     return false;
 }
 
-bool hasFreeWindow(const Span& cells)
+constexpr bool hasFreeWindow(const Span& cells)
 {
     for (int start = 0; start + 5 <= kSpan; ++start) {
         bool free = true;
@@ -49,12 +49,12 @@ bool hasFreeWindow(const Span& cells)
     return false;
 }
 
-int neighbourOf(int spanIndex)
+constexpr int neighbourOf(int spanIndex)
 {
     return spanIndex < kCentre ? spanIndex : spanIndex - 1;
 }
 
-int countCompletions(Span cells)
+constexpr int countCompletions(Span cells)
 {
     int count = 0;
     for (int i = 0; i < kSpan; ++i) {
@@ -68,7 +68,7 @@ int countCompletions(Span cells)
 }
 
 // What a class becomes one stone earlier: the weaker threat that can grow into it.
-LineClass weaker(LineClass next)
+constexpr LineClass weaker(LineClass next)
 {
     switch (next) {
     case LineClass::OpenFour:
@@ -86,7 +86,7 @@ LineClass weaker(LineClass next)
 
 // Adding an own stone only raises the index, so filling the table from the top down finds
 // every "one stone more" position already classified.
-std::array<LineClass, kLineStates> buildTable()
+constexpr std::array<LineClass, kLineStates> buildTable()
 {
     std::array<LineClass, kLineStates> table {};
     for (int index = kLineStates - 1; index >= 0; --index) {
@@ -117,10 +117,12 @@ std::array<LineClass, kLineStates> buildTable()
 
 } // namespace
 
+// Computed by the compiler: a brain that starts for every game does not build it each time.
+constexpr std::array<LineClass, kLineStates> kLineClassTable = buildTable();
+
 const std::array<LineClass, kLineStates>& lineClassTable()
 {
-    static const std::array<LineClass, kLineStates> table = buildTable();
-    return table;
+    return kLineClassTable;
 }
 
 } // namespace korvane::brain

@@ -28,8 +28,8 @@ constexpr int kLineStates = 6561; // 3 to the power of 8
 // Neighbour j (0..7) counts with weight 3^j in a line index.
 constexpr std::array<int, kLineNeighbours> kLinePowers { 1, 3, 9, 27, 81, 243, 729, 2187 };
 
-// The class of a stone placed between the neighbours of each line index. The table is built once,
-// on first use, and only read afterwards, so any thread may use it.
+// The class of a stone placed between the neighbours of each line index: a constant table, so any
+// thread may use it.
 const std::array<LineClass, kLineStates>& lineClassTable();
 
 inline LineClass lineClass(int lineIndex)
