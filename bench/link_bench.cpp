@@ -3,15 +3,16 @@
 // of a single match of two instant brains, which --parallel 2 splits into game pairs played two
 // at a time: its speed-up ("speedup", --parallel 2 against --parallel 1) is wanted at 1.5 or more,
 // and the same match with brains kept between games (--reuse-brains), as brain authors run it,
-// also as a long match of 1000 games; each also with --affinity ("speedup_affinity": each game
-// at once and its brains on a CPU of their own).
-// Beside them, the ceiling the machine allows ("independent_speedup"): two organisers that share
-// nothing, each a korvane-cli process playing half the games, against one such process playing
-// them all. On a machine of two cores that share their work with others the link can reach that
-// ceiling at best; "share_of_independent" says how much of it --parallel 2 keeps. The organiser
-// alone runs inside this process and starts no program, while --parallel 2 starts its client's:
-// that start (the program, the link's greeting, its brains) and the client's end are the work
-// a run of a few hundred instant games cannot hide.
+// also as a long match of 1000 games. Each is measured with --affinity ("speedup_affinity": each
+// game at once and its brains on a CPU of its own) and with --no-affinity ("speedup_no_affinity":
+// the system moves them from CPU to CPU); "speedup" is the one --parallel 2 plays by default on
+// this machine ("default_keeps_cpus": kept to CPUs when the run may use exactly two).
+// Beside them, what two organisers that share nothing reach ("independent_speedup"): each a
+// korvane-cli process playing half the games, against one such process playing them all, both
+// moved from CPU to CPU by the system; "share_of_independent" compares --parallel 2 with it. The
+// organiser alone runs inside this process and starts no program, while --parallel 2 starts its
+// client's: that start (the program, the link's greeting, its brains) and the client's end are
+// the work a run of a few hundred instant games cannot hide.
 
 #include "app/cli_runner.h"
 #include "bench_brains.h"
