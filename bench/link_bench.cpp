@@ -171,8 +171,7 @@ void MeasureSpeedup(benchmark::State& state, int brains, int gamesPerMatch, bool
         state.counters["games_per_s_one_process"] = alone / runs;
         state.counters["games_per_s_two_processes"] = independent / runs;
         state.counters["independent_speedup"] = independent / alone;
-        // What --parallel 2 keeps of the ceiling: its games per second against those of two
-        // organisers that share nothing.
+        // --parallel 2's games per second against those of two organisers that share nothing.
         state.counters["share_of_independent"] = parallel / independent;
     }
 }
