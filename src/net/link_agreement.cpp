@@ -3,13 +3,12 @@
 #include "core/text_util.h"
 #include "net/link_crypto.h"
 #include "platform/command_line.h"
+#include "platform/text_file.h"
 #include "tournament/opening_schedule.h"
 #include "tournament/tournament_rules.h"
 
-#include <array>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace korvane {
 
@@ -78,18 +77,15 @@ std::vector<std::string> RuleDisagreements(const LinkAgreement& server, const Li
 // any way (another inode, size, or time of change) is read again.
 std::string StableFileDigest(const std::string& path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    const std::optional<FileStamp> stamp = StampOf(path);
+    if (!stamp)
         return {};
-    const std::array<long long, 7> stamp { (long long)info.st_dev, (long long)info.st_ino, (long long)info.st_size,
-        (long long)info.st_mtim.tv_sec, (long long)info.st_mtim.tv_nsec, (long long)info.st_ctim.tv_sec,
-        (long long)info.st_ctim.tv_nsec };
     static std::mutex lock;
-    static std::map<std::string, std::pair<std::array<long long, 7>, std::string>> digests;
+    static std::map<std::string, std::pair<FileStamp, std::string>> digests;
     std::lock_guard guard(lock);
     auto& known = digests[path];
-    if (known.second.empty() || known.first != stamp)
-        known = { stamp, FileDigest(path) };
+    if (known.second.empty() || known.first != *stamp)
+        known = { *stamp, FileDigest(path) };
     return known.second;
 }
 

@@ -502,6 +502,16 @@ bool CutFileTo(const std::string& path, std::int64_t length)
     return ::truncate(path.c_str(), off_t(length)) == 0;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp { (long long)info.st_dev, (long long)info.st_ino, (long long)info.st_size,
+        (long long)info.st_mtim.tv_sec, (long long)info.st_mtim.tv_nsec, (long long)info.st_ctim.tv_sec,
+        (long long)info.st_ctim.tv_nsec };
+}
+
 bool FileExists(const std::string& path)
 {
     struct stat info;

@@ -159,6 +159,16 @@ private:
 // folder that cannot be read.
 std::uint64_t FolderBytes(const std::string& path);
 
+// What tells one state of a file from another without reading it: the file (device and inode),
+// its size and its times of change. A file written or replaced since has another stamp.
+struct FileStamp {
+    long long device = 0, inode = 0, size = 0;
+    long long changedSeconds = 0, changedNanoseconds = 0, statusSeconds = 0, statusNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// Nothing for a path that cannot be looked at.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 // True for an existing path that is not a directory.
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);

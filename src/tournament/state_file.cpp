@@ -151,8 +151,15 @@ void LoadPlayerSection(const IniFile& ini, const std::string& section, Tournamen
 // choice a load makes), so that a damaged file never spreads to the other. A new tournament
 // starts afresh when neither is sound; any other save stops, as it would drop the sections of
 // the brains it does not write.
-IniFile LoadSaveBase(const std::string& mainPath, const std::string& backupPath, bool newTournament)
+IniFile LoadSaveBase(const std::string& mainPath, const std::string& backupPath, bool newTournament,
+    const StateFilePair& saved)
 {
+    // The main file as this organiser's last save left it: sound, and read as a load reads it.
+    if (const std::string* bytes = saved.UntouchedMainBytes(mainPath)) {
+        IniFile ini(mainPath);
+        ini.LoadText(Cp1250ToUtf8(*bytes));
+        return ini;
+    }
     std::string fault;
     const SoundStateFile sound = ReadSoundStateFile(mainPath, backupPath, fault);
     if (sound.path.empty()) {
@@ -318,7 +325,7 @@ void Tournament::SaveNewTournament()
         return;
     const std::string mainPath = TournamentFilePath(MainStateFile);
     const std::string backupPath = TournamentFilePath(BackupStateFile);
-    IniFile state = LoadSaveBase(mainPath, backupPath, true);
+    IniFile state = LoadSaveBase(mainPath, backupPath, true, m_stateFiles);
     state.EraseSection(GeneralSection);
     state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
     state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
@@ -418,7 +425,7 @@ void Tournament::addStateFiles(AtomicFileBatch& batch, int p, int q, std::option
     // The backup and the time played follow the main file at the disk's pace (StateFilePair);
     // a finished tournament leaves all of them up to date.
     const bool withBackup = TournamentFinished || m_stateFiles.BackupDue(backupPath);
-    IniFile state = LoadSaveBase(mainPath, backupPath, false);
+    IniFile state = LoadSaveBase(mainPath, backupPath, false, m_stateFiles);
     state.WriteInteger(GeneralSection, "PCnt", int(Roster.size()));
     state.WriteInteger(GeneralSection, "GCnt", m_settings.gamesPerPair);
     state.WriteBool(GeneralSection, "GameFinished", GameFinished);

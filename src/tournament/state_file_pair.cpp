@@ -16,7 +16,7 @@ void StateFilePair::Add(AtomicFileBatch& batch, const std::string& mainPath, con
     if (withBackup)
         batch.AddPowerSafe(backupPath, bytes);
     batch.Add(mainPath, bytes);
-    m_adding = Save { backupPath, std::move(bytes), withBackup };
+    m_adding = Save { mainPath, backupPath, std::move(bytes), withBackup };
 }
 
 void StateFilePair::AddLaggingBackup(AtomicFileBatch& batch)
@@ -25,7 +25,7 @@ void StateFilePair::AddLaggingBackup(AtomicFileBatch& batch)
     if (m_saved.backupPath.empty() || (!m_backupLags && !m_adding))
         return;
     batch.AddPowerSafe(m_saved.backupPath, m_saved.bytes);
-    m_adding = Save { m_saved.backupPath, m_saved.bytes, true };
+    m_adding = Save { m_saved.mainPath, m_saved.backupPath, m_saved.bytes, true };
 }
 
 void StateFilePair::Committed(std::uint64_t note)
@@ -34,9 +34,17 @@ void StateFilePair::Committed(std::uint64_t note)
         return;
     m_saved = std::move(*m_adding);
     m_adding.reset();
+    m_mainStamp = StampOf(m_saved.mainPath);
     m_backupLags = !m_saved.withBackup;
     if (m_saved.withBackup)
         m_backupNote = note;
+}
+
+const std::string* StateFilePair::UntouchedMainBytes(const std::string& mainPath) const
+{
+    if (m_adding || !m_mainStamp || mainPath != m_saved.mainPath || StampOf(mainPath) != m_mainStamp)
+        return nullptr;
+    return &m_saved.bytes;
 }
 
 } // namespace korvane

@@ -30,17 +30,23 @@ public:
     void AddLaggingBackup(AtomicFileBatch& batch);
     // The batch of the last Add came through; note is its sync note (AtomicFileBatch::Commit).
     void Committed(std::uint64_t note);
+    // The bytes of the last save that came through when the main file at this path is still the
+    // one it put in place, untouched since (its FileStamp): a save starts from them instead of
+    // reading the file and checking it again. Null otherwise: the file is read.
+    const std::string* UntouchedMainBytes(const std::string& mainPath) const;
 
 private:
     struct Save {
+        std::string mainPath;
         std::string backupPath;
         std::string bytes;
         bool withBackup = false;
     };
     // Added to a batch that has not (yet) come through.
     std::optional<Save> m_adding;
-    // The last save that came through, which the main file holds.
+    // The last save that came through, which the main file holds, and that file's stamp then.
     Save m_saved;
+    std::optional<FileStamp> m_mainStamp;
     // The last save's backup was left out.
     bool m_backupLags = false;
     // The sync note of the batch that wrote the backup last.

@@ -604,6 +604,24 @@ TEST_F(StateFileTest, ADamagedMainFileGivesWayToTheSoundBackupAndIsMendedByTheNe
     }
 }
 
+// A save starts from its own last state only while the main file is the one it put in place: a
+// file replaced since, sound or damaged, is read again, as a save after a load reads it.
+TEST_F(StateFileTest, ASaveReadsAgainAMainFileReplacedSinceTheLastSave)
+{
+    const std::string note = "[Note]\r\nKept=1\r\n";
+    SaveMidMatch();
+    WriteMain(MidMatchState + note);
+    tournament->SaveTournament(0, 2);
+    EXPECT_NE(ReadBytes(MainPath()).find(note), std::string::npos) << "the file as replaced is the save's base";
+
+    tournament->SaveTournament(0, 2);
+    WriteState(BackupPath(), MidMatchState + "[Other]\r\nFrom=backup\r\n");
+    WriteMain(DamagedStates().front().second);
+    tournament->SaveTournament(0, 2);
+    EXPECT_EQ(CheckStateFile(MainPath()), "");
+    EXPECT_NE(ReadBytes(MainPath()).find("From=backup"), std::string::npos) << "a damaged main file gives way to the backup";
+}
+
 TEST_F(StateFileTest, WithBothFilesDamagedNothingIsLoadedOrWritten)
 {
     for (const auto& [damage, bytes] : DamagedStates()) {
